@@ -1,0 +1,13 @@
+#include "applicationfont.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    installApplicationFont();
+    MainWindow window;
+    window.show();
+    return app.exec();
+}

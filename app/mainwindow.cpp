@@ -1,0 +1,25 @@
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QDir>
+#include <QMessageBox>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Quorvel"));
+    workDir = QDir::currentPath();
+    loadRememberedDirs();
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+void MainWindow::showMessage(const QString &text)
+{
+    QMessageBox::about(this, tr("Message"), text);
+}

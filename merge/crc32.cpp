@@ -1,0 +1,41 @@
+#include "crc32.h"
+#include "imagestream.h"
+
+#include <QFile>
+
+#include <isa-l/crc.h>
+
+quint32 crc32UpdateBytewise(quint32 crc, const char *data, qint64 length)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    for (qint64 i = 0; i < length; ++i)
+        crc = (crc >> 8) ^ Crc32Table[(crc ^ bytes[i]) & 0xFF];
+    return crc;
+}
+
+quint32 crc32Update(quint32 crc, const char *data, qint64 length)
+{
+    // ISA-L computes the common CRC-32, which inverts the register on entry and on exit;
+    // inverting around the call undoes both.
+    crc = ~crc32_gzip_refl(~crc, reinterpret_cast<const unsigned char *>(data),
+                           static_cast<uint64_t>(length));
+    return crc;
+}
+
+quint32 fileCrc32(const QString &path)
+{
+    if (path.isEmpty())
+        return 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QByteArray chunk(static_cast<int>(qMin<qint64>(file.size(), ChunkSize)), Qt::Uninitialized);
+    quint32 crc = 0;
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got <= 0)
+            break;
+        crc = crc32Update(crc, chunk.constData(), got);
+    }
+    return crc;
+}

@@ -1,0 +1,43 @@
+#include "filehelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+qint32 fileSizeOf(const QString &path)
+{
+    return static_cast<qint32>(QFileInfo(path).size());
+}
+
+QString hex8(qint32 value)
+{
+    const QString digits = QString::number(static_cast<quint32>(value), 16).toUpper();
+    return QStringLiteral("0x") + digits.rightJustified(8, QLatin1Char('0'));
+}
+
+int appendToFile(const char *data, qint64 length, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return -2;
+    return file.write(data, length) == length ? 0 : -2;
+}
+
+void removeFileIfPresent(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QDir current;
+    if (current.exists(path) && QFileInfo(current, path).isFile())
+        current.remove(path);
+}
+
+QString directoryPrefix(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}

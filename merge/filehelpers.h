@@ -1,0 +1,24 @@
+#ifndef FILEHELPERS_H
+#define FILEHELPERS_H
+
+#include <QString>
+
+// Size of the file at path, narrowed to 32 bits like every length of the image format; 0 when missing.
+qint32 fileSizeOf(const QString &path);
+
+// "0x" and eight upper-case hexadecimal digits of value read as unsigned.
+QString hex8(qint32 value);
+
+// Appends length bytes to the file at path, creating it when missing. 0 on success, -2 otherwise.
+int appendToFile(const char *data, qint64 length, const QString &path);
+
+// Deletes path when it names a regular file; a directory or an empty path is left alone.
+void removeFileIfPresent(const QString &path);
+
+// Everything up to and including the last "/", or empty when there is none.
+QString directoryPrefix(const QString &path);
+
+// Everything after the last "/", or the whole path when there is none.
+QString fileNameOf(const QString &path);
+
+#endif

@@ -1,0 +1,65 @@
+#include "mergeplan.h"
+
+namespace {
+
+bool isHexDigits(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!isxdigit(c.toLatin1()))
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+std::optional<qint64> parseNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    qint64 value = 0;
+    if (trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        const QString digits = trimmed.mid(2);
+        if (isHexDigits(digits))
+            value = digits.toLongLong(&ok, 16);
+    } else {
+        value = trimmed.toLongLong(&ok, 10);
+    }
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<qint64> parseStartOffset(const QString &text)
+{
+    const std::optional<qint64> value = parseNumber(text);
+    if (!value || *value < 0 || *value > MaxImageLength)
+        return std::nullopt;
+    return value;
+}
+
+qint64 mergedLength(const MergeLayout &layout)
+{
+    qint64 end = layout.padTo;
+    for (const ImagePlacement &image : layout.images)
+        end = qMax(end, image.start + image.size);
+    return end;
+}
+
+LayoutCheck checkLayout(const MergeLayout &layout)
+{
+    for (int i = 0; i < layout.images.size(); ++i) {
+        if (layout.images[i].size > MaxImageLength)
+            return { LayoutProblem::TooLarge, i };
+    }
+    if (mergedLength(layout) > MaxImageLength)
+        return { LayoutProblem::TooLarge, int(layout.images.size()) - 1 };
+    for (int i = 1; i < layout.images.size(); ++i) {
+        const ImagePlacement &previous = layout.images[i - 1];
+        if (layout.images[i].start < previous.start)
+            return { LayoutProblem::OutOfOrder, i };
+        if (layout.images[i].start < previous.start + previous.size)
+            return { LayoutProblem::Overlap, i };
+    }
+    return {};
+}

@@ -1,0 +1,44 @@
+#include "mainwindow.h"
+
+#include "filehelpers.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+bool MainWindow::isSelectedImage(const QString &path) const
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return false;
+    return target == QFileInfo(firstBinPath).canonicalFilePath()
+        || (!secondBinPath.isEmpty() && target == QFileInfo(secondBinPath).canonicalFilePath());
+}
+
+int MainWindow::chooseOutput()
+{
+    scratchPath.clear();
+    const QString path = QFileDialog::getSaveFileName(
+            this, tr("Save bin files"), saveDir + QStringLiteral("./Vantrel_Flash.bin"),
+            tr("file(*.bin)"));
+    if (path.isEmpty()) {
+        removeFileIfPresent(firstCopyPath);
+        return -1;
+    }
+    // Writing over an input would destroy it before it is read.
+    if (isSelectedImage(path)) {
+        removeFileIfPresent(firstCopyPath);
+        showMessage(QStringLiteral("The output file cannot be one of the selected bin files!"));
+        return -1;
+    }
+    outputPath = path;
+
+    scratchPath = workDir + QStringLiteral("/temp/temp.bin");
+    removeFileIfPresent(scratchPath);
+    QFile scratch(scratchPath);
+    if (!scratch.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        showMessage(QStringLiteral("打开文件失败"));
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a Release build into build/ and starts the window.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)" --target quorvel quorvel-cli
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display found: start it from a desktop session, or run 'xvfb-run build/quorvel'." >&2
+    exit 1
+fi
+exec build/quorvel "$@"

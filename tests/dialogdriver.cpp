@@ -1,0 +1,69 @@
+#include "dialogdriver.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+DialogDriver::DialogDriver()
+{
+    connect(&timer, &QTimer::timeout, this, &DialogDriver::poll);
+    timer.start(10);
+}
+
+void DialogDriver::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    if (modal != current) {
+        current = modal;
+        openFor.start();
+        // Answer from a fresh zero timer: the answer may open a nested dialog, and this
+        // polling timer must stay free to fire inside it.
+        QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(modal)] {
+            if (target)
+                handle(target);
+        });
+    } else if (openFor.elapsed() > 2000) {
+        trouble.append(QStringLiteral("left open: ") + modal->windowTitle());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        openFor.start();
+    }
+}
+
+void DialogDriver::handle(QWidget *modal)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+            yes->click();
+            return;
+        }
+        seen.append(box->windowTitle() + QStringLiteral(": ") + box->text());
+        box->accept();
+        return;
+    }
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    auto *edit = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!edit) {
+        trouble.append(QStringLiteral("unknown dialog: ") + modal->windowTitle());
+        return;
+    }
+    opened.append(dialog->windowTitle() + QLatin1Char('|') + dialog->directory().absolutePath()
+                  + QLatin1Char('|') + edit->text());
+    if (answers.isEmpty()) {
+        trouble.append(QStringLiteral("unexpected file dialog: ") + dialog->windowTitle());
+        dialog->reject();
+        return;
+    }
+    const QString answer = answers.takeFirst();
+    if (answer.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Escape);
+        return;
+    }
+    edit->setText(answer);
+    QTest::keyClick(edit, Qt::Key_Return);
+}

@@ -1,0 +1,41 @@
+#ifndef DIALOGDRIVER_H
+#define DIALOGDRIVER_H
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class QWidget;
+
+// Answers the real modal dialogs of the window while a test clicks its buttons. File dialogs
+// take the queued answers in order (an empty answer cancels); message boxes are recorded as
+// "title: text" and accepted, replace questions are answered Yes. A dialog left open for two
+// seconds is rejected so a broken case fails instead of hanging.
+class DialogDriver : public QObject
+{
+public:
+    DialogDriver();
+
+    void answerFile(const QString &path) { answers.append(path); }
+    QStringList messages() const { return seen; }
+    // "title|directory|proposed name" of every file dialog, as it opened.
+    QStringList fileDialogs() const { return opened; }
+    int pendingAnswers() const { return answers.size(); }
+    QStringList problems() const { return trouble; }
+
+private:
+    void poll();
+    void handle(QWidget *modal);
+
+    QTimer timer;
+    QPointer<QWidget> current;
+    QElapsedTimer openFor;
+    QStringList answers;
+    QStringList seen;
+    QStringList opened;
+    QStringList trouble;
+};
+
+#endif
