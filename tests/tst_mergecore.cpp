@@ -1,0 +1,288 @@
+#include "addresslisting.h"
+#include "crc32.h"
+#include "filehelpers.h"
+#include "headerblock.h"
+#include "imagestream.h"
+#include "mergeplan.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+#include <climits>
+
+using namespace TestSupport;
+
+class MergeCoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hex8_data();
+    void hex8();
+    void pathRules_data();
+    void pathRules();
+    void appendToFileIntoMissingDirectory();
+    void removeFileIfPresentSparesDirectories();
+
+    void crcCheckValues();
+    void crcMatchesReference_data();
+    void crcMatchesReference();
+    void crcAcrossChunkBoundary();
+    void fileCrcEdgeCases();
+
+    void headerBlock_data();
+    void headerBlock();
+
+    void startOffset_data();
+    void startOffset();
+    void layout_data();
+    void layout();
+    void listing_data();
+    void listing();
+};
+
+void MergeCoreTest::hex8_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0 << "0x00000000";
+    QTest::newRow("255") << 255 << "0x000000FF";
+    QTest::newRow("header offset") << 372 << "0x00000174";
+    QTest::newRow("minus one") << -1 << "0xFFFFFFFF";
+    QTest::newRow("int max") << INT_MAX << "0x7FFFFFFF";
+    QTest::newRow("int min") << INT_MIN << "0x80000000";
+}
+
+void MergeCoreTest::hex8()
+{
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QCOMPARE(::hex8(value), text);
+}
+
+void MergeCoreTest::pathRules_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("absolute") << "C:/img/a.bin" << "C:/img/" << "a.bin";
+    QTest::newRow("no slash") << "a.bin" << "" << "a.bin";
+    QTest::newRow("trailing slash") << "/out/" << "/out/" << "";
+    QTest::newRow("chinese") << "/固件/镜像.bin" << "/固件/" << "镜像.bin";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void MergeCoreTest::pathRules()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, prefix);
+    QFETCH(QString, name);
+    QCOMPARE(directoryPrefix(path), prefix);
+    QCOMPARE(fileNameOf(path), name);
+}
+
+void MergeCoreTest::appendToFileIntoMissingDirectory()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing/out.bin"));
+    QCOMPARE(appendToFile("abc", 3, missing), -2);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+
+    const QString file = dir.filePath(QStringLiteral("out.bin"));
+    QCOMPARE(appendToFile("abc", 3, file), 0);
+    QCOMPARE(appendToFile("de", 2, file), 0);
+    QCOMPARE(readFile(file), QByteArray("abcde"));
+    QCOMPARE(fileSizeOf(file), 5);
+    QCOMPARE(fileSizeOf(dir.filePath(QStringLiteral("none"))), 0);
+}
+
+void MergeCoreTest::removeFileIfPresentSparesDirectories()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("keep.bin"));
+    QVERIFY(QDir().mkdir(folder));
+    removeFileIfPresent(folder);
+    QVERIFY(QFileInfo(folder).isDir());
+    removeFileIfPresent(QString());
+
+    // A relative path is taken relative to the working directory.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QVERIFY(writeFile(QStringLiteral("scratch.bin"), "x"));
+    removeFileIfPresent(QStringLiteral("scratch.bin"));
+    QDir::setCurrent(previous);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("scratch.bin"))));
+}
+
+void MergeCoreTest::crcCheckValues()
+{
+    QCOMPARE(Crc32Table[1], 0x77073096u);
+    QCOMPARE(Crc32Table[255], 0x2D02EF8Du);
+    for (auto update : { crc32Update, crc32UpdateBytewise }) {
+        QCOMPARE(update(0, "123456789", 9), 0x2DFD2D88u);
+        QCOMPARE(update(0, "abc", 3), 0xCA6598D0u);
+        QCOMPARE(update(0, "", 0), 0u);
+    }
+}
+
+void MergeCoreTest::crcMatchesReference_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("misalignment");
+    QTest::addColumn<quint32>("start");
+    for (int length : { 1, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 255, 256, 257, 383,
+                        1 << 20 }) {
+        for (int misalignment : { 0, 1, 3 }) {
+            const QByteArray tag = QByteArray::number(length) + " at +" + QByteArray::number(misalignment);
+            QTest::newRow(tag.constData()) << length << misalignment << 0u;
+        }
+    }
+    QTest::newRow("register all ones") << 1000 << 0 << 0xFFFFFFFFu;
+    QTest::newRow("register arbitrary") << 77 << 2 << 0x12345678u;
+}
+
+void MergeCoreTest::crcMatchesReference()
+{
+    QFETCH(int, length);
+    QFETCH(int, misalignment);
+    QFETCH(quint32, start);
+    const QByteArray bytes = pattern(length + misalignment, 7);
+    const QByteArray data = bytes.mid(misalignment);
+    const quint32 expected = referenceCrc(data, start);
+    QCOMPARE(crc32Update(start, bytes.constData() + misalignment, length), expected);
+    QCOMPARE(crc32UpdateBytewise(start, bytes.constData() + misalignment, length), expected);
+}
+
+void MergeCoreTest::crcAcrossChunkBoundary()
+{
+    const QByteArray bytes = pattern(ChunkSize + 1, 9);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("big.bin"));
+    QVERIFY(writeFile(file, bytes));
+    const quint32 onePass = crc32UpdateBytewise(0, bytes.constData(), bytes.size());
+    QCOMPARE(fileCrc32(file), onePass);
+    const quint32 split = crc32Update(crc32Update(0, bytes.constData(), 12345),
+                                      bytes.constData() + 12345, bytes.size() - 12345);
+    QCOMPARE(split, onePass);
+}
+
+void MergeCoreTest::fileCrcEdgeCases()
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.bin"));
+    QVERIFY(writeFile(empty, QByteArray()));
+    QCOMPARE(fileCrc32(QString()), 0u);
+    QCOMPARE(fileCrc32(dir.filePath(QStringLiteral("missing.bin"))), 0u);
+    QCOMPARE(fileCrc32(empty), 0u);
+}
+
+void MergeCoreTest::headerBlock_data()
+{
+    QTest::addColumn<int>("length");
+    for (int length : { 100, 372, 373, 380, 383, 384, 500 })
+        QTest::newRow(QByteArray::number(length).constData()) << length;
+}
+
+void MergeCoreTest::headerBlock()
+{
+    QFETCH(int, length);
+    const QByteArray original = pattern(length, 4);
+
+    QByteArray cleared = original;
+    clearHeaderBlock(cleared.data(), length);
+    QByteArray stamped = original;
+    stampHeaderBlock(stamped.data(), length, 0x11223344u, 0xA1B2C3D4u);
+    const QByteArray fields = QByteArray::fromHex("44332211D4C3B2A12B3C4D5E");
+
+    for (int i = 0; i < length; ++i) {
+        const bool inBlock = i >= 372 && i < 384;
+        QCOMPARE(cleared[i], inBlock ? '\xFF' : original[i]);
+        QCOMPARE(stamped[i], inBlock ? fields[i - 372] : original[i]);
+    }
+    QCOMPARE(headerBlockBytes(0x11223344u, 0xA1B2C3D4u), fields);
+}
+
+void MergeCoreTest::startOffset_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("value"); // -1 for refused text
+    QTest::newRow("decimal") << "512" << qint64(512);
+    QTest::newRow("spaces and plus") << "  +512 " << qint64(512);
+    QTest::newRow("hex") << "0x40000" << qint64(0x40000);
+    QTest::newRow("upper hex prefix") << "0XfF" << qint64(255);
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("int max") << "2147483647" << qint64(INT_MAX);
+    QTest::newRow("hex int max") << "0x7FFFFFFF" << qint64(INT_MAX);
+    QTest::newRow("above int max") << "2147483648" << qint64(-1);
+    QTest::newRow("hex above int max") << "0x80000000" << qint64(-1);
+    QTest::newRow("negative") << "-1" << qint64(-1);
+    QTest::newRow("hex negative") << "0x-1" << qint64(-1);
+    QTest::newRow("bare prefix") << "0x" << qint64(-1);
+    QTest::newRow("letters") << "abc" << qint64(-1);
+    QTest::newRow("hex without prefix") << "1F" << qint64(-1);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("inner space") << "5 12" << qint64(-1);
+}
+
+void MergeCoreTest::startOffset()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, value);
+    QCOMPARE(parseStartOffset(text).value_or(-1), value);
+}
+
+void MergeCoreTest::layout_data()
+{
+    QTest::addColumn<QVector<qint64>>("startsAndSizes");
+    QTest::addColumn<qint64>("padTo");
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<qint64>("length");
+    const auto v = [](std::initializer_list<qint64> list) { return QVector<qint64>(list); };
+    QTest::newRow("adjacent") << v({ 0, 300, 300, 200 }) << qint64(0) << int(LayoutProblem::None) << qint64(500);
+    QTest::newRow("gap") << v({ 0, 300, 512, 200 }) << qint64(0) << int(LayoutProblem::None) << qint64(712);
+    QTest::newRow("overlap") << v({ 0, 300, 299, 200 }) << qint64(0) << int(LayoutProblem::Overlap) << qint64(499);
+    QTest::newRow("out of order") << v({ 0, 10, 100, 10, 50, 10 }) << qint64(0) << int(LayoutProblem::OutOfOrder) << qint64(110);
+    QTest::newRow("padded lone image") << v({ 0, 300 }) << qint64(1000) << int(LayoutProblem::None) << qint64(1000);
+    QTest::newRow("image of 2 GiB") << v({ 0, qint64(1) << 31 }) << qint64(0) << int(LayoutProblem::TooLarge) << (qint64(1) << 31);
+    QTest::newRow("result above int max") << v({ 0, 10, INT_MAX, 1 }) << qint64(0) << int(LayoutProblem::TooLarge) << (qint64(INT_MAX) + 1);
+    QTest::newRow("result int max") << v({ 0, 10, INT_MAX - 1, 1 }) << qint64(0) << int(LayoutProblem::None) << qint64(INT_MAX);
+}
+
+void MergeCoreTest::layout()
+{
+    QFETCH(QVector<qint64>, startsAndSizes);
+    QFETCH(qint64, padTo);
+    QFETCH(int, problem);
+    QFETCH(qint64, length);
+    MergeLayout plan;
+    plan.padTo = padTo;
+    for (int i = 0; i < startsAndSizes.size(); i += 2)
+        plan.images.append({ QString(), startsAndSizes[i], startsAndSizes[i + 1] });
+    QCOMPARE(int(checkLayout(plan).problem), problem);
+    QCOMPARE(mergedLength(plan), length);
+}
+
+void MergeCoreTest::listing_data()
+{
+    QTest::addColumn<int>("images");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 1 << "{0x00000000, 0x0000012C},///a.bin\n";
+    QTest::newRow("two") << 2
+                         << "{0x00000000, 0x0000012C},///a.bin\n{0x00000200, 0x000000C8},///b.bin.";
+    QTest::newRow("three") << 3
+                           << "{0x00000000, 0x0000012C},///a.bin\n{0x00000200, 0x000000C8},///b.bin\n"
+                              "{0x00001000, 0x00000010},///c.bin.";
+}
+
+void MergeCoreTest::listing()
+{
+    QFETCH(int, images);
+    QFETCH(QString, text);
+    const QVector<ImagePlacement> all { { "/a.bin", 0, 300 }, { "/b.bin", 512, 200 },
+                                        { "/c.bin", 4096, 16 } };
+    QCOMPARE(addressListing(all.mid(0, images)), text);
+    QCOMPARE(listingPathFor(QStringLiteral("C:/out/fw.bin")), QStringLiteral("C:/out/Vantrel_Flash-Addr.txt"));
+}
+
+QTEST_GUILESS_MAIN(MergeCoreTest)
+#include "tst_mergecore.moc"
