@@ -1,0 +1,469 @@
+#include "dialogdriver.h"
+#include "imagestream.h"
+#include "mainwindow.h"
+#include "testsupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace TestSupport;
+
+namespace {
+
+const QString Complete = QStringLiteral("Message: The bin file merge is complete!");
+const QString Failed = QStringLiteral("Message: The bin file merge failed!");
+const QString ReadFail = QStringLiteral("Error: Read fail,please check the path!");
+
+QString line(qint64 start, qint64 size)
+{
+    return QStringLiteral("{0x%1, 0x%2},//")
+            .arg(start, 8, 16, QLatin1Char('0'))
+            .arg(size, 8, 16, QLatin1Char('0'))
+            .toUpper()
+            .replace(QLatin1String("0X"), QLatin1String("0x"));
+}
+
+// Lowers the file-size limit of this process for one scope, so that writes past it fail
+// with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved {};
+    void (*previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class MergeWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layout_data();
+    void layout();
+    void stampedImageKeepsItsInvariant();
+
+    void refusedBeforeTheDialog_data();
+    void refusedBeforeTheDialog();
+    void outputIsAnInput_data();
+    void outputIsAnInput();
+    void unreadableEntryStopsTheMerge_data();
+    void unreadableEntryStopsTheMerge();
+    void writeFailureKeepsTheOldOutput();
+    void listingUsesTheBytesMerged();
+
+    void missingScratchDirectory();
+    void cancelledDialogWritesNothing();
+    void twoMergesGiveIdenticalFiles();
+    void chinesePathsInTheListing();
+    void outputDirectoryIsRemembered();
+
+private:
+    QString path(const QString &name) const { return work->filePath(name); }
+    QString field(const char *name) const;
+    void select(const QString &first, const QString &second = QString());
+    void mergeInto(const QString &output);
+    QStringList scratchEntries() const;
+    QStringList entriesOf(const QString &dir) const;
+
+    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<DialogDriver> driver;
+    QString previousDir;
+};
+
+void MergeWindowTest::init()
+{
+    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/bin_path.ini"));
+    work = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("temp")));
+    previousDir = QDir::currentPath();
+    QDir::setCurrent(work->path());
+    window = std::make_unique<MainWindow>();
+    driver = std::make_unique<DialogDriver>();
+}
+
+void MergeWindowTest::cleanup()
+{
+    QCOMPARE(driver->problems(), QStringList());
+    QCOMPARE(driver->pendingAnswers(), 0);
+    driver.reset();
+    window.reset();
+    QDir::setCurrent(previousDir);
+    work.reset();
+    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/bin_path.ini"));
+}
+
+QString MergeWindowTest::field(const char *name) const
+{
+    return window->findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+}
+
+void MergeWindowTest::select(const QString &first, const QString &second)
+{
+    driver->answerFile(first);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    if (second.isEmpty())
+        return;
+    driver->answerFile(second);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_2")), Qt::LeftButton);
+}
+
+void MergeWindowTest::mergeInto(const QString &output)
+{
+    if (!output.isNull())
+        driver->answerFile(output);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_Merge")),
+                      Qt::LeftButton);
+}
+
+QStringList MergeWindowTest::entriesOf(const QString &dir) const
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList MergeWindowTest::scratchEntries() const
+{
+    return entriesOf(path(QStringLiteral("temp")));
+}
+
+void MergeWindowTest::layout_data()
+{
+    QTest::addColumn<qint64>("firstSize");
+    QTest::addColumn<qint64>("secondSize"); // -1: no second image
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<qint64>("start");
+
+    QTest::newRow("first below 372, gap") << qint64(300) << qint64(200) << "512" << qint64(512);
+    QTest::newRow("first inside the block") << qint64(378) << qint64(100) << "378" << qint64(378);
+    QTest::newRow("first exactly 384") << qint64(384) << qint64(50) << "384" << qint64(384);
+    QTest::newRow("first above 384, offset equal") << qint64(1000) << qint64(300) << "1000" << qint64(1000);
+    QTest::newRow("offset above") << qint64(1000) << qint64(300) << "4096" << qint64(4096);
+    QTest::newRow("hexadecimal offset") << qint64(1000) << qint64(300) << " 0x1000" << qint64(4096);
+    QTest::newRow("no second, no gap") << qint64(500) << qint64(-1) << "500" << qint64(500);
+    QTest::newRow("no second, gap") << qint64(500) << qint64(-1) << "2048" << qint64(2048);
+    QTest::newRow("no second, empty offset") << qint64(500) << qint64(-1) << "" << qint64(500);
+    QTest::newRow("first above one chunk") << ChunkSize + 1000 << qint64(100) << "32001000"
+                                           << ChunkSize + 1000;
+}
+
+void MergeWindowTest::layout()
+{
+    QFETCH(qint64, firstSize);
+    QFETCH(qint64, secondSize);
+    QFETCH(QString, offset);
+    QFETCH(qint64, start);
+
+    const QByteArray first = pattern(firstSize, 1);
+    const QByteArray second = secondSize < 0 ? QByteArray() : pattern(secondSize, 2);
+    const QString firstPath = path(QStringLiteral("first.bin"));
+    const QString secondPath = secondSize < 0 ? QString() : path(QStringLiteral("second.bin"));
+    QVERIFY(writeFile(firstPath, first));
+    if (secondSize >= 0)
+        QVERIFY(writeFile(secondPath, second));
+    QDir().mkdir(path(QStringLiteral("out")));
+    const QString output = path(QStringLiteral("out/fw.bin"));
+
+    select(firstPath, secondPath);
+    window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(offset);
+    mergeInto(output);
+
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    const QByteArray image = readFile(output);
+    QCOMPARE(image.size(), int(secondSize < 0 ? qMax(firstSize, start) : start + secondSize));
+    QVERIFY(image == expectedImage(first, second, secondSize < 0 ? qMax(firstSize, start) : start));
+
+    QString listing = line(0, firstSize) + firstPath + QLatin1Char('\n');
+    QString log = line(0, firstSize) + firstPath;
+    if (secondSize >= 0) {
+        listing += line(start, secondSize) + secondPath + QLatin1Char('.');
+        log += QLatin1Char('\n') + line(start, secondSize) + secondPath;
+    }
+    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("out/Vantrel_Flash-Addr.txt")))), listing);
+    QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText(), log);
+    QCOMPARE(entriesOf(path(QStringLiteral("out"))),
+             QStringList({ "Vantrel_Flash-Addr.txt", "fw.bin" }));
+    QCOMPARE(scratchEntries(), QStringList());
+}
+
+void MergeWindowTest::stampedImageKeepsItsInvariant()
+{
+    const QString first = path(QStringLiteral("a.bin"));
+    const QString second = path(QStringLiteral("b.bin"));
+    QVERIFY(writeFile(first, pattern(4000, 5)));
+    QVERIFY(writeFile(second, pattern(999, 6)));
+    select(first, second);
+    window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("0x2000"));
+    mergeInto(path(QStringLiteral("fw.bin")));
+
+    QByteArray image = readFile(path(QStringLiteral("fw.bin")));
+    const quint32 length = qFromLittleEndian<quint32>(image.constData() + 372);
+    const quint32 crc = qFromLittleEndian<quint32>(image.constData() + 376);
+    const quint32 inverted = qFromLittleEndian<quint32>(image.constData() + 380);
+    image.replace(372, 12, QByteArray(12, '\xFF'));
+    QCOMPARE(length, quint32(image.size()));
+    QCOMPARE(referenceCrc(image), crc);
+    QCOMPARE(inverted, ~crc);
+}
+
+void MergeWindowTest::refusedBeforeTheDialog_data()
+{
+    QTest::addColumn<qint64>("firstSize");
+    QTest::addColumn<bool>("withSecond");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("message");
+    const QString invalid = QStringLiteral("Message: The starting location of the second bin file is invalid!");
+    const QString overlap = QStringLiteral("Message: The second bin file overlaps the first bin file!");
+    const QString tooLarge = QStringLiteral("Message: The bin file is too large!");
+    QTest::newRow("letters") << qint64(300) << true << "abc" << invalid;
+    QTest::newRow("negative") << qint64(300) << true << "-1" << invalid;
+    QTest::newRow("above int max") << qint64(300) << true << "2147483648" << invalid;
+    QTest::newRow("empty with second") << qint64(300) << true << "" << invalid;
+    QTest::newRow("invalid without second") << qint64(300) << false << "0xZZ" << invalid;
+    QTest::newRow("overlap") << qint64(300) << true << "299" << overlap;
+    QTest::newRow("hex overlap") << qint64(300) << true << "0x100" << overlap;
+    QTest::newRow("result above int max") << qint64(300) << true << "2147483600" << tooLarge;
+    QTest::newRow("first of 2 GiB") << (qint64(1) << 31) << false << "0" << tooLarge;
+}
+
+void MergeWindowTest::refusedBeforeTheDialog()
+{
+    QFETCH(qint64, firstSize);
+    QFETCH(bool, withSecond);
+    QFETCH(QString, offset);
+    QFETCH(QString, message);
+
+    const QString first = path(QStringLiteral("first.bin"));
+    QFile sparse(first);
+    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(firstSize));
+    sparse.close();
+    const QString second = withSecond ? path(QStringLiteral("second.bin")) : QString();
+    if (withSecond)
+        QVERIFY(writeFile(second, pattern(100, 2)));
+    const QString output = path(QStringLiteral("Vantrel_Flash.bin"));
+    QVERIFY(writeFile(output, "previous image"));
+
+    select(first, second);
+    window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(offset);
+    const int dialogsBefore = driver->fileDialogs().size();
+    mergeInto(QString());
+
+    QCOMPARE(driver->messages(), QStringList { message });
+    QCOMPARE(driver->fileDialogs().size(), dialogsBefore);
+    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QCOMPARE(scratchEntries(), QStringList());
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+}
+
+void MergeWindowTest::outputIsAnInput_data()
+{
+    QTest::addColumn<QString>("outputName");
+    QTest::newRow("first image") << "first.bin";
+    QTest::newRow("second image") << "second.bin";
+    QTest::newRow("link to the second image") << "link.bin";
+}
+
+void MergeWindowTest::outputIsAnInput()
+{
+    QFETCH(QString, outputName);
+    const QString first = path(QStringLiteral("first.bin"));
+    const QString second = path(QStringLiteral("second.bin"));
+    QVERIFY(writeFile(first, pattern(500, 1)));
+    QVERIFY(writeFile(second, pattern(200, 2)));
+    QVERIFY(QFile::link(second, path(QStringLiteral("link.bin"))));
+    const QByteArray firstHash = hashOf(first);
+    const QByteArray secondHash = hashOf(second);
+
+    select(first, second);
+    mergeInto(path(outputName));
+
+    QCOMPARE(driver->messages(),
+             QStringList { "Message: The output file cannot be one of the selected bin files!" });
+    QCOMPARE(hashOf(first), firstHash);
+    QCOMPARE(hashOf(second), secondHash);
+    QCOMPARE(scratchEntries(), QStringList());
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+}
+
+void MergeWindowTest::unreadableEntryStopsTheMerge_data()
+{
+    QTest::addColumn<bool>("emptyFirst");
+    QTest::newRow("second image removed") << false;
+    QTest::newRow("empty first image") << true;
+}
+
+void MergeWindowTest::unreadableEntryStopsTheMerge()
+{
+    QFETCH(bool, emptyFirst);
+    const QString first = path(QStringLiteral("first.bin"));
+    const QString second = path(QStringLiteral("second.bin"));
+    QVERIFY(writeFile(first, emptyFirst ? QByteArray() : pattern(500, 1)));
+    QVERIFY(writeFile(second, pattern(200, 2)));
+    const QString output = path(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(output, "previous image"));
+
+    select(first, second);
+    if (!emptyFirst)
+        QVERIFY(QFile::remove(second));
+    mergeInto(output);
+
+    QCOMPARE(driver->messages(), QStringList { ReadFail });
+    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QCOMPARE(scratchEntries(), QStringList());
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+}
+
+void MergeWindowTest::writeFailureKeepsTheOldOutput()
+{
+    const QString first = path(QStringLiteral("first.bin"));
+    const QString second = path(QStringLiteral("second.bin"));
+    QVERIFY(writeFile(first, pattern(3000, 1)));
+    QVERIFY(writeFile(second, pattern(3000, 2)));
+    const QString output = path(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(output, "previous image"));
+    const QByteArray firstHash = hashOf(first);
+
+    select(first, second);
+    {
+        // The working copy fits, the merged image does not.
+        FileSizeLimit limit(4096);
+        mergeInto(output);
+    }
+
+    QCOMPARE(driver->messages(), QStringList { Failed });
+    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QCOMPARE(hashOf(first), firstHash);
+    QCOMPARE(scratchEntries(), QStringList());
+    QCOMPARE(entriesOf(work->path()),
+             QStringList({ "first.bin", "fw.bin", "second.bin", "temp" }));
+}
+
+void MergeWindowTest::listingUsesTheBytesMerged()
+{
+    const QString first = path(QStringLiteral("first.bin"));
+    const QString second = path(QStringLiteral("second.bin"));
+    QVERIFY(writeFile(first, pattern(300, 1)));
+    QVERIFY(writeFile(second, pattern(200, 2)));
+    select(first, second);
+    // The second image is rebuilt after it was chosen.
+    const QByteArray rebuilt = pattern(350, 3);
+    QVERIFY(writeFile(second, rebuilt));
+    mergeInto(path(QStringLiteral("fw.bin")));
+
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    QCOMPARE(readFile(path(QStringLiteral("fw.bin"))), expectedImage(pattern(300, 1), rebuilt, 300));
+    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))),
+             line(0, 300) + first + QLatin1Char('\n') + line(300, 350) + second + QLatin1Char('.'));
+    QCOMPARE(field("lineEdit_2_size"), QStringLiteral("350"));
+    QCOMPARE(field("lineEdit_1_size"), QStringLiteral("300"));
+    QCOMPARE(field("lineEdit_4"), QStringLiteral("300"));
+}
+
+void MergeWindowTest::missingScratchDirectory()
+{
+    QVERIFY(QDir(path(QStringLiteral("temp"))).removeRecursively());
+    const QString first = path(QStringLiteral("first.bin"));
+    QVERIFY(writeFile(first, pattern(500, 1)));
+    const QString output = path(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(output, "previous image"));
+    select(first);
+    mergeInto(output);
+
+    QCOMPARE(driver->messages(), QStringList { "Message: 打开文件失败" });
+    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("temp"))));
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+}
+
+void MergeWindowTest::cancelledDialogWritesNothing()
+{
+    const QString first = path(QStringLiteral("first.bin"));
+    QVERIFY(writeFile(first, pattern(500, 1)));
+    select(first);
+    mergeInto(QStringLiteral(""));
+
+    QCOMPARE(driver->messages(), QStringList());
+    QCOMPARE(scratchEntries(), QStringList());
+    QCOMPARE(entriesOf(work->path()), QStringList({ "first.bin", "temp" }));
+}
+
+void MergeWindowTest::twoMergesGiveIdenticalFiles()
+{
+    const QString first = path(QStringLiteral("first.bin"));
+    const QString second = path(QStringLiteral("second.bin"));
+    QVERIFY(writeFile(first, pattern(1000, 1)));
+    QVERIFY(writeFile(second, pattern(200, 2)));
+    select(first, second);
+    const QString output = path(QStringLiteral("fw.bin"));
+    const QString listing = path(QStringLiteral("Vantrel_Flash-Addr.txt"));
+
+    mergeInto(output);
+    const QByteArray image = readFile(output);
+    const QByteArray text = readFile(listing);
+    mergeInto(output); // the replace question is answered Yes
+
+    QCOMPARE(driver->messages(), QStringList({ Complete, Complete }));
+    QCOMPARE(readFile(output), image);
+    QCOMPARE(readFile(listing), text);
+    QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->document()->blockCount(), 4);
+}
+
+void MergeWindowTest::chinesePathsInTheListing()
+{
+    QVERIFY(QDir().mkdir(path(QStringLiteral("固件"))));
+    const QString first = path(QStringLiteral("固件/引导程序.bin"));
+    const QString second = path(QStringLiteral("固件/应用.bin"));
+    QVERIFY(writeFile(first, pattern(400, 1)));
+    QVERIFY(writeFile(second, pattern(100, 2)));
+    select(first, second);
+    mergeInto(path(QStringLiteral("固件/合并.bin")));
+
+    const QString expected =
+            line(0, 400) + first + QLatin1Char('\n') + line(400, 100) + second + QLatin1Char('.');
+    QCOMPARE(readFile(path(QStringLiteral("固件/Vantrel_Flash-Addr.txt"))), expected.toUtf8());
+}
+
+void MergeWindowTest::outputDirectoryIsRemembered()
+{
+    const QString first = path(QStringLiteral("first.bin"));
+    QVERIFY(writeFile(first, pattern(500, 1)));
+    QVERIFY(QDir().mkdir(path(QStringLiteral("out"))));
+    select(first);
+    mergeInto(path(QStringLiteral("out/image.bin")));
+
+    const QSettings ini(QCoreApplication::applicationDirPath() + QStringLiteral("/bin_path.ini"),
+                        QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("set/Path")).toString(), path(QStringLiteral("out/")));
+
+    // The next save dialog proposes the remembered directory.
+    mergeInto(QStringLiteral(""));
+    QCOMPARE(driver->fileDialogs().last(),
+             QStringLiteral("Save bin files|") + path(QStringLiteral("out")) + QStringLiteral("|Vantrel_Flash.bin"));
+}
+
+QTEST_MAIN(MergeWindowTest)
+#include "tst_mergewindow.moc"
