@@ -1,0 +1,61 @@
+#include "commandline.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+QTextStream &standardOutput()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &standardError()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int fail(int status, const QString &message)
+{
+    standardError() << "quorvel-cli: " << message << Qt::endl;
+    return status;
+}
+
+std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    if (!parser.parse(arguments)) {
+        standardError() << "quorvel-cli: " << parser.errorText() << "\n\n" << parser.helpText();
+        standardError().flush();
+        return ExitUsage;
+    }
+    if (parser.isSet(help)) {
+        standardOutput() << parser.helpText();
+        standardOutput().flush();
+        return ExitOk;
+    }
+    if (parser.isSet(version)) {
+        standardOutput() << "quorvel-cli " << QCoreApplication::applicationVersion() << Qt::endl;
+        return ExitOk;
+    }
+    return std::nullopt;
+}
+
+QString inputProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return path + QStringLiteral(": no such file");
+    if (info.isDir())
+        return path + QStringLiteral(": is a directory");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return path + QStringLiteral(": cannot be read: ") + file.errorString();
+    return QString();
+}

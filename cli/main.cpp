@@ -1,0 +1,54 @@
+#include "commandline.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+const char Usage[] =
+        "Usage: quorvel-cli <command> [options]\n"
+        "\n"
+        "Merges firmware images into one flash image and checks merged images.\n"
+        "\n"
+        "Commands:\n"
+        "  merge FIRST [IMAGE@OFFSET ...] -o OUT [--listing PATH]\n"
+        "                 merge images; gaps are 0xFF, the header block at 372 is stamped\n"
+        "  verify IMAGE   check the length and CRC fields of a merged image\n"
+        "  crc FILE       print the CRC-32 of a file as the header block stores it\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     show this help\n"
+        "  -v, --version  show the version\n"
+        "\n"
+        "Run 'quorvel-cli <command> --help' for the options of a command.\n";
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString command = arguments.value(1);
+    if (command == QLatin1String("merge"))
+        return runMerge(arguments);
+    if (command == QLatin1String("verify"))
+        return runVerify(arguments);
+    if (command == QLatin1String("crc"))
+        return runCrc(arguments);
+    if (command == QLatin1String("-h") || command == QLatin1String("--help")) {
+        standardOutput() << Usage << Qt::flush;
+        return ExitOk;
+    }
+    if (command == QLatin1String("-v") || command == QLatin1String("--version")) {
+        standardOutput() << "quorvel-cli " << QCoreApplication::applicationVersion() << Qt::endl;
+        return ExitOk;
+    }
+    if (command.isEmpty())
+        standardError() << "quorvel-cli: no command given\n\n" << Usage << Qt::flush;
+    else
+        standardError() << "quorvel-cli: unknown command '" << command << "'\n\n" << Usage << Qt::flush;
+    return ExitUsage;
+}

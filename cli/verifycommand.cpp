@@ -1,0 +1,59 @@
+#include "commandline.h"
+
+#include "filehelpers.h"
+#include "headerblock.h"
+#include "imagecheck.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+namespace {
+
+QString hex(quint32 value)
+{
+    return hex8(static_cast<qint32>(value));
+}
+
+void reportField(const char *name, bool matches, quint32 expected, quint32 stored)
+{
+    if (!matches)
+        standardOutput() << name << " field is wrong: expected " << hex(expected) << ", stored "
+                         << hex(stored) << '\n';
+}
+
+} // namespace
+
+int runVerify(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+            "Checks a merged image: the length field at 372 equals the file's length, the CRC at\n"
+            "376 equals the CRC-32 of the image with bytes 372 to 383 set to 0xFF, and the field\n"
+            "at 380 is its complement. Exit status 0 when valid, 1 when not, 2 when the file\n"
+            "cannot be read or is shorter than 384 bytes."));
+    parser.addPositionalArgument(QStringLiteral("verify"), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("The merged image."));
+    if (const std::optional<int> done = parseCommand(parser, arguments))
+        return *done;
+    const QStringList images = parser.positionalArguments().mid(1);
+    if (images.size() != 1)
+        return fail(ExitUsage, QStringLiteral("verify: give exactly one IMAGE"));
+
+    const QString path = images.first();
+    const QString problem = inputProblem(path);
+    if (!problem.isEmpty())
+        return fail(ExitUsage, QStringLiteral("verify: ") + problem);
+    const ImageCheck check = checkImage(path);
+    if (!check.readable)
+        return fail(ExitUsage, QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
+                                       .arg(path).arg(HeaderEnd));
+
+    standardOutput() << "length: " << check.size << " (" << hex(quint32(check.size)) << ")\n"
+                     << "crc: " << hex(check.computedCrc) << '\n';
+    reportField("length", check.lengthMatches(), quint32(check.size), check.storedLength);
+    reportField("crc", check.crcMatches(), check.computedCrc, check.storedCrc);
+    reportField("inverted crc", check.invertedCrcMatches(), ~check.computedCrc,
+                check.storedInvertedCrc);
+    standardOutput() << (check.isValid() ? "OK\n" : "INVALID\n") << Qt::flush;
+    return check.isValid() ? ExitOk : ExitFailure;
+}

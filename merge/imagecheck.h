@@ -1,0 +1,26 @@
+#ifndef IMAGECHECK_H
+#define IMAGECHECK_H
+
+#include <QString>
+
+// What an image says about itself in its header block, and what its bytes say.
+struct ImageCheck
+{
+    bool readable = false;
+    qint64 size = 0;
+    quint32 storedLength = 0;
+    quint32 storedCrc = 0;
+    quint32 storedInvertedCrc = 0;
+    quint32 computedCrc = 0; // over the image with its header block set back to 0xFF
+
+    bool lengthMatches() const { return storedLength == size; }
+    bool crcMatches() const { return storedCrc == computedCrc; }
+    bool invertedCrcMatches() const { return storedInvertedCrc == quint32(~computedCrc); }
+    bool isValid() const { return lengthMatches() && crcMatches() && invertedCrcMatches(); }
+};
+
+// Reads the image once in ChunkSize pieces. readable is false when the file cannot be read in
+// full or is too short to hold the whole header block.
+ImageCheck checkImage(const QString &path);
+
+#endif
