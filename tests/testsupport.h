@@ -3,7 +3,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QVector>
 #include <QtEndian>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // Expected values are worked out here from first principles, never with the code under test.
 namespace TestSupport {
@@ -30,16 +34,20 @@ inline quint32 referenceCrc(const QByteArray &bytes, quint32 crc = 0)
     return crc;
 }
 
-// The merged image: the first image with its header block erased, 0xFF up to the second
-// image's start, the second image, then length, CRC and inverted CRC at 372.
-inline QByteArray expectedImage(const QByteArray &first, const QByteArray &second, qint64 start)
+// The merged image: the images at their starts with 0xFF between them, the first image's
+// header block erased for the checksum, then length, CRC and inverted CRC at 372.
+inline QByteArray expectedMergedImage(const QVector<QByteArray> &images,
+                                      const QVector<qint64> &starts, qint64 padTo = 0)
 {
-    QByteArray image = first;
-    for (int i = 372; i < 384 && i < image.size(); ++i)
-        image[i] = '\xFF';
-    if (start > image.size())
-        image.append(QByteArray(static_cast<int>(start - image.size()), '\xFF'));
-    image.append(second);
+    QByteArray image;
+    for (int i = 0; i < images.size(); ++i) {
+        image.append(QByteArray(static_cast<int>(starts[i] - image.size()), '\xFF'));
+        image.append(images[i]);
+        for (int j = 372; i == 0 && j < 384 && j < image.size(); ++j)
+            image[j] = '\xFF';
+    }
+    if (padTo > image.size())
+        image.append(QByteArray(static_cast<int>(padTo - image.size()), '\xFF'));
     const quint32 crc = referenceCrc(image);
     char header[12];
     qToLittleEndian<quint32>(static_cast<quint32>(image.size()), header);
@@ -49,6 +57,45 @@ inline QByteArray expectedImage(const QByteArray &first, const QByteArray &secon
         image[372 + i] = header[i];
     return image;
 }
+
+// Two images as the window merges them; start at or below the first's size means no gap.
+inline QByteArray expectedImage(const QByteArray &first, const QByteArray &second, qint64 start)
+{
+    if (second.isEmpty())
+        return expectedMergedImage({ first }, { 0 }, start);
+    return expectedMergedImage({ first, second }, { 0, start });
+}
+
+// The listing's address line, worked out with the plain formatting of printf.
+inline QString addressLineOf(qint64 start, qint64 size)
+{
+    return QString::asprintf("{0x%08llX, 0x%08llX},//", static_cast<unsigned long long>(start),
+                             static_cast<unsigned long long>(size));
+}
+
+// Lowers this process's file-size limit for one scope; a child started inside inherits it.
+// SIGXFSZ is ignored, so writes past the limit fail with EFBIG instead of killing.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved {};
+    void (*previousHandler)(int) = nullptr;
+};
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -9,9 +9,6 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace TestSupport;
 
 namespace {
@@ -22,36 +19,8 @@ const QString ReadFail = QStringLiteral("Error: Read fail,please check the path!
 
 QString line(qint64 start, qint64 size)
 {
-    return QStringLiteral("{0x%1, 0x%2},//")
-            .arg(start, 8, 16, QLatin1Char('0'))
-            .arg(size, 8, 16, QLatin1Char('0'))
-            .toUpper()
-            .replace(QLatin1String("0X"), QLatin1String("0x"));
+    return addressLineOf(start, size);
 }
-
-// Lowers the file-size limit of this process for one scope, so that writes past it fail
-// with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved {};
-    void (*previousHandler)(int) = nullptr;
-};
 
 } // namespace
 

@@ -1,0 +1,326 @@
+#include "dialogdriver.h"
+#include "mainwindow.h"
+#include "testsupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <optional>
+
+using namespace TestSupport;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QStringList &arguments, rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    QProcess process;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (fileSizeLimit != RLIM_INFINITY)
+            limit.emplace(fileSizeLimit);
+        process.start(QStringLiteral(QUORVEL_CLI), arguments);
+        process.waitForStarted();
+    }
+    process.waitForFinished(60000);
+    const bool exited = process.exitStatus() == QProcess::NormalExit;
+    return { exited ? process.exitCode() : -1, process.readAllStandardOutput(),
+             process.readAllStandardError() };
+}
+
+} // namespace
+
+class CliTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void merges_data();
+    void merges();
+    void twoImagesMatchTheWindow();
+    void listingToStandardOutput();
+
+    void refusals_data();
+    void refusals();
+    void writeFailureLeavesNoTrace();
+
+    void verifyRejectsDamage_data();
+    void verifyRejectsDamage();
+    void verifyUnreadable_data();
+    void verifyUnreadable();
+    void crcOfAFile();
+    void helpAndVersion_data();
+    void helpAndVersion();
+
+private:
+    QString path(const QString &name) const { return work->filePath(name); }
+    QString makeImage(const QString &name, qint64 size, quint8 seed);
+    QString mergedImage();
+
+    std::unique_ptr<QTemporaryDir> work;
+};
+
+void CliTest::init()
+{
+    work = std::make_unique<QTemporaryDir>();
+}
+
+QString CliTest::makeImage(const QString &name, qint64 size, quint8 seed)
+{
+    const QString file = path(name);
+    writeFile(file, pattern(size, seed));
+    return file;
+}
+
+QString CliTest::mergedImage()
+{
+    const QString out = path(QStringLiteral("fw.bin"));
+    runCli({ "merge", makeImage("a.bin", 1000, 1), makeImage("b.bin", 500, 2) + "@0x1000", "-o", out });
+    return out;
+}
+
+void CliTest::merges_data()
+{
+    QTest::addColumn<QVector<qint64>>("sizes");
+    QTest::addColumn<QStringList>("offsets"); // "" when omitted
+    QTest::addColumn<QVector<qint64>>("starts");
+
+    const auto v = [](std::initializer_list<qint64> list) { return QVector<qint64>(list); };
+    QTest::newRow("one image below 372") << v({ 300 }) << QStringList { "" } << v({ 0 });
+    QTest::newRow("one image above 384") << v({ 1000 }) << QStringList { "" } << v({ 0 });
+    QTest::newRow("two, decimal") << v({ 300, 200 }) << QStringList { "", "512" } << v({ 0, 512 });
+    QTest::newRow("two, hex") << v({ 1000, 300 }) << QStringList { "", "0x1000" } << v({ 0, 4096 });
+    QTest::newRow("two, omitted") << v({ 1000, 300 }) << QStringList { "", "" } << v({ 0, 1000 });
+    QTest::newRow("three, mixed") << v({ 400, 100, 50 }) << QStringList { "", "0x200", "" }
+                                  << v({ 0, 512, 612 });
+    QTest::newRow("three, first below 372") << v({ 100, 50, 20 }) << QStringList { "", "200", "0x400" }
+                                            << v({ 0, 200, 1024 });
+}
+
+void CliTest::merges()
+{
+    QFETCH(QVector<qint64>, sizes);
+    QFETCH(QStringList, offsets);
+    QFETCH(QVector<qint64>, starts);
+
+    QStringList arguments { "merge" };
+    QVector<QByteArray> images;
+    QString listing;
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QString file = makeImage(QStringLiteral("in%1.bin").arg(i), sizes[i], quint8(i + 1));
+        images.append(readFile(file));
+        arguments.append(offsets[i].isEmpty() ? file : file + QLatin1Char('@') + offsets[i]);
+        const bool last = i > 0 && i == sizes.size() - 1;
+        listing += addressLineOf(starts[i], sizes[i]) + file + (last ? "." : "\n");
+    }
+    const QString out = path(QStringLiteral("out.bin"));
+    QVERIFY(writeFile(out, "previous image"));
+    arguments << "-o" << out;
+
+    const Run run = runCli(arguments);
+    QCOMPARE(run.status, 0);
+    QVERIFY(readFile(out) == expectedMergedImage(images, starts));
+    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))), listing);
+    QCOMPARE(QString::fromUtf8(run.out).trimmed(), listing.trimmed());
+
+    // Every row leaves 0xFF under the header block before stamping, so verify can check it;
+    // an image too short to hold the block is refused.
+    const Run verify = runCli({ "verify", out });
+    QCOMPARE(verify.status, readFile(out).size() >= 384 ? 0 : 2);
+}
+
+void CliTest::twoImagesMatchTheWindow()
+{
+    const QString first = makeImage(QStringLiteral("first.bin"), 700, 1);
+    const QString second = makeImage(QStringLiteral("second.bin"), 300, 2);
+    QVERIFY(QDir(work->path()).mkpath(QStringLiteral("window/temp")));
+    QVERIFY(QDir(work->path()).mkpath(QStringLiteral("cli")));
+
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(path(QStringLiteral("window")));
+    {
+        MainWindow window;
+        DialogDriver driver;
+        driver.answerFile(first);
+        driver.answerFile(second);
+        driver.answerFile(path(QStringLiteral("window/fw.bin")));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton_2")), Qt::LeftButton);
+        window.findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("0x400"));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton_Merge")), Qt::LeftButton);
+        QCOMPARE(driver.messages(), QStringList { "Message: The bin file merge is complete!" });
+    }
+    QDir::setCurrent(previous);
+    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/bin_path.ini"));
+
+    const Run run = runCli({ "merge", first, second + "@0x400", "-o", path("cli/fw.bin") });
+    QCOMPARE(run.status, 0);
+    QCOMPARE(readFile(path("cli/fw.bin")), readFile(path("window/fw.bin")));
+    QCOMPARE(readFile(path("cli/Vantrel_Flash-Addr.txt")), readFile(path("window/Vantrel_Flash-Addr.txt")));
+}
+
+void CliTest::listingToStandardOutput()
+{
+    const QString first = makeImage(QStringLiteral("a.bin"), 400, 1);
+    const QString second = makeImage(QStringLiteral("b.bin"), 100, 2);
+    const Run run = runCli({ "merge", first, second, "-o", path("fw.bin"), "--listing", "-" });
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, (addressLineOf(0, 400) + first + "\n" + addressLineOf(400, 100) + second + ".").toUtf8());
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+
+    const Run named = runCli({ "merge", first, second, "-o", path("fw.bin"), "--listing", path("map.txt") });
+    QCOMPARE(named.status, 0);
+    QCOMPARE(readFile(path("map.txt")), run.out);
+}
+
+void CliTest::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // A, B, D and OUT stand for the fixture's paths
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("missing input") << QStringList { "merge", "A", "nothere.bin@0x1000", "-o", "OUT" } << 2 << "nothere.bin";
+    QTest::newRow("directory input") << QStringList { "merge", "D", "-o", "OUT" } << 2 << "directory";
+    QTest::newRow("invalid offset") << QStringList { "merge", "A", "B@0x1G", "-o", "OUT" } << 2 << "0x1G";
+    QTest::newRow("negative offset") << QStringList { "merge", "A", "B@-5", "-o", "OUT" } << 2 << "-5";
+    QTest::newRow("overlap") << QStringList { "merge", "A", "B@999", "-o", "OUT" } << 2 << "overlaps";
+    QTest::newRow("out of order") << QStringList { "merge", "A", "B@0x2000", "B@0x1000", "-o", "OUT" } << 2 << "ascend";
+    QTest::newRow("result too large") << QStringList { "merge", "A", "B@2147483000", "-o", "OUT" } << 2 << "2147483647";
+    QTest::newRow("output is an input") << QStringList { "merge", "A", "B", "-o", "B" } << 2 << "input";
+    QTest::newRow("no output") << QStringList { "merge", "A", "B" } << 2 << "-o";
+    QTest::newRow("unknown option") << QStringList { "merge", "--frobnicate", "A", "-o", "OUT" } << 2 << "frobnicate";
+    QTest::newRow("unknown command") << QStringList { "splice", "A" } << 2 << "splice";
+    QTest::newRow("no command") << QStringList {} << 2 << "Usage";
+}
+
+void CliTest::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, mentions);
+    const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
+    const QString b = makeImage(QStringLiteral("b.bin"), 1000, 2);
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("d.bin")));
+    const QString out = path(QStringLiteral("out.bin"));
+    QVERIFY(writeFile(out, "previous image"));
+    const QByteArray bHash = hashOf(b);
+
+    QStringList resolved;
+    for (const QString &argument : arguments) {
+        QString value = argument;
+        value.replace(QRegularExpression(QStringLiteral("^A")), a)
+             .replace(QRegularExpression(QStringLiteral("^B")), b)
+             .replace(QRegularExpression(QStringLiteral("^D$")), path("d.bin"))
+             .replace(QRegularExpression(QStringLiteral("^OUT$")), out);
+        resolved.append(value);
+    }
+    const Run run = runCli(resolved);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(mentions.toUtf8()), run.err.constData());
+    QCOMPARE(readFile(out), QByteArray("previous image"));
+    QCOMPARE(hashOf(b), bHash);
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+}
+
+void CliTest::writeFailureLeavesNoTrace()
+{
+    const QString a = makeImage(QStringLiteral("a.bin"), 3000, 1);
+    const QString b = makeImage(QStringLiteral("b.bin"), 3000, 2);
+    const QString out = path(QStringLiteral("out.bin"));
+    QVERIFY(writeFile(out, "previous image"));
+
+    const Run run = runCli({ "merge", a, b, "-o", out }, 4096);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains("out.bin"), run.err.constData());
+    QCOMPARE(readFile(out), QByteArray("previous image"));
+    QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({ "a.bin", "b.bin", "out.bin" }));
+}
+
+void CliTest::verifyRejectsDamage_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("reported");
+    QTest::newRow("first byte") << 0 << QByteArray("crc field is wrong");
+    QTest::newRow("before the header") << 371 << QByteArray("crc field is wrong");
+    QTest::newRow("in the gap") << 2000 << QByteArray("crc field is wrong");
+    QTest::newRow("last byte") << 4095 + 500 << QByteArray("crc field is wrong");
+    QTest::newRow("length field") << 372 << QByteArray("length field is wrong");
+    QTest::newRow("crc field") << 379 << QByteArray("crc field is wrong");
+    QTest::newRow("inverted crc field") << 383 << QByteArray("inverted crc field is wrong");
+}
+
+void CliTest::verifyRejectsDamage()
+{
+    QFETCH(int, offset);
+    QFETCH(QByteArray, reported);
+    const QString image = mergedImage();
+    const Run intact = runCli({ "verify", image });
+    QCOMPARE(intact.status, 0);
+    QVERIFY(intact.out.contains("OK"));
+
+    QByteArray bytes = readFile(image);
+    bytes[offset] = static_cast<char>(bytes[offset] ^ 0x01);
+    QVERIFY(writeFile(image, bytes));
+    const Run damaged = runCli({ "verify", image });
+    QCOMPARE(damaged.status, 1);
+    QVERIFY2(damaged.out.contains(reported), damaged.out.constData());
+    QVERIFY(!damaged.out.contains("OK"));
+}
+
+void CliTest::verifyUnreadable_data()
+{
+    QTest::addColumn<int>("size"); // -1: no file at all
+    QTest::newRow("missing") << -1;
+    QTest::newRow("383 bytes") << 383;
+}
+
+void CliTest::verifyUnreadable()
+{
+    QFETCH(int, size);
+    const QString file = size < 0 ? path(QStringLiteral("none.bin")) : makeImage(QStringLiteral("s.bin"), size, 1);
+    QCOMPARE(runCli({ "verify", file }).status, 2);
+}
+
+void CliTest::crcOfAFile()
+{
+    QVERIFY(writeFile(path(QStringLiteral("check.txt")), "123456789"));
+    const Run run = runCli({ "crc", path(QStringLiteral("check.txt")) });
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("0x2DFD2D88\n"));
+    QCOMPARE(runCli({ "crc", path(QStringLiteral("none")) }).status, 2);
+}
+
+void CliTest::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("tool help") << QStringList { "--help" } << QByteArray("merge FIRST");
+    QTest::newRow("tool version") << QStringList { "--version" } << QByteArray("quorvel-cli 1.");
+    for (const char *command : { "merge", "verify", "crc" }) {
+        QTest::newRow(qPrintable(QString::fromLatin1(command) + " help"))
+                << QStringList { command, "--help" } << QByteArray("Usage:");
+        QTest::newRow(qPrintable(QString::fromLatin1(command) + " version"))
+                << QStringList { command, "--version" } << QByteArray("quorvel-cli 1.");
+    }
+}
+
+void CliTest::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, shown);
+    const Run run = runCli(arguments);
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains(shown));
+}
+
+QTEST_MAIN(CliTest)
+#include "tst_cli.moc"
