@@ -13,9 +13,9 @@ ImageCheck checkImage(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || file.size() < HeaderEnd)
         return check;
     check.size = file.size();
-    QByteArray chunk(static_cast<int>(qMin(check.size, ChunkSize)), Qt::Uninitialized);
+    QByteArray chunk(static_cast<int>(qMin(check.size, StreamPieceSize)), Qt::Uninitialized);
     for (qint64 offset = 0; offset < check.size;) {
-        const qint64 piece = qMin(check.size - offset, ChunkSize);
+        const qint64 piece = qMin(check.size - offset, StreamPieceSize);
         if (file.read(chunk.data(), piece) != piece)
             return check;
         if (offset == 0) {

@@ -19,7 +19,7 @@ struct ImageCheck
     bool isValid() const { return lengthMatches() && crcMatches() && invertedCrcMatches(); }
 };
 
-// Reads the image once in ChunkSize pieces. readable is false when the file cannot be read in
+// Reads the image once, piece by piece. readable is false when the file cannot be read in
 // full or is too short to hold the whole header block.
 ImageCheck checkImage(const QString &path);
 

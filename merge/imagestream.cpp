@@ -15,9 +15,9 @@ using PieceEdit = std::function<void(char *piece, qint64 offset, qint64 length)>
 StreamStatus pump(QIODevice &source, qint64 length, QIODevice &target, const PieceEdit &edit,
                   quint32 *crc)
 {
-    QByteArray buffer(static_cast<int>(qMin(length, ChunkSize)), Qt::Uninitialized);
+    QByteArray buffer(static_cast<int>(qMin(length, StreamPieceSize)), Qt::Uninitialized);
     for (qint64 offset = 0; offset < length;) {
-        const qint64 piece = qMin(length - offset, ChunkSize);
+        const qint64 piece = qMin(length - offset, StreamPieceSize);
         if (source.read(buffer.data(), piece) != piece)
             return StreamStatus::ShortRead;
         if (edit)
@@ -55,9 +55,9 @@ StreamStatus appendImage(QIODevice &target, const QString &source, bool clearHea
 
 StreamStatus appendFill(QIODevice &target, qint64 count, quint32 *crc)
 {
-    const QByteArray fill(static_cast<int>(qMin(count, ChunkSize)), '\xFF');
+    const QByteArray fill(static_cast<int>(qMin(count, StreamPieceSize)), '\xFF');
     for (qint64 done = 0; done < count;) {
-        const qint64 piece = qMin(count - done, ChunkSize);
+        const qint64 piece = qMin(count - done, StreamPieceSize);
         if (crc)
             *crc = crc32Update(*crc, fill.constData(), piece);
         if (target.write(fill.constData(), piece) != piece)

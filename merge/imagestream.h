@@ -5,8 +5,12 @@
 
 class QIODevice;
 
-// The unit in which images are read, checksummed and written: memory stays at one piece.
+// The largest piece in which a file is read or written at once.
 constexpr qint64 ChunkSize = 32000000;
+
+// The piece in which the merge streams images: small enough to stay in the processor's cache
+// between the read, the checksum and the write, so each byte crosses memory once.
+constexpr qint64 StreamPieceSize = 1 << 20;
 
 enum class StreamStatus {
     Ok,

@@ -1,0 +1,38 @@
+#include "benchdata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+QString benchDirectory()
+{
+    static const std::unique_ptr<QTemporaryDir> dir = [] {
+        const QString base = qEnvironmentVariable("QUORVEL_BENCH_DIR", QDir::tempPath());
+        QDir().mkpath(base);
+        return std::make_unique<QTemporaryDir>(base + QStringLiteral("/quorvel-bench-XXXXXX"));
+    }();
+    return dir->path();
+}
+
+QString benchImage(qint64 size, int seed)
+{
+    const QString path = benchDirectory() + QStringLiteral("/image-%1-%2.bin").arg(size).arg(seed);
+    if (QFile::exists(path))
+        return path;
+    constexpr int Block = 1 << 20;
+    QByteArray block(Block, Qt::Uninitialized);
+    quint32 state = quint32(seed) * 2654435761u + 1;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    for (qint64 done = 0; done < size; done += Block) {
+        for (char &byte : block) {
+            state = state * 1103515245u + 12345u;
+            byte = static_cast<char>(state >> 24);
+        }
+        file.write(block.constData(), qMin<qint64>(Block, size - done));
+    }
+    return path;
+}

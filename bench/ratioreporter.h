@@ -1,0 +1,55 @@
+#ifndef RATIOREPORTER_H
+#define RATIOREPORTER_H
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Console output as usual, then each subject's time against its baseline from the same run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    struct Ratio
+    {
+        std::string subject;
+        std::string baseline;
+        std::string goal; // shown beside the figure
+    };
+
+    explicit RatioReporter(std::vector<Ratio> ratios) : ratios(std::move(ratios)) { }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime()
+                        / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-44s %-40s %10s %9s  %s\n", "subject", "baseline", "time ratio",
+                    "speed-up", "goal");
+        for (const Ratio &ratio : ratios) {
+            const auto subject = seconds.find(ratio.subject);
+            const auto baseline = seconds.find(ratio.baseline);
+            if (subject == seconds.end() || baseline == seconds.end())
+                continue;
+            const double timeRatio = subject->second / baseline->second;
+            std::printf("%-44s %-40s %10.3f %8.1fx  %s\n", ratio.subject.c_str(),
+                        ratio.baseline.c_str(), timeRatio, 1.0 / timeRatio, ratio.goal.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<Ratio> ratios;
+    std::map<std::string, double> seconds;
+};
+
+#endif
