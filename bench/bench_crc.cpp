@@ -5,11 +5,14 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr size_t BufferSize = size_t(256) << 20;
+// The piece a merge checksums right after reading it, still in the processor's cache.
+constexpr size_t PieceSize = size_t(1) << 20;
 
 const std::vector<char> &buffer()
 {
@@ -30,12 +33,13 @@ const std::vector<char> &buffer()
 template <typename Update>
 void crcThroughput(benchmark::State &state, Update update)
 {
-    const std::vector<char> &data = buffer();
+    const char *data = buffer().data();
+    const size_t length = size_t(state.range(0));
     for (auto _ : state) {
-        quint32 crc = update(0u, data.data(), data.size());
+        quint32 crc = update(0u, data, length);
         benchmark::DoNotOptimize(crc);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(length));
 }
 
 quint32 (*const Bytewise)(quint32, const char *, size_t) = [] (quint32 crc, const char *data, size_t length) {
@@ -50,28 +54,53 @@ quint32 (*const Libdeflate)(quint32, const char *, size_t) = [] (quint32 crc, co
 quint32 (*const Isal)(quint32, const char *, size_t) = [] (quint32 crc, const char *data, size_t length) {
     return quint32(~crc32_gzip_refl(~crc, reinterpret_cast<const unsigned char *>(data), length));
 };
+// Not a checksum: the plain read bandwidth that bounds every checksum of the buffer.
+quint32 (*const MemoryRead)(quint32, const char *, size_t) = [](quint32, const char *data, size_t length) {
+    quint64 sum = 0;
+    for (size_t i = 0; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        sum ^= word;
+    }
+    return quint32(sum ^ (sum >> 32));
+};
 quint32 (*const Chosen)(quint32, const char *, size_t) = [] (quint32 crc, const char *data, size_t length) {
     return crc32Update(crc, data, qint64(length));
 };
 
+void sizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Arg(int64_t(BufferSize))->Arg(int64_t(PieceSize));
+    benchmark->MinTime(2.0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+std::string nameOf(const char *candidate, size_t size)
+{
+    return std::string("crcThroughput/") + candidate + "/" + std::to_string(size)
+            + "/min_time:2.000/real_time";
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(crcThroughput, bytewise, Bytewise)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(crcThroughput, zlib, Zlib)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(crcThroughput, libdeflate, Libdeflate)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(crcThroughput, isal, Isal)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(crcThroughput, chosen, Chosen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(crcThroughput, bytewise, Bytewise)->Apply(sizes);
+BENCHMARK_CAPTURE(crcThroughput, zlib, Zlib)->Apply(sizes);
+BENCHMARK_CAPTURE(crcThroughput, libdeflate, Libdeflate)->Apply(sizes);
+BENCHMARK_CAPTURE(crcThroughput, isal, Isal)->Apply(sizes);
+BENCHMARK_CAPTURE(crcThroughput, chosen, Chosen)->Apply(sizes);
+BENCHMARK_CAPTURE(crcThroughput, memoryRead, MemoryRead)->Apply(sizes);
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    const std::string base = "crcThroughput/bytewise/real_time";
-    RatioReporter reporter({
-            { "crcThroughput/zlib/real_time", base, "" },
-            { "crcThroughput/libdeflate/real_time", base, "" },
-            { "crcThroughput/isal/real_time", base, "" },
-            { "crcThroughput/chosen/real_time", base, "<= 0.0667 (15x bytewise)" },
-    });
+    std::vector<RatioReporter::Ratio> ratios;
+    for (size_t size : { BufferSize, PieceSize }) {
+        for (const char *candidate : { "zlib", "libdeflate", "isal", "chosen", "memoryRead" }) {
+            const bool goal = size == BufferSize && std::string(candidate) == "chosen";
+            ratios.push_back({ nameOf(candidate, size), nameOf("bytewise", size),
+                               goal ? "speed-up >= 15x" : "" });
+        }
+    }
+    RatioReporter reporter(ratios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,16 +35,22 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-44s %-40s %10s %9s  %s\n", "subject", "baseline", "time ratio",
-                    "speed-up", "goal");
+        int subjectWidth = 8, baselineWidth = 8;
+        for (const Ratio &ratio : ratios) {
+            subjectWidth = std::max(subjectWidth, int(ratio.subject.size()));
+            baselineWidth = std::max(baselineWidth, int(ratio.baseline.size()));
+        }
+        std::printf("\n%-*s  %-*s  %10s  %9s  %s\n", subjectWidth, "subject", baselineWidth,
+                    "baseline", "time ratio", "speed-up", "goal");
         for (const Ratio &ratio : ratios) {
             const auto subject = seconds.find(ratio.subject);
             const auto baseline = seconds.find(ratio.baseline);
             if (subject == seconds.end() || baseline == seconds.end())
                 continue;
             const double timeRatio = subject->second / baseline->second;
-            std::printf("%-44s %-40s %10.3f %8.1fx  %s\n", ratio.subject.c_str(),
-                        ratio.baseline.c_str(), timeRatio, 1.0 / timeRatio, ratio.goal.c_str());
+            std::printf("%-*s  %-*s  %10.3f  %8.1fx  %s\n", subjectWidth, ratio.subject.c_str(),
+                        baselineWidth, ratio.baseline.c_str(), timeRatio, 1.0 / timeRatio,
+                        ratio.goal.c_str());
         }
         std::fflush(stdout);
     }

@@ -8,7 +8,7 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target bench_crc bench_merge bench_memory
 
-echo "== CRC-32 throughput, 256 MiB buffer (cores: $(nproc))"
+echo "== CRC-32 throughput: 256 MiB buffer and a 1 MiB cache-warm piece (cores: $(nproc))"
 build/bench/bench_crc
 echo
 echo "== Whole merge of two images (MiB per image), page cache warm"
