@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <variant>
+
 namespace {
 
 struct ParsedLayout
@@ -67,15 +69,23 @@ QString layoutProblem(const MergeLayout &layout)
     return QString();
 }
 
-QString outputProblem(const QString &output, const MergeLayout &layout)
+// OUT and the listing replace whatever they name, so neither may name an input or the other.
+QString targetProblem(const QString &output, const QString &listingPath, const MergeLayout &layout)
 {
-    const QString target = QFileInfo(output).canonicalFilePath();
-    if (QFileInfo(output).isDir())
-        return output + QStringLiteral(": is a directory");
-    for (const ImagePlacement &image : layout.images) {
-        if (!target.isEmpty() && target == QFileInfo(image.path).canonicalFilePath())
-            return output + QStringLiteral(": the output cannot be one of the input images");
+    QStringList targets { output };
+    if (listingPath != QLatin1String("-"))
+        targets.append(listingPath);
+    for (const QString &target : targets) {
+        const QFileInfo info(target);
+        if (info.isDir())
+            return target + QStringLiteral(": is a directory");
+        for (const ImagePlacement &image : layout.images) {
+            if (info.exists() && info.canonicalFilePath() == QFileInfo(image.path).canonicalFilePath())
+                return target + QStringLiteral(": would overwrite one of the input images");
+        }
     }
+    if (targets.size() == 2 && QFileInfo(output).absoluteFilePath() == QFileInfo(listingPath).absoluteFilePath())
+        return listingPath + QStringLiteral(": the listing cannot be written over the output");
     return QString();
 }
 
@@ -96,9 +106,15 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
     return QString();
 }
 
-} // namespace
+struct MergeRequest
+{
+    QStringList images;
+    QString output;
+    QString listingPath; // "-" for standard output
+};
 
-int runMerge(const QStringList &arguments)
+// The request on the command line, or the exit status when there is nothing to merge.
+std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -124,36 +140,52 @@ int runMerge(const QStringList &arguments)
     if (const std::optional<int> done = parseCommand(parser, arguments))
         return *done;
 
-    const QStringList images = parser.positionalArguments().mid(1);
-    if (images.isEmpty())
+    MergeRequest request;
+    request.images = parser.positionalArguments().mid(1);
+    if (request.images.isEmpty())
         return fail(ExitUsage, QStringLiteral("merge: no input image given"));
     if (!parser.isSet(outputOption))
         return fail(ExitUsage, QStringLiteral("merge: no output given (-o OUT)"));
-    const QString output = parser.value(outputOption);
+    request.output = parser.value(outputOption);
+    request.listingPath = parser.isSet(listingOption) ? parser.value(listingOption)
+                                                      : listingPathFor(request.output);
+    return request;
+}
 
-    const ParsedLayout parsed = layoutFrom(images);
-    if (!parsed.error.isEmpty())
-        return fail(ExitUsage, QStringLiteral("merge: ") + parsed.error);
-    const QString problem = layoutProblem(parsed.layout);
-    if (!problem.isEmpty())
-        return fail(ExitUsage, QStringLiteral("merge: ") + problem);
-    const QString targetProblem = outputProblem(output, parsed.layout);
-    if (!targetProblem.isEmpty())
-        return fail(ExitUsage, QStringLiteral("merge: ") + targetProblem);
-
-    const MergeOutcome outcome = mergeImages(parsed.layout, output);
-    if (outcome.status != StreamStatus::Ok)
-        return fail(ExitFailure, QStringLiteral("merge: ") + describe(outcome, parsed.layout, output));
-
-    const QString listing = addressListing(parsed.layout.images);
-    const QString listingPath =
-            parser.isSet(listingOption) ? parser.value(listingOption) : listingPathFor(output);
-    if (listingPath == QLatin1String("-")) {
+int writeListing(const MergeRequest &request, const QString &listing)
+{
+    if (request.listingPath == QLatin1String("-")) {
         standardOutput() << listing << Qt::flush;
         return ExitOk;
     }
-    if (!writeTextAtomically(listingPath, listing))
-        return fail(ExitFailure, QStringLiteral("merge: ") + listingPath + QStringLiteral(": cannot be written"));
+    if (!writeTextAtomically(request.listingPath, listing))
+        return fail(ExitFailure,
+                    QStringLiteral("merge: ") + request.listingPath + QStringLiteral(": cannot be written"));
     standardOutput() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n") << Qt::flush;
     return ExitOk;
+}
+
+} // namespace
+
+int runMerge(const QStringList &arguments)
+{
+    const std::variant<MergeRequest, int> parsedRequest = parseMergeRequest(arguments);
+    if (const int *done = std::get_if<int>(&parsedRequest))
+        return *done;
+    const MergeRequest &request = std::get<MergeRequest>(parsedRequest);
+
+    const ParsedLayout parsed = layoutFrom(request.images);
+    QString problem = parsed.error;
+    if (problem.isEmpty())
+        problem = layoutProblem(parsed.layout);
+    if (problem.isEmpty())
+        problem = targetProblem(request.output, request.listingPath, parsed.layout);
+    if (!problem.isEmpty())
+        return fail(ExitUsage, QStringLiteral("merge: ") + problem);
+
+    const MergeOutcome outcome = mergeImages(parsed.layout, request.output);
+    if (outcome.status != StreamStatus::Ok)
+        return fail(ExitFailure,
+                    QStringLiteral("merge: ") + describe(outcome, parsed.layout, request.output));
+    return writeListing(request, addressListing(parsed.layout.images));
 }

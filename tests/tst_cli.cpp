@@ -194,7 +194,9 @@ void CliTest::refusals_data()
     QTest::newRow("overlap") << QStringList { "merge", "A", "B@999", "-o", "OUT" } << 2 << "overlaps";
     QTest::newRow("out of order") << QStringList { "merge", "A", "B@0x2000", "B@0x1000", "-o", "OUT" } << 2 << "ascend";
     QTest::newRow("result too large") << QStringList { "merge", "A", "B@2147483000", "-o", "OUT" } << 2 << "2147483647";
-    QTest::newRow("output is an input") << QStringList { "merge", "A", "B", "-o", "B" } << 2 << "input";
+    QTest::newRow("output is an input") << QStringList { "merge", "A", "B", "-o", "B" } << 2 << "input images";
+    QTest::newRow("listing over an input") << QStringList { "merge", "A", "B", "-o", "OUT", "--listing", "B" } << 2 << "input images";
+    QTest::newRow("listing over the output") << QStringList { "merge", "A", "B", "-o", "OUT", "--listing", "OUT" } << 2 << "listing";
     QTest::newRow("no output") << QStringList { "merge", "A", "B" } << 2 << "-o";
     QTest::newRow("unknown option") << QStringList { "merge", "--frobnicate", "A", "-o", "OUT" } << 2 << "frobnicate";
     QTest::newRow("unknown command") << QStringList { "splice", "A" } << 2 << "splice";
