@@ -54,27 +54,16 @@ void runShell(const QString &script, const Inputs &images, const QString &output
                       { QStringLiteral("-c"), script, images.first, images.second, output });
 }
 
-void cat(benchmark::State &state)
+// The baselines: cat alone, and cat with the durability of an atomic replace (the data
+// reaches the disk before it counts).
+void shellCopy(benchmark::State &state, const char *script)
 {
     const Inputs images = inputs(state);
     for (auto _ : state) {
         state.PauseTiming();
         const QString output = freshOutput("cat.bin");
         state.ResumeTiming();
-        runShell(QStringLiteral("cat \"$0\" \"$1\" >\"$2\""), images, output);
-    }
-    state.SetBytesProcessed(state.iterations() * 2 * images.size);
-}
-
-// cat with the durability of an atomic replace: the data reaches the disk before it counts.
-void catSync(benchmark::State &state)
-{
-    const Inputs images = inputs(state);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString output = freshOutput("cat.bin");
-        state.ResumeTiming();
-        runShell(QStringLiteral("cat \"$0\" \"$1\" >\"$2\" && sync \"$2\""), images, output);
+        runShell(QString::fromLatin1(script), images, output);
     }
     state.SetBytesProcessed(state.iterations() * 2 * images.size);
 }
@@ -126,8 +115,10 @@ void windowStages(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(cat)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(catSync)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(shellCopy, cat, "cat \"$0\" \"$1\" >\"$2\"")
+        ->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(shellCopy, catSync, "cat \"$0\" \"$1\" >\"$2\" && sync \"$2\"")
+        ->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(singlePass)->Arg(32)->Arg(128)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(windowStages)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -140,10 +131,10 @@ int main(int argc, char **argv)
         return std::string(fn) + "/" + std::to_string(mib) + "/iterations:3/real_time";
     };
     RatioReporter reporter({
-            { name("singlePass", 512), name("cat", 512), "<= 1.5" },
-            { name("windowStages", 512), name("cat", 512), "<= 3" },
-            { name("singlePass", 512), name("catSync", 512), "same durability" },
-            { name("windowStages", 512), name("catSync", 512), "same durability" },
+            { name("singlePass", 512), name("shellCopy/cat", 512), "<= 1.5" },
+            { name("windowStages", 512), name("shellCopy/cat", 512), "<= 3" },
+            { name("singlePass", 512), name("shellCopy/catSync", 512), "same durability" },
+            { name("windowStages", 512), name("shellCopy/catSync", 512), "same durability" },
             { name("singlePass", 128), name("singlePass", 32), "256 MiB against 64 MiB, linear: 4" },
             { name("singlePass", 512), name("singlePass", 32), "1 GiB against 64 MiB: <= 20" },
     });

@@ -59,3 +59,24 @@ QString inputProblem(const QString &path)
         return path + QStringLiteral(": cannot be read: ") + file.errorString();
     return QString();
 }
+
+std::variant<QString, int> parseSingleFileCommand(const QStringList &arguments,
+                                                  const QString &command,
+                                                  const QString &description,
+                                                  const QString &argumentName,
+                                                  const QString &argumentHelp)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    parser.addPositionalArgument(command, QStringLiteral("The command."));
+    parser.addPositionalArgument(argumentName, argumentHelp);
+    if (const std::optional<int> done = parseCommand(parser, arguments))
+        return *done;
+    const QStringList files = parser.positionalArguments().mid(1);
+    if (files.size() != 1)
+        return fail(ExitUsage, command + QStringLiteral(": give exactly one ") + argumentName);
+    const QString problem = inputProblem(files.first());
+    if (!problem.isEmpty())
+        return fail(ExitUsage, command + QStringLiteral(": ") + problem);
+    return files.first();
+}

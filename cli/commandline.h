@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <variant>
 
 class QCommandLineParser;
 class QTextStream;
@@ -24,6 +25,14 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &a
 
 // Message for an input that cannot be read as an image, or empty when it can.
 QString inputProblem(const QString &path);
+
+// Parses a command that takes one readable file, described by description and named by
+// argumentName in the help. Returns the file's path, or the exit status when done already.
+std::variant<QString, int> parseSingleFileCommand(const QStringList &arguments,
+                                                  const QString &command,
+                                                  const QString &description,
+                                                  const QString &argumentName,
+                                                  const QString &argumentHelp);
 
 int runMerge(const QStringList &arguments);
 int runVerify(const QStringList &arguments);

@@ -4,7 +4,6 @@
 #include "headerblock.h"
 #include "imagecheck.h"
 
-#include <QCommandLineParser>
 #include <QTextStream>
 
 namespace {
@@ -25,24 +24,17 @@ void reportField(const char *name, bool matches, quint32 expected, quint32 store
 
 int runVerify(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-            "Checks a merged image: the length field at 372 equals the file's length, the CRC at\n"
-            "376 equals the CRC-32 of the image with bytes 372 to 383 set to 0xFF, and the field\n"
-            "at 380 is its complement. Exit status 0 when valid, 1 when not, 2 when the file\n"
-            "cannot be read or is shorter than 384 bytes."));
-    parser.addPositionalArgument(QStringLiteral("verify"), QStringLiteral("The command."));
-    parser.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("The merged image."));
-    if (const std::optional<int> done = parseCommand(parser, arguments))
+    const std::variant<QString, int> parsed = parseSingleFileCommand(
+            arguments, QStringLiteral("verify"),
+            QStringLiteral(
+                    "Checks a merged image: the length field at 372 equals the file's length, the CRC at\n"
+                    "376 equals the CRC-32 of the image with bytes 372 to 383 set to 0xFF, and the field\n"
+                    "at 380 is its complement. Exit status 0 when valid, 1 when not, 2 when the file\n"
+                    "cannot be read or is shorter than 384 bytes."),
+            QStringLiteral("IMAGE"), QStringLiteral("The merged image."));
+    if (const int *done = std::get_if<int>(&parsed))
         return *done;
-    const QStringList images = parser.positionalArguments().mid(1);
-    if (images.size() != 1)
-        return fail(ExitUsage, QStringLiteral("verify: give exactly one IMAGE"));
-
-    const QString path = images.first();
-    const QString problem = inputProblem(path);
-    if (!problem.isEmpty())
-        return fail(ExitUsage, QStringLiteral("verify: ") + problem);
+    const QString &path = std::get<QString>(parsed);
     const ImageCheck check = checkImage(path);
     if (!check.readable)
         return fail(ExitUsage, QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
