@@ -38,7 +38,7 @@ int MainWindow::buildMergedScratch()
     const qint64 secondStart = parseStartOffset(ui->lineEdit_4->text()).value_or(0);
     const QStringList entryPaths { firstCopyPath, secondBinPath };
     const QVector<qint64> entryStarts { 0, secondStart };
-    const qint64 firstSize = fileSizeOf(firstCopyPath);
+    const QVector<qint64> entrySizes { fileSizeOf(firstCopyPath), QFileInfo(secondBinPath).size() };
 
     if (chooseOutput() == -1)
         return -1;
@@ -50,7 +50,7 @@ int MainWindow::buildMergedScratch()
             continue;
         // Every entry but the last is followed by 0xFF up to where the next one starts.
         const bool last = i == entryPaths.size() - 1;
-        chunkLength = static_cast<qint32>(!last && firstSize + entryStarts[i] < entryStarts[i + 1]
+        chunkLength = static_cast<qint32>(!last && entrySizes[i] + entryStarts[i] < entryStarts[i + 1]
                                                   ? entryStarts[i + 1] - entryStarts[i]
                                                   : QFileInfo(entryPaths[i]).size());
         qint64 written = 0;
