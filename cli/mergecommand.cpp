@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "addresslisting.h"
+#include "filehelpers.h"
 #include "singlepassmerge.h"
 
 #include <QCommandLineParser>
@@ -80,7 +81,7 @@ QString targetProblem(const QString &output, const QString &listingPath, const M
         if (info.isDir())
             return target + QStringLiteral(": is a directory");
         for (const ImagePlacement &image : layout.images) {
-            if (info.exists() && info.canonicalFilePath() == QFileInfo(image.path).canonicalFilePath())
+            if (isSameFile(target, image.path))
                 return target + QStringLiteral(": would overwrite one of the input images");
         }
     }

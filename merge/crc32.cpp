@@ -17,9 +17,8 @@ quint32 crc32Update(quint32 crc, const char *data, qint64 length)
 {
     // ISA-L computes the common CRC-32, which inverts the register on entry and on exit;
     // inverting around the call undoes both.
-    crc = ~crc32_gzip_refl(~crc, reinterpret_cast<const unsigned char *>(data),
-                           static_cast<uint64_t>(length));
-    return crc;
+    return ~crc32_gzip_refl(~crc, reinterpret_cast<const unsigned char *>(data),
+                            static_cast<uint64_t>(length));
 }
 
 quint32 fileCrc32(const QString &path)

@@ -32,6 +32,12 @@ void removeFileIfPresent(const QString &path)
         current.remove(path);
 }
 
+bool isSameFile(const QString &first, const QString &second)
+{
+    const QString canonical = QFileInfo(first).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(second).canonicalFilePath();
+}
+
 QString directoryPrefix(const QString &path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);

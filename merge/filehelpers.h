@@ -15,6 +15,9 @@ int appendToFile(const char *data, qint64 length, const QString &path);
 // Deletes path when it names a regular file; a directory or an empty path is left alone.
 void removeFileIfPresent(const QString &path);
 
+// True when both paths name the same existing file, after links are resolved.
+bool isSameFile(const QString &first, const QString &second);
+
 // Everything up to and including the last "/", or empty when there is none.
 QString directoryPrefix(const QString &path);
 

@@ -4,15 +4,10 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 
 bool MainWindow::isSelectedImage(const QString &path) const
 {
-    const QString target = QFileInfo(path).canonicalFilePath();
-    if (target.isEmpty())
-        return false;
-    return target == QFileInfo(firstBinPath).canonicalFilePath()
-        || (!secondBinPath.isEmpty() && target == QFileInfo(secondBinPath).canonicalFilePath());
+    return isSameFile(path, firstBinPath) || isSameFile(path, secondBinPath);
 }
 
 int MainWindow::chooseOutput()
