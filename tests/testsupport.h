@@ -103,6 +103,15 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Writes an image of size pattern bytes to path and returns the path; a fixture that cannot
+// be written stops the suite.
+inline QString writeImage(const QString &path, qint64 size, quint8 seed)
+{
+    if (!writeFile(path, pattern(size, seed)))
+        qFatal("cannot write the test image %s", qPrintable(path));
+    return path;
+}
+
 inline QByteArray readFile(const QString &path)
 {
     QFile file(path);

@@ -76,9 +76,7 @@ void CliTest::init()
 
 QString CliTest::makeImage(const QString &name, qint64 size, quint8 seed)
 {
-    const QString file = path(name);
-    writeFile(file, pattern(size, seed));
-    return file;
+    return writeImage(path(name), size, seed);
 }
 
 QString CliTest::mergedImage()

@@ -181,10 +181,8 @@ void MergeWindowTest::layout()
 
 void MergeWindowTest::stampedImageKeepsItsInvariant()
 {
-    const QString first = path(QStringLiteral("a.bin"));
-    const QString second = path(QStringLiteral("b.bin"));
-    QVERIFY(writeFile(first, pattern(4000, 5)));
-    QVERIFY(writeFile(second, pattern(999, 6)));
+    const QString first = writeImage(path(QStringLiteral("a.bin")), 4000, 5);
+    const QString second = writeImage(path(QStringLiteral("b.bin")), 999, 6);
     select(first, second);
     window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("0x2000"));
     mergeInto(path(QStringLiteral("fw.bin")));
@@ -259,10 +257,8 @@ void MergeWindowTest::outputIsAnInput_data()
 void MergeWindowTest::outputIsAnInput()
 {
     QFETCH(QString, outputName);
-    const QString first = path(QStringLiteral("first.bin"));
-    const QString second = path(QStringLiteral("second.bin"));
-    QVERIFY(writeFile(first, pattern(500, 1)));
-    QVERIFY(writeFile(second, pattern(200, 2)));
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 500, 1);
+    const QString second = writeImage(path(QStringLiteral("second.bin")), 200, 2);
     QVERIFY(QFile::link(second, path(QStringLiteral("link.bin"))));
     const QByteArray firstHash = hashOf(first);
     const QByteArray secondHash = hashOf(second);
@@ -308,10 +304,8 @@ void MergeWindowTest::unreadableEntryStopsTheMerge()
 
 void MergeWindowTest::writeFailureKeepsTheOldOutput()
 {
-    const QString first = path(QStringLiteral("first.bin"));
-    const QString second = path(QStringLiteral("second.bin"));
-    QVERIFY(writeFile(first, pattern(3000, 1)));
-    QVERIFY(writeFile(second, pattern(3000, 2)));
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 3000, 1);
+    const QString second = writeImage(path(QStringLiteral("second.bin")), 3000, 2);
     const QString output = path(QStringLiteral("fw.bin"));
     QVERIFY(writeFile(output, "previous image"));
     const QByteArray firstHash = hashOf(first);
@@ -333,10 +327,8 @@ void MergeWindowTest::writeFailureKeepsTheOldOutput()
 
 void MergeWindowTest::listingUsesTheBytesMerged()
 {
-    const QString first = path(QStringLiteral("first.bin"));
-    const QString second = path(QStringLiteral("second.bin"));
-    QVERIFY(writeFile(first, pattern(300, 1)));
-    QVERIFY(writeFile(second, pattern(200, 2)));
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 300, 1);
+    const QString second = writeImage(path(QStringLiteral("second.bin")), 200, 2);
     select(first, second);
     // The second image is rebuilt after it was chosen.
     const QByteArray rebuilt = pattern(350, 3);
@@ -355,8 +347,7 @@ void MergeWindowTest::listingUsesTheBytesMerged()
 void MergeWindowTest::missingScratchDirectory()
 {
     QVERIFY(QDir(path(QStringLiteral("temp"))).removeRecursively());
-    const QString first = path(QStringLiteral("first.bin"));
-    QVERIFY(writeFile(first, pattern(500, 1)));
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 500, 1);
     const QString output = path(QStringLiteral("fw.bin"));
     QVERIFY(writeFile(output, "previous image"));
     select(first);
@@ -370,8 +361,7 @@ void MergeWindowTest::missingScratchDirectory()
 
 void MergeWindowTest::cancelledDialogWritesNothing()
 {
-    const QString first = path(QStringLiteral("first.bin"));
-    QVERIFY(writeFile(first, pattern(500, 1)));
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 500, 1);
     select(first);
     mergeInto(QStringLiteral(""));
 
@@ -382,10 +372,8 @@ void MergeWindowTest::cancelledDialogWritesNothing()
 
 void MergeWindowTest::twoMergesGiveIdenticalFiles()
 {
-    const QString first = path(QStringLiteral("first.bin"));
-    const QString second = path(QStringLiteral("second.bin"));
-    QVERIFY(writeFile(first, pattern(1000, 1)));
-    QVERIFY(writeFile(second, pattern(200, 2)));
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 1000, 1);
+    const QString second = writeImage(path(QStringLiteral("second.bin")), 200, 2);
     select(first, second);
     const QString output = path(QStringLiteral("fw.bin"));
     const QString listing = path(QStringLiteral("Vantrel_Flash-Addr.txt"));
@@ -404,10 +392,8 @@ void MergeWindowTest::twoMergesGiveIdenticalFiles()
 void MergeWindowTest::chinesePathsInTheListing()
 {
     QVERIFY(QDir().mkdir(path(QStringLiteral("固件"))));
-    const QString first = path(QStringLiteral("固件/引导程序.bin"));
-    const QString second = path(QStringLiteral("固件/应用.bin"));
-    QVERIFY(writeFile(first, pattern(400, 1)));
-    QVERIFY(writeFile(second, pattern(100, 2)));
+    const QString first = writeImage(path(QStringLiteral("固件/引导程序.bin")), 400, 1);
+    const QString second = writeImage(path(QStringLiteral("固件/应用.bin")), 100, 2);
     select(first, second);
     mergeInto(path(QStringLiteral("固件/合并.bin")));
 
@@ -418,8 +404,7 @@ void MergeWindowTest::chinesePathsInTheListing()
 
 void MergeWindowTest::outputDirectoryIsRemembered()
 {
-    const QString first = path(QStringLiteral("first.bin"));
-    QVERIFY(writeFile(first, pattern(500, 1)));
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 500, 1);
     QVERIFY(QDir().mkdir(path(QStringLiteral("out"))));
     select(first);
     mergeInto(path(QStringLiteral("out/image.bin")));
