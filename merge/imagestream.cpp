@@ -5,14 +5,10 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <functional>
-
 namespace {
 
-// Lets a caller change a piece (given its offset within the image) before it is written.
-using PieceEdit = std::function<void(char *piece, qint64 offset, qint64 length)>;
-
-StreamStatus pump(QIODevice &source, qint64 length, QIODevice &target, const PieceEdit &edit,
+// Moves length bytes from source to target, or only reads and checksums them without a target.
+StreamStatus pump(QIODevice &source, qint64 length, QIODevice *target, const PieceEdit &edit,
                   quint32 *crc)
 {
     QByteArray buffer(static_cast<int>(qMin(length, StreamPieceSize)), Qt::Uninitialized);
@@ -24,7 +20,7 @@ StreamStatus pump(QIODevice &source, qint64 length, QIODevice &target, const Pie
             edit(buffer.data(), offset, piece);
         if (crc)
             *crc = crc32Update(*crc, buffer.constData(), piece);
-        if (target.write(buffer.constData(), piece) != piece)
+        if (target && target->write(buffer.constData(), piece) != piece)
             return StreamStatus::ShortWrite;
         offset += piece;
     }
@@ -37,20 +33,32 @@ void clearHeaderInFirstPiece(char *piece, qint64 offset, qint64 length)
         clearHeaderBlock(piece, length);
 }
 
-} // namespace
-
-StreamStatus appendImage(QIODevice &target, const QString &source, bool clearHeader,
-                         quint32 *crc, qint64 *written)
+StreamStatus pumpFile(const QString &source, QIODevice *target, const PieceEdit &edit,
+                      quint32 *crc, qint64 *size)
 {
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
         return StreamStatus::SourceUnreadable;
-    const qint64 size = file.size();
-    const StreamStatus status = pump(file, size, target,
-                                     clearHeader ? PieceEdit(clearHeaderInFirstPiece) : nullptr, crc);
-    if (status == StreamStatus::Ok && written)
-        *written = size;
+    const qint64 length = file.size();
+    const StreamStatus status = pump(file, length, target, edit, crc);
+    if (status == StreamStatus::Ok && size)
+        *size = length;
     return status;
+}
+
+} // namespace
+
+StreamStatus checksumFile(const QString &source, const PieceEdit &edit, quint32 *crc,
+                          qint64 *size)
+{
+    return pumpFile(source, nullptr, edit, crc, size);
+}
+
+StreamStatus appendImage(QIODevice &target, const QString &source, bool clearHeader,
+                         quint32 *crc, qint64 *written)
+{
+    return pumpFile(source, &target, clearHeader ? PieceEdit(clearHeaderInFirstPiece) : nullptr,
+                    crc, written);
 }
 
 StreamStatus appendFill(QIODevice &target, qint64 count, quint32 *crc)
@@ -93,7 +101,7 @@ StreamStatus writeStampedCopy(const QString &source, const QString &target, quin
         if (offset == 0)
             stampHeaderBlock(piece, pieceLength, static_cast<quint32>(length), crc);
     };
-    const StreamStatus status = pump(file, length, output, stamp, nullptr);
+    const StreamStatus status = pump(file, length, &output, stamp, nullptr);
     if (status != StreamStatus::Ok)
         return status; // QSaveFile discards its temporary file when it is not committed
     return output.commit() ? StreamStatus::Ok : StreamStatus::TargetUnwritable;

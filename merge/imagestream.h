@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 // The largest piece in which a file is read or written at once.
@@ -19,6 +21,15 @@ enum class StreamStatus {
     TargetUnwritable, // the target cannot be opened or committed
     ShortWrite // the target took fewer bytes than it was given
 };
+
+// Lets a caller change a piece (given its offset within the file) before it is checksummed
+// and written.
+using PieceEdit = std::function<void(char *piece, qint64 offset, qint64 length)>;
+
+// Reads the whole of source piece by piece, lets edit change each piece and runs crc over the
+// result, writing nothing; size receives the number of bytes read.
+StreamStatus checksumFile(const QString &source, const PieceEdit &edit, quint32 *crc,
+                          qint64 *size);
 
 // Appends the whole of source to target. With clearHeader the header block goes out as 0xFF,
 // as the first image must look before its checksum is taken. crc, when given, runs over what
