@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <memory>
-
 #include <unistd.h>
 
 namespace {

@@ -20,6 +20,12 @@ QTextStream &standardError()
     return stream;
 }
 
+int printVersion()
+{
+    standardOutput() << "quorvel-cli " << QCoreApplication::applicationVersion() << Qt::endl;
+    return ExitOk;
+}
+
 int fail(int status, const QString &message)
 {
     standardError() << "quorvel-cli: " << message << Qt::endl;
@@ -40,10 +46,8 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &a
         standardOutput().flush();
         return ExitOk;
     }
-    if (parser.isSet(version)) {
-        standardOutput() << "quorvel-cli " << QCoreApplication::applicationVersion() << Qt::endl;
-        return ExitOk;
-    }
+    if (parser.isSet(version))
+        return printVersion();
     return std::nullopt;
 }
 

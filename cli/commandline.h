@@ -15,6 +15,9 @@ enum ExitStatus { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
 QTextStream &standardOutput();
 QTextStream &standardError();
 
+// Prints the tool's name and version, the same for the tool and every command; returns ExitOk.
+int printVersion();
+
 // Prints "quorvel-cli: message" on standard error and returns status.
 int fail(int status, const QString &message);
 

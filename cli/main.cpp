@@ -42,10 +42,8 @@ int main(int argc, char *argv[])
         standardOutput() << Usage << Qt::flush;
         return ExitOk;
     }
-    if (command == QLatin1String("-v") || command == QLatin1String("--version")) {
-        standardOutput() << "quorvel-cli " << QCoreApplication::applicationVersion() << Qt::endl;
-        return ExitOk;
-    }
+    if (command == QLatin1String("-v") || command == QLatin1String("--version"))
+        return printVersion();
     if (command.isEmpty())
         standardError() << "quorvel-cli: no command given\n\n" << Usage << Qt::flush;
     else
