@@ -5,13 +5,12 @@
 #include "benchdata.h"
 #include "dialogdriver.h"
 #include "mainwindow.h"
+#include "windowactions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -58,13 +57,10 @@ int mergeInWindow(int argc, char **argv)
     QDir::setCurrent(benchDirectory());
     MainWindow window;
     DialogDriver driver;
-    driver.answerFile(first);
-    driver.answerFile(second);
-    driver.answerFile(QString::fromLocal8Bit(argv[5]));
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton_2")), Qt::LeftButton);
+    selectImages(window, driver, first, second);
     window.findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QString::fromLocal8Bit(argv[4]));
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton_Merge")), Qt::LeftButton);
+    driver.answerFile(QString::fromLocal8Bit(argv[5]));
+    clickButton(window, "pushButton_Merge");
     return driver.messages() == QStringList { "Message: The bin file merge is complete!" } ? 0 : 1;
 }
 

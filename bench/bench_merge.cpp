@@ -3,14 +3,12 @@
 #include "mainwindow.h"
 #include "ratioreporter.h"
 #include "singlepassmerge.h"
+#include "windowactions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
-#include <QTest>
 
 #include <unistd.h>
 
@@ -92,16 +90,12 @@ void windowStages(benchmark::State &state)
     {
         MainWindow window;
         DialogDriver driver;
-        driver.answerFile(images.first);
-        driver.answerFile(images.second);
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton_2")), Qt::LeftButton);
-        auto *merge = window.findChild<QPushButton *>(QStringLiteral("pushButton_Merge"));
+        selectImages(window, driver, images.first, images.second);
         for (auto _ : state) {
             state.PauseTiming();
             driver.answerFile(freshOutput("window.bin"));
             state.ResumeTiming();
-            QTest::mouseClick(merge, Qt::LeftButton);
+            clickButton(window, "pushButton_Merge");
         }
         const QString complete = QStringLiteral("Message: The bin file merge is complete!");
         if (driver.messages() != QVector<QString>(int(state.iterations()), complete).toList())

@@ -1,9 +1,9 @@
 #include "dialogdriver.h"
 #include "mainwindow.h"
 #include "testsupport.h"
+#include "windowactions.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QtTest>
 
 #include <optional>
@@ -148,13 +148,10 @@ void CliTest::twoImagesMatchTheWindow()
     {
         MainWindow window;
         DialogDriver driver;
-        driver.answerFile(first);
-        driver.answerFile(second);
-        driver.answerFile(path(QStringLiteral("window/fw.bin")));
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton_2")), Qt::LeftButton);
+        selectImages(window, driver, first, second);
         window.findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("0x400"));
-        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButton_Merge")), Qt::LeftButton);
+        driver.answerFile(path(QStringLiteral("window/fw.bin")));
+        clickButton(window, "pushButton_Merge");
         QCOMPARE(driver.messages(), QStringList { "Message: The bin file merge is complete!" });
     }
     QDir::setCurrent(previous);

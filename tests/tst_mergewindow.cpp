@@ -2,9 +2,9 @@
 #include "imagestream.h"
 #include "mainwindow.h"
 #include "testsupport.h"
+#include "windowactions.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSettings>
 #include <QTextEdit>
 #include <QtTest>
@@ -94,20 +94,14 @@ QString MergeWindowTest::field(const char *name) const
 
 void MergeWindowTest::select(const QString &first, const QString &second)
 {
-    driver->answerFile(first);
-    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
-    if (second.isEmpty())
-        return;
-    driver->answerFile(second);
-    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_2")), Qt::LeftButton);
+    selectImages(*window, *driver, first, second);
 }
 
 void MergeWindowTest::mergeInto(const QString &output)
 {
     if (!output.isNull())
         driver->answerFile(output);
-    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_Merge")),
-                      Qt::LeftButton);
+    clickButton(*window, "pushButton_Merge");
 }
 
 QStringList MergeWindowTest::entriesOf(const QString &dir) const

@@ -1,9 +1,9 @@
 #include "dialogdriver.h"
 #include "mainwindow.h"
 #include "testsupport.h"
+#include "windowactions.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSettings>
 #include <QtTest>
 
@@ -24,7 +24,6 @@ private slots:
 private:
     QString iniPath() const;
     QString field(MainWindow &window, const char *name) const;
-    void click(MainWindow &window, const char *button) const;
 
     QTemporaryDir dir;
 };
@@ -37,11 +36,6 @@ QString SelectionTest::iniPath() const
 QString SelectionTest::field(MainWindow &window, const char *name) const
 {
     return window.findChild<QLineEdit *>(QString::fromLatin1(name))->text();
-}
-
-void SelectionTest::click(MainWindow &window, const char *button) const
-{
-    QTest::mouseClick(window.findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
 }
 
 void SelectionTest::init()
@@ -62,7 +56,7 @@ void SelectionTest::firstStartWritesAllThreeKeys()
     MainWindow window;
     DialogDriver driver;
     driver.answerFile(image);
-    click(window, "pushButton");
+    clickButton(window, "pushButton");
 
     QCOMPARE(field(window, "lineEdit"), image);
     QCOMPARE(field(window, "lineEdit_1_size"), QStringLiteral("512"));
@@ -87,11 +81,11 @@ void SelectionTest::secondChoiceLeavesOffsetAlone()
     MainWindow window;
     DialogDriver driver;
     driver.answerFile(first);
-    click(window, "pushButton");
+    clickButton(window, "pushButton");
     auto *offset = window.findChild<QLineEdit *>(QStringLiteral("lineEdit_4"));
     offset->setText(QStringLiteral("0x1000"));
     driver.answerFile(second);
-    click(window, "pushButton_2");
+    clickButton(window, "pushButton_2");
 
     QCOMPARE(field(window, "lineEdit_2"), second);
     QCOMPARE(field(window, "lineEdit_2_size"), QStringLiteral("200"));
@@ -107,8 +101,8 @@ void SelectionTest::cancelChangesNothing()
     DialogDriver driver;
     driver.answerFile(QString());
     driver.answerFile(QString());
-    click(window, "pushButton");
-    click(window, "pushButton_2");
+    clickButton(window, "pushButton");
+    clickButton(window, "pushButton_2");
 
     QCOMPARE(driver.fileDialogs().size(), 2);
     for (const char *name : { "lineEdit", "lineEdit_2", "lineEdit_1_size", "lineEdit_2_size",
@@ -127,7 +121,7 @@ void SelectionTest::chineseDirectorySurvivesSaveAndLoad()
         MainWindow window;
         DialogDriver driver;
         driver.answerFile(image);
-        click(window, "pushButton");
+        clickButton(window, "pushButton");
     }
     QVERIFY(readFile(iniPath()).contains(QStringLiteral("固件镜像").toUtf8()));
 
@@ -135,7 +129,7 @@ void SelectionTest::chineseDirectorySurvivesSaveAndLoad()
     MainWindow window;
     DialogDriver driver;
     driver.answerFile(QString());
-    click(window, "pushButton");
+    clickButton(window, "pushButton");
     QCOMPARE(driver.fileDialogs().value(0).section(QLatin1Char('|'), 1, 1), folder);
 }
 
