@@ -1,12 +1,15 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "mergeprogress.h"
+
 #include <QDir>
 #include <QMessageBox>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
+    , mergeProgress(std::make_unique<MergeProgress>(this))
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Quorvel"));

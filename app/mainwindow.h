@@ -3,6 +3,11 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
+class MergeProgress;
+struct MergeLayout;
+
 QT_BEGIN_NAMESPACE
 class QSettings;
 namespace Ui {
@@ -30,11 +35,11 @@ private:
     void saveRememberedDirs();
 
     bool checkMergeInputs();
-    void makeFirstCopy(const QString &sourcePath);
+    int makeFirstCopy(const QString &sourcePath);
     int chooseOutput();
     bool isSelectedImage(const QString &path) const;
     int buildMergedScratch();
-    int appendToScratch(const QString &entryPath, qint64 *written);
+    int appendToScratch(const MergeLayout &layout);
     int stampAndWriteOutput();
     int writeAddressFile();
     void removeScratchFiles();
@@ -46,7 +51,6 @@ private:
     QString workDir;
     QString outputPath;
     QString scratchPath;
-    qint32 chunkLength = 0;
     QString addressText;
     QSettings *settings = nullptr;
     QString firstDir;
@@ -54,6 +58,7 @@ private:
     QString saveDir;
     // Taken while the scratch file is written, so it need not be read a second time.
     quint32 scratchCrc = 0;
+    std::unique_ptr<MergeProgress> mergeProgress;
 };
 
 #endif

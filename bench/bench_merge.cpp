@@ -73,7 +73,7 @@ void singlePass(benchmark::State &state)
         state.PauseTiming();
         const QString output = freshOutput("single.bin");
         state.ResumeTiming();
-        if (mergeImages(layout, output).status != StreamStatus::Ok)
+        if (mergeImages(layout, { output }).status != StreamStatus::Ok)
             state.SkipWithError("merge failed");
     }
     state.SetBytesProcessed(state.iterations() * 2 * images.size);

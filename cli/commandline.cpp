@@ -1,5 +1,8 @@
 #include "commandline.h"
 
+#include "filehelpers.h"
+#include "sparseimage.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -51,36 +54,90 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &a
     return std::nullopt;
 }
 
-QString inputProblem(const QString &path)
+QCommandLineOption formatOption(const QString &whose)
+{
+    return QCommandLineOption(QStringLiteral("format"),
+                              QStringLiteral("Read or write %1 as <FORMAT>: bin, hex (Intel HEX) or "
+                                             "srec (Motorola S-records), whatever its extension.")
+                                      .arg(whose),
+                              QStringLiteral("FORMAT"));
+}
+
+std::optional<ImageFormat> chosenFormat(const QCommandLineParser &parser,
+                                        const QCommandLineOption &option, const QString &path,
+                                        const QString &command)
+{
+    if (!parser.isSet(option))
+        return formatOfPath(path);
+    const std::optional<ImageFormat> format = formatNamed(parser.value(option));
+    if (!format)
+        fail(ExitUsage, command + QStringLiteral(": unknown format '%1' (bin, hex or srec)")
+                                         .arg(parser.value(option)));
+    return format;
+}
+
+namespace {
+
+QString fileProblem(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
         return path + QStringLiteral(": no such file");
     if (info.isDir())
         return path + QStringLiteral(": is a directory");
+    if (!isRegularFile(path))
+        return path + QStringLiteral(": not a regular file");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return path + QStringLiteral(": cannot be read: ") + file.errorString();
     return QString();
 }
 
-std::variant<QString, int> parseSingleFileCommand(const QStringList &arguments,
-                                                  const QString &command,
-                                                  const QString &description,
-                                                  const QString &argumentName,
-                                                  const QString &argumentHelp)
+} // namespace
+
+InputImage loadInput(const QString &path, ImageFormat format)
+{
+    InputImage input;
+    input.path = QFileInfo(path).absoluteFilePath();
+    input.problem = fileProblem(path);
+    if (!input.problem.isEmpty())
+        return input;
+    if (format == ImageFormat::Binary) {
+        input.size = QFileInfo(path).size();
+        return input;
+    }
+    const DecodedImage decoded = decodeRecordFile(format, path);
+    if (!decoded.error.isEmpty()) {
+        input.problem = path + QStringLiteral(": ") + decoded.error;
+        return input;
+    }
+    input.decoded = decoded.image;
+    input.size = decoded.image->span();
+    return input;
+}
+
+std::variant<InputImage, int> parseSingleFileCommand(const QStringList &arguments,
+                                                     const QString &command,
+                                                     const QString &description,
+                                                     const QString &argumentName,
+                                                     const QString &argumentHelp)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
     parser.addPositionalArgument(command, QStringLiteral("The command."));
     parser.addPositionalArgument(argumentName, argumentHelp);
+    const QCommandLineOption format = formatOption(argumentName);
+    parser.addOption(format);
     if (const std::optional<int> done = parseCommand(parser, arguments))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.size() != 1)
         return fail(ExitUsage, command + QStringLiteral(": give exactly one ") + argumentName);
-    const QString problem = inputProblem(files.first());
-    if (!problem.isEmpty())
-        return fail(ExitUsage, command + QStringLiteral(": ") + problem);
-    return files.first();
+    const std::optional<ImageFormat> chosen = chosenFormat(parser, format, files.first(), command);
+    if (!chosen)
+        return ExitUsage;
+    InputImage input = loadInput(files.first(), *chosen);
+    if (!input.problem.isEmpty())
+        return fail(ExitUsage, command + QStringLiteral(": ") + input.problem);
+    return input;
 }

@@ -1,16 +1,21 @@
 #ifndef COMMANDLINE_H
 #define COMMANDLINE_H
 
+#include "imageformat.h"
+
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
+class QCommandLineOption;
 class QCommandLineParser;
 class QTextStream;
+class SparseImage;
 
 // Exit status of every command, as build scripts test it.
-enum ExitStatus { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
+enum ExitStatus { ExitOk = 0, ExitFailure = 1, ExitUsage = 2, ExitInterrupted = 130 };
 
 QTextStream &standardOutput();
 QTextStream &standardError();
@@ -26,16 +31,32 @@ int fail(int status, const QString &message);
 // (--help, --version or a usage error), nothing when the command should run.
 std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments);
 
-// Message for an input that cannot be read as an image, or empty when it can.
-QString inputProblem(const QString &path);
+// The --format option of every command, and the format it names, or the format of path's
+// extension when it is not given; empty after a usage error has been printed.
+QCommandLineOption formatOption(const QString &whose);
+std::optional<ImageFormat> chosenFormat(const QCommandLineParser &parser,
+                                        const QCommandLineOption &option, const QString &path,
+                                        const QString &command);
 
-// Parses a command that takes one readable file, described by description and named by
-// argumentName in the help. Returns the file's path, or the exit status when done already.
-std::variant<QString, int> parseSingleFileCommand(const QStringList &arguments,
-                                                  const QString &command,
-                                                  const QString &description,
-                                                  const QString &argumentName,
-                                                  const QString &argumentHelp);
+// An input as the commands read it: a regular file, decoded when it holds hex or S-records.
+struct InputImage
+{
+    QString path;
+    qint64 size = 0; // raw: the file's size; decoded: lowest to highest address
+    std::shared_ptr<const SparseImage> decoded;
+    QString problem; // why it cannot be used; empty when it can
+};
+
+// Checks and, for hex and S-records, decodes path. Nothing but a regular file is opened.
+InputImage loadInput(const QString &path, ImageFormat format);
+
+// Parses a command that takes one input file, described by description and named by
+// argumentName in the help. Returns the loaded input, or the exit status when done already.
+std::variant<InputImage, int> parseSingleFileCommand(const QStringList &arguments,
+                                                     const QString &command,
+                                                     const QString &description,
+                                                     const QString &argumentName,
+                                                     const QString &argumentHelp);
 
 int runMerge(const QStringList &arguments);
 int runVerify(const QStringList &arguments);

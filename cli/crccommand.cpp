@@ -1,20 +1,28 @@
 #include "commandline.h"
 
-#include "crc32.h"
 #include "filehelpers.h"
+#include "imagesource.h"
+#include "imagestream.h"
 
 #include <QTextStream>
 
 int runCrc(const QStringList &arguments)
 {
-    const std::variant<QString, int> parsed = parseSingleFileCommand(
+    const std::variant<InputImage, int> parsed = parseSingleFileCommand(
             arguments, QStringLiteral("crc"),
             QStringLiteral(
                     "Prints the CRC-32 of FILE as the header block stores it (register from 0, no final\n"
-                    "inversion), as 0x and eight upper-case hexadecimal digits."),
+                    "inversion), as 0x and eight upper-case hexadecimal digits. For a hex or S-record\n"
+                    "file it is the CRC of the decoded bytes, lowest to highest address, holes as 0xFF."),
             QStringLiteral("FILE"), QStringLiteral("The file."));
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
-    standardOutput() << hex8(static_cast<qint32>(fileCrc32(std::get<QString>(parsed)))) << Qt::endl;
+    const InputImage &input = std::get<InputImage>(parsed);
+    const std::unique_ptr<ImageSource> source = openImageSource(input.path, input.decoded);
+    quint32 crc = 0;
+    if (!source || checksumImage(*source, input.size, {}, &crc) != StreamStatus::Ok)
+        return fail(ExitFailure, QStringLiteral("crc: ") + input.path
+                                         + QStringLiteral(": read failed or the file changed"));
+    standardOutput() << hex8(static_cast<qint32>(crc)) << Qt::endl;
     return ExitOk;
 }

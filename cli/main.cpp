@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "platform.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -11,10 +12,13 @@ const char Usage[] =
         "Merges firmware images into one flash image and checks merged images.\n"
         "\n"
         "Commands:\n"
-        "  merge FIRST [IMAGE@OFFSET ...] -o OUT [--listing PATH]\n"
+        "  merge FIRST [IMAGE[@OFFSET] ...] -o OUT [--format bin|hex|srec] [--base ADDRESS]\n"
+        "        [--pad-to SIZE] [--flash-size SIZE] [--listing PATH|-] [--quiet]\n"
         "                 merge images; gaps are 0xFF, the header block at 372 is stamped\n"
-        "  verify IMAGE   check the length and CRC fields of a merged image\n"
-        "  crc FILE       print the CRC-32 of a file as the header block stores it\n"
+        "  verify IMAGE [--format bin|hex|srec]\n"
+        "                 check the length and CRC fields of a merged image\n"
+        "  crc FILE [--format bin|hex|srec]\n"
+        "                 print the CRC-32 of a file as the header block stores it\n"
         "\n"
         "Options:\n"
         "  -h, --help     show this help\n"
@@ -27,6 +31,7 @@ const char Usage[] =
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    ignoreBrokenPipes();
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
 

@@ -24,21 +24,22 @@ void reportField(const char *name, bool matches, quint32 expected, quint32 store
 
 int runVerify(const QStringList &arguments)
 {
-    const std::variant<QString, int> parsed = parseSingleFileCommand(
+    const std::variant<InputImage, int> parsed = parseSingleFileCommand(
             arguments, QStringLiteral("verify"),
             QStringLiteral(
                     "Checks a merged image: the length field at 372 equals the file's length, the CRC at\n"
                     "376 equals the CRC-32 of the image with bytes 372 to 383 set to 0xFF, and the field\n"
-                    "at 380 is its complement. Exit status 0 when valid, 1 when not, 2 when the file\n"
-                    "cannot be read or is shorter than 384 bytes."),
+                    "at 380 is its complement. A hex or S-record file is decoded first. Exit status 0\n"
+                    "when valid, 1 when not, 2 when the file cannot be read, is malformed or is shorter\n"
+                    "than 384 bytes."),
             QStringLiteral("IMAGE"), QStringLiteral("The merged image."));
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
-    const QString &path = std::get<QString>(parsed);
-    const ImageCheck check = checkImage(path);
+    const InputImage &input = std::get<InputImage>(parsed);
+    const ImageCheck check = checkImage(input.path, input.size, input.decoded);
     if (!check.readable)
         return fail(ExitUsage, QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
-                                       .arg(path).arg(HeaderEnd));
+                                       .arg(input.path).arg(HeaderEnd));
 
     standardOutput() << "length: " << check.size << " (" << hex(quint32(check.size)) << ")\n"
                      << "crc: " << hex(check.computedCrc) << '\n';

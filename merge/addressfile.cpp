@@ -4,5 +4,5 @@
 
 int MainWindow::writeAddressFile()
 {
-    return writeTextAtomically(listingPathFor(outputPath), addressText) ? 0 : -2;
+    return writeListingText(listingPathFor(outputPath), addressText) ? 0 : -2;
 }

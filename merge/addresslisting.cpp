@@ -1,7 +1,7 @@
 #include "addresslisting.h"
 #include "filehelpers.h"
+#include "outputtarget.h"
 
-#include <QSaveFile>
 #include <QTextStream>
 
 QString addressLine(qint64 start, qint64 size)
@@ -26,14 +26,14 @@ QString listingPathFor(const QString &outputPath)
     return directoryPrefix(outputPath) + ListingFileName;
 }
 
-bool writeTextAtomically(const QString &path, const QString &text)
+bool writeListingText(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    OutputTarget target(path);
+    if (!target.open())
         return false;
-    QTextStream stream(&file);
+    QTextStream stream(&target.device());
     stream.setCodec("UTF-8");
     stream << text;
     stream.flush();
-    return stream.status() == QTextStream::Ok && file.commit();
+    return stream.status() == QTextStream::Ok && target.commit();
 }

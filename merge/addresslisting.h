@@ -16,7 +16,8 @@ QString addressListing(const QVector<ImagePlacement> &images);
 // The listing's place: the output's directory.
 QString listingPathFor(const QString &outputPath);
 
-// Writes text as UTF-8 without a byte-order mark, replacing path only when the write succeeds.
-bool writeTextAtomically(const QString &path, const QString &text);
+// Writes text as UTF-8 without a byte-order mark to the target at path: a regular file is
+// replaced only when the write succeeds, a device or FIFO is written in place.
+bool writeListingText(const QString &path, const QString &text);
 
 #endif

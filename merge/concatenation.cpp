@@ -3,14 +3,16 @@
 
 #include "addresslisting.h"
 #include "filehelpers.h"
-#include "imagestream.h"
+#include "imagesink.h"
+#include "mergeprogress.h"
 #include "mergeplan.h"
+#include "singlepassmerge.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 
-int MainWindow::appendToScratch(const QString &entryPath, qint64 *written)
+int MainWindow::appendToScratch(const MergeLayout &layout)
 {
     if (scratchPath.isEmpty())
         return -1;
@@ -19,50 +21,49 @@ int MainWindow::appendToScratch(const QString &entryPath, qint64 *written)
         showMessage(QStringLiteral("打开文件失败"));
         return -1;
     }
-    StreamStatus status = appendImage(scratch, entryPath, false, &scratchCrc, written);
-    if (status == StreamStatus::Ok)
-        status = appendFill(scratch, chunkLength - *written, &scratchCrc);
+    RawSink sink(scratch);
+    PieceStream stream(&sink, {}, mergeProgress->stage(MergeProgress::Merging));
+    int failedImage = -1;
+    StreamStatus status = streamLayout(stream, layout, &failedImage);
     if (status == StreamStatus::Ok && !scratch.flush())
         status = StreamStatus::ShortWrite;
+    scratchCrc = stream.crc();
 
     if (status == StreamStatus::SourceUnreadable || status == StreamStatus::ShortRead) {
         QMessageBox::critical(this, tr("Error"), tr("Read fail,please check the path!"));
         return -1;
     }
+    if (status == StreamStatus::Cancelled)
+        return -1;
     return status == StreamStatus::Ok ? 0 : -2;
 }
 
 int MainWindow::buildMergedScratch()
 {
-    // Offsets were checked before the merge started; an empty field means no gap.
-    const qint64 secondStart = parseStartOffset(ui->lineEdit_4->text()).value_or(0);
-    const QStringList entryPaths { firstCopyPath, secondBinPath };
-    const QVector<qint64> entryStarts { 0, secondStart };
-    const QVector<qint64> entrySizes { fileSizeOf(firstCopyPath), QFileInfo(secondBinPath).size() };
-
+    mergeProgress->hide();
     if (chooseOutput() == -1)
         return -1;
 
-    scratchCrc = 0;
-    QVector<ImagePlacement> merged;
-    for (int i = 0; i < entryPaths.size(); ++i) {
-        if (entryPaths[i].isEmpty())
-            continue;
-        // Every entry but the last is followed by 0xFF up to where the next one starts.
-        const bool last = i == entryPaths.size() - 1;
-        chunkLength = static_cast<qint32>(!last && entrySizes[i] + entryStarts[i] < entryStarts[i + 1]
-                                                  ? entryStarts[i + 1] - entryStarts[i]
-                                                  : QFileInfo(entryPaths[i]).size());
-        qint64 written = 0;
-        const int status = appendToScratch(entryPaths[i], &written);
-        if (status != 0)
-            return status;
+    // Offsets were checked before the merge started; an empty field means no gap. The sizes
+    // are taken now, after the dialog, so an image rebuilt meanwhile is merged whole.
+    const qint64 secondStart = parseStartOffset(ui->lineEdit_4->text()).value_or(0);
+    MergeLayout layout;
+    layout.images.append({ firstCopyPath, 0, QFileInfo(firstCopyPath).size() });
+    if (!secondBinPath.isEmpty())
+        layout.images.append({ secondBinPath, secondStart, QFileInfo(secondBinPath).size() });
+    else
+        layout.padTo = secondStart;
 
-        const QString shownPath = i == 0 ? firstBinPath : entryPaths[i];
-        ui->textEdit->append(addressLine(entryStarts[i], written) + shownPath);
-        (i == 0 ? ui->lineEdit_1_size : ui->lineEdit_2_size)->setText(QString::number(written));
-        merged.append({ shownPath, entryStarts[i], written });
+    const int status = appendToScratch(layout);
+    if (status != 0)
+        return status;
+
+    layout.images[0].path = firstBinPath;
+    for (int i = 0; i < layout.images.size(); ++i) {
+        const ImagePlacement &image = layout.images[i];
+        ui->textEdit->append(addressLine(image.start, image.size) + image.path);
+        (i == 0 ? ui->lineEdit_1_size : ui->lineEdit_2_size)->setText(QString::number(image.size));
     }
-    addressText = addressListing(merged);
+    addressText = addressListing(layout.images);
     return 0;
 }

@@ -1,7 +1,8 @@
 #include "crc32.h"
+#include "imagesource.h"
 #include "imagestream.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <isa-l/crc.h>
 
@@ -25,16 +26,9 @@ quint32 fileCrc32(const QString &path)
 {
     if (path.isEmpty())
         return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    QByteArray chunk(static_cast<int>(qMin<qint64>(file.size(), ChunkSize)), Qt::Uninitialized);
+    const std::unique_ptr<ImageSource> source = openImageSource(path);
     quint32 crc = 0;
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got <= 0)
-            break;
-        crc = crc32Update(crc, chunk.constData(), got);
-    }
+    if (!source || checksumImage(*source, QFileInfo(path).size(), {}, &crc) != StreamStatus::Ok)
+        return 0;
     return crc;
 }

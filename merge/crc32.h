@@ -28,7 +28,7 @@ quint32 crc32UpdateBytewise(quint32 crc, const char *data, qint64 length);
 // Same result as crc32UpdateBytewise for every register value, computed by ISA-L's folding code.
 quint32 crc32Update(quint32 crc, const char *data, qint64 length);
 
-// Checksum of the file's contents, read in ChunkSize pieces; 0 for an empty path or unreadable file.
+// Checksum of a regular file's contents; 0 for an empty path or a file that cannot be read in full.
 quint32 fileCrc32(const QString &path);
 
 #endif

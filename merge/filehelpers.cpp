@@ -32,6 +32,11 @@ void removeFileIfPresent(const QString &path)
         current.remove(path);
 }
 
+bool isRegularFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
 bool isSameFile(const QString &first, const QString &second)
 {
     const QString canonical = QFileInfo(first).canonicalFilePath();

@@ -15,6 +15,10 @@ int appendToFile(const char *data, qint64 length, const QString &path);
 // Deletes path when it names a regular file; a directory or an empty path is left alone.
 void removeFileIfPresent(const QString &path);
 
+// True for a regular file (after links are resolved): not a directory, device, FIFO or socket,
+// which may block a reader or never end.
+bool isRegularFile(const QString &path);
+
 // True when both paths name the same existing file, after links are resolved.
 bool isSameFile(const QString &first, const QString &second);
 

@@ -2,14 +2,17 @@
 
 #include "filehelpers.h"
 #include "imagestream.h"
+#include "mergeprogress.h"
 
-void MainWindow::makeFirstCopy(const QString &sourcePath)
+int MainWindow::makeFirstCopy(const QString &sourcePath)
 {
     const qint32 size = fileSizeOf(sourcePath);
     firstCopyPath = workDir + QStringLiteral("/temp/temp") + fileNameOf(sourcePath);
     removeFileIfPresent(firstCopyPath);
     // An empty or missing image gives no copy; the concatenation then reports it as unreadable.
     if (size == 0)
-        return;
-    copyWithClearedHeader(sourcePath, firstCopyPath);
+        return 0;
+    const StreamStatus status = copyWithClearedHeader(
+            sourcePath, firstCopyPath, mergeProgress->stage(MergeProgress::Copying));
+    return status == StreamStatus::Cancelled ? -1 : 0;
 }

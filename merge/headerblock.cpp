@@ -11,9 +11,7 @@ qint64 headerBytesWithin(qint64 imageLength)
 
 void clearHeaderBlock(char *data, qint64 length)
 {
-    const qint64 count = headerBytesWithin(length);
-    if (count > 0)
-        std::memset(data + HeaderOffset, 0xFF, static_cast<size_t>(count));
+    overlayHeaderBlock(data, 0, length, QByteArray(HeaderBlockSize, '\xFF'), length);
 }
 
 QByteArray headerBlockBytes(quint32 imageLength, quint32 crc)
@@ -27,8 +25,15 @@ QByteArray headerBlockBytes(quint32 imageLength, quint32 crc)
 
 void stampHeaderBlock(char *data, qint64 length, quint32 imageLength, quint32 crc)
 {
-    const qint64 count = headerBytesWithin(length);
-    if (count > 0)
-        std::memcpy(data + HeaderOffset, headerBlockBytes(imageLength, crc).constData(),
-                    static_cast<size_t>(count));
+    overlayHeaderBlock(data, 0, length, headerBlockBytes(imageLength, crc), length);
+}
+
+void overlayHeaderBlock(char *piece, qint64 pieceOffset, qint64 pieceLength,
+                        const QByteArray &block, qint64 imageLength)
+{
+    const qint64 from = qMax(HeaderOffset, pieceOffset);
+    const qint64 to = qMin(qMin(HeaderEnd, pieceOffset + pieceLength), imageLength);
+    if (from < to)
+        std::memcpy(piece + (from - pieceOffset), block.constData() + (from - HeaderOffset),
+                    static_cast<size_t>(to - from));
 }

@@ -17,6 +17,11 @@ QByteArray headerBlockBytes(quint32 imageLength, quint32 crc);
 // Writes the stamped header into the first length bytes of data; bytes past length stay untouched.
 void stampHeaderBlock(char *data, qint64 length, quint32 imageLength, quint32 crc);
 
+// Copies the part of the 12-byte block that falls inside a piece of the stream starting at
+// pieceOffset, and inside an image of imageLength bytes.
+void overlayHeaderBlock(char *piece, qint64 pieceOffset, qint64 pieceLength,
+                        const QByteArray &block, qint64 imageLength);
+
 // How many header bytes fall inside an image of imageLength bytes.
 qint64 headerBytesWithin(qint64 imageLength);
 

@@ -1,13 +1,15 @@
 #include "imagecheck.h"
 #include "headerblock.h"
+#include "imagesource.h"
 #include "imagestream.h"
 
 #include <QtEndian>
 
-ImageCheck checkImage(const QString &path)
+ImageCheck checkImage(const QString &path, qint64 size, std::shared_ptr<const SparseImage> decoded)
 {
     ImageCheck check;
-    // The first piece holds the whole header block whenever the file is long enough for one.
+    check.size = size;
+    // The first piece holds the whole header block whenever the image is long enough for one.
     const auto takeHeader = [&check](char *piece, qint64 offset, qint64 length) {
         if (offset != 0 || length < HeaderEnd)
             return;
@@ -17,7 +19,8 @@ ImageCheck checkImage(const QString &path)
         check.storedInvertedCrc = qFromLittleEndian<quint32>(header + 8);
         clearHeaderBlock(piece, length);
     };
-    const StreamStatus status = checksumFile(path, takeHeader, &check.computedCrc, &check.size);
-    check.readable = status == StreamStatus::Ok && check.size >= HeaderEnd;
+    const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded));
+    check.readable = source && size >= HeaderEnd
+            && checksumImage(*source, size, takeHeader, &check.computedCrc) == StreamStatus::Ok;
     return check;
 }

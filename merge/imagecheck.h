@@ -3,6 +3,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class SparseImage;
+
 // What an image says about itself in its header block, and what its bytes say.
 struct ImageCheck
 {
@@ -19,8 +23,9 @@ struct ImageCheck
     bool isValid() const { return lengthMatches() && crcMatches() && invertedCrcMatches(); }
 };
 
-// Reads the image once, piece by piece. readable is false when the file cannot be read in
-// full or is too short to hold the whole header block.
-ImageCheck checkImage(const QString &path);
+// Reads the image of size bytes once, piece by piece: the file at path, or its decoded records.
+// readable is false when it cannot be read in full or is too short to hold the header block.
+ImageCheck checkImage(const QString &path, qint64 size,
+                      std::shared_ptr<const SparseImage> decoded = {});
 
 #endif

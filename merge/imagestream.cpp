@@ -1,86 +1,101 @@
 #include "imagestream.h"
 #include "crc32.h"
 #include "headerblock.h"
+#include "imagesink.h"
+#include "imagesource.h"
+#include "outputtarget.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
-namespace {
+#include <cstring>
 
-// Moves length bytes from source to target, or only reads and checksums them without a target.
-StreamStatus pump(QIODevice &source, qint64 length, QIODevice *target, const PieceEdit &edit,
-                  quint32 *crc)
+PieceEdit clearingHeader()
 {
-    QByteArray buffer(static_cast<int>(qMin(length, StreamPieceSize)), Qt::Uninitialized);
-    for (qint64 offset = 0; offset < length;) {
-        const qint64 piece = qMin(length - offset, StreamPieceSize);
-        if (source.read(buffer.data(), piece) != piece)
-            return StreamStatus::ShortRead;
-        if (edit)
-            edit(buffer.data(), offset, piece);
-        if (crc)
-            *crc = crc32Update(*crc, buffer.constData(), piece);
-        if (target && target->write(buffer.constData(), piece) != piece)
-            return StreamStatus::ShortWrite;
-        offset += piece;
-    }
+    const QByteArray erased(HeaderBlockSize, '\xFF');
+    return [erased](char *piece, qint64 offset, qint64 length) {
+        overlayHeaderBlock(piece, offset, length, erased, offset + length);
+    };
+}
+
+PieceEdit stampingHeader(qint64 imageLength, quint32 crc)
+{
+    const QByteArray block = headerBlockBytes(static_cast<quint32>(imageLength), crc);
+    return [block, imageLength](char *piece, qint64 offset, qint64 length) {
+        overlayHeaderBlock(piece, offset, length, block, imageLength);
+    };
+}
+
+PieceStream::PieceStream(ImageSink *sink, PieceEdit edit, Progress progress)
+    : sink(sink)
+    , edit(std::move(edit))
+    , progress(std::move(progress))
+{
+}
+
+StreamStatus PieceStream::deliver(qint64 length)
+{
+    if (edit)
+        edit(buffer.data(), offset, length);
+    checksum = crc32Update(checksum, buffer.constData(), length);
+    if (sink && !sink->write(buffer.constData(), length))
+        return StreamStatus::ShortWrite;
+    offset += length;
+    if (progress && !progress(offset))
+        return StreamStatus::Cancelled;
     return StreamStatus::Ok;
 }
 
-void clearHeaderInFirstPiece(char *piece, qint64 offset, qint64 length)
+StreamStatus PieceStream::copy(ImageSource &source, qint64 length)
 {
-    if (offset == 0)
-        clearHeaderBlock(piece, length);
+    buffer.resize(int(StreamPieceSize));
+    for (qint64 done = 0; done < length;) {
+        const qint64 piece = qMin(length - done, StreamPieceSize);
+        if (!source.read(buffer.data(), piece))
+            return StreamStatus::ShortRead;
+        const StreamStatus status = deliver(piece);
+        if (status != StreamStatus::Ok)
+            return status;
+        done += piece;
+    }
+    return source.endsHere() ? StreamStatus::Ok : StreamStatus::ShortRead;
 }
 
-StreamStatus pumpFile(const QString &source, QIODevice *target, const PieceEdit &edit,
-                      quint32 *crc, qint64 *size)
+StreamStatus PieceStream::fill(qint64 count)
 {
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        return StreamStatus::SourceUnreadable;
-    const qint64 length = file.size();
-    const StreamStatus status = pump(file, length, target, edit, crc);
-    if (status == StreamStatus::Ok && size)
-        *size = length;
-    return status;
-}
-
-} // namespace
-
-StreamStatus checksumFile(const QString &source, const PieceEdit &edit, quint32 *crc,
-                          qint64 *size)
-{
-    return pumpFile(source, nullptr, edit, crc, size);
-}
-
-StreamStatus appendImage(QIODevice &target, const QString &source, bool clearHeader,
-                         quint32 *crc, qint64 *written)
-{
-    return pumpFile(source, &target, clearHeader ? PieceEdit(clearHeaderInFirstPiece) : nullptr,
-                    crc, written);
-}
-
-StreamStatus appendFill(QIODevice &target, qint64 count, quint32 *crc)
-{
-    const QByteArray fill(static_cast<int>(qMin(count, StreamPieceSize)), '\xFF');
+    buffer.resize(int(StreamPieceSize));
     for (qint64 done = 0; done < count;) {
         const qint64 piece = qMin(count - done, StreamPieceSize);
-        if (crc)
-            *crc = crc32Update(*crc, fill.constData(), piece);
-        if (target.write(fill.constData(), piece) != piece)
-            return StreamStatus::ShortWrite;
+        std::memset(buffer.data(), 0xFF, size_t(piece));
+        const StreamStatus status = deliver(piece);
+        if (status != StreamStatus::Ok)
+            return status;
         done += piece;
     }
     return StreamStatus::Ok;
 }
 
-StreamStatus copyWithClearedHeader(const QString &source, const QString &target)
+StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &edit,
+                           quint32 *crc)
 {
+    PieceStream stream(nullptr, edit);
+    const StreamStatus status = stream.copy(source, length);
+    *crc = stream.crc();
+    return status;
+}
+
+StreamStatus copyWithClearedHeader(const QString &source, const QString &target,
+                                   const Progress &progress)
+{
+    const std::unique_ptr<ImageSource> input = openImageSource(source);
+    if (!input)
+        return StreamStatus::SourceUnreadable;
     QFile copy(target);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return StreamStatus::TargetUnwritable;
-    StreamStatus status = appendImage(copy, source, true);
+    RawSink sink(copy);
+    PieceStream stream(&sink, clearingHeader(), progress);
+    StreamStatus status = stream.copy(*input, QFileInfo(source).size());
     if (status == StreamStatus::Ok && !copy.flush())
         status = StreamStatus::ShortWrite;
     if (status != StreamStatus::Ok)
@@ -88,21 +103,20 @@ StreamStatus copyWithClearedHeader(const QString &source, const QString &target)
     return status;
 }
 
-StreamStatus writeStampedCopy(const QString &source, const QString &target, quint32 crc)
+StreamStatus writeStampedCopy(const QString &source, const QString &target, quint32 crc,
+                              const Progress &progress)
 {
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::unique_ptr<ImageSource> input = openImageSource(source);
+    if (!input)
         return StreamStatus::SourceUnreadable;
-    QSaveFile output(target);
-    if (!output.open(QIODevice::WriteOnly))
+    OutputTarget output(target);
+    if (!output.open())
         return StreamStatus::TargetUnwritable;
-    const qint64 length = file.size();
-    const auto stamp = [length, crc](char *piece, qint64 offset, qint64 pieceLength) {
-        if (offset == 0)
-            stampHeaderBlock(piece, pieceLength, static_cast<quint32>(length), crc);
-    };
-    const StreamStatus status = pump(file, length, &output, stamp, nullptr);
+    const qint64 length = QFileInfo(source).size();
+    RawSink sink(output.device());
+    PieceStream stream(&sink, stampingHeader(length, crc), progress);
+    const StreamStatus status = stream.copy(*input, length);
     if (status != StreamStatus::Ok)
-        return status; // QSaveFile discards its temporary file when it is not committed
+        return status; // an uncommitted replacement is discarded with its temporary file
     return output.commit() ? StreamStatus::Ok : StreamStatus::TargetUnwritable;
 }

@@ -1,50 +1,81 @@
 #ifndef IMAGESTREAM_H
 #define IMAGESTREAM_H
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 
-class QIODevice;
+class ImageSink;
+class ImageSource;
 
 // The largest piece in which a file is read or written at once.
 constexpr qint64 ChunkSize = 32000000;
 
-// The piece in which the merge streams images: small enough to stay in the processor's cache
+// The piece in which images are streamed: small enough to stay in the processor's cache
 // between the read, the checksum and the write, so each byte crosses memory once.
 constexpr qint64 StreamPieceSize = 1 << 20;
 
 enum class StreamStatus {
     Ok,
     SourceUnreadable, // the source cannot be opened
-    ShortRead, // the source delivered fewer bytes than its size promised
+    ShortRead, // the source delivered fewer or more bytes than its size promised
     TargetUnwritable, // the target cannot be opened or committed
-    ShortWrite // the target took fewer bytes than it was given
+    ShortWrite, // the target took fewer bytes than it was given
+    Cancelled // the progress callback asked to stop
 };
 
-// Lets a caller change a piece (given its offset within the file) before it is checksummed
+// Lets a caller change a piece (given its offset within the stream) before it is checksummed
 // and written.
 using PieceEdit = std::function<void(char *piece, qint64 offset, qint64 length)>;
 
-// Reads the whole of source piece by piece, lets edit change each piece and runs crc over the
-// result, writing nothing; size receives the number of bytes read.
-StreamStatus checksumFile(const QString &source, const PieceEdit &edit, quint32 *crc,
-                          qint64 *size);
+// Told the bytes moved so far after every piece; returns false to stop.
+using Progress = std::function<bool(qint64 done)>;
 
-// Appends the whole of source to target. With clearHeader the header block goes out as 0xFF,
-// as the first image must look before its checksum is taken. crc, when given, runs over what
-// is written; written receives the number of bytes taken from source.
-StreamStatus appendImage(QIODevice &target, const QString &source, bool clearHeader,
-                         quint32 *crc = nullptr, qint64 *written = nullptr);
+// Sets the header block to 0xFF wherever a piece covers it, as the image must look before
+// its checksum is taken.
+PieceEdit clearingHeader();
 
-// Appends count bytes of 0xFF, the erased-flash value that fills the space between images.
-StreamStatus appendFill(QIODevice &target, qint64 count, quint32 *crc = nullptr);
+// Writes the stamped header block of an image of imageLength bytes with checksum crc.
+PieceEdit stampingHeader(qint64 imageLength, quint32 crc);
+
+// The one loop through which every byte of every image passes: each piece is read (or made
+// of 0xFF), edited, checksummed and handed to the sink. Without a sink it only checksums.
+class PieceStream
+{
+public:
+    explicit PieceStream(ImageSink *sink, PieceEdit edit = {}, Progress progress = {});
+
+    // Moves exactly length bytes; a source with fewer or more bytes is a ShortRead.
+    StreamStatus copy(ImageSource &source, qint64 length);
+    // Moves count bytes of 0xFF, the erased-flash value that fills the space between images.
+    StreamStatus fill(qint64 count);
+
+    quint32 crc() const { return checksum; }
+    qint64 position() const { return offset; }
+
+private:
+    StreamStatus deliver(qint64 length);
+
+    ImageSink *sink;
+    PieceEdit edit;
+    Progress progress;
+    QByteArray buffer;
+    quint32 checksum = 0;
+    qint64 offset = 0;
+};
+
+// The checksum of the length bytes of source, each piece passed to edit first when one is given.
+StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &edit,
+                           quint32 *crc);
 
 // Copies source to a new file at target with its header block cleared; no partial file is left.
-StreamStatus copyWithClearedHeader(const QString &source, const QString &target);
+StreamStatus copyWithClearedHeader(const QString &source, const QString &target,
+                                   const Progress &progress = {});
 
-// Replaces target atomically by source with the header block stamped for source's length and
-// crc; an existing target is untouched unless the whole copy succeeds.
-StreamStatus writeStampedCopy(const QString &source, const QString &target, quint32 crc);
+// Writes source to target with the header block stamped for source's length and crc. An
+// existing regular target is untouched unless the whole copy succeeds.
+StreamStatus writeStampedCopy(const QString &source, const QString &target, quint32 crc,
+                              const Progress &progress = {});
 
 #endif

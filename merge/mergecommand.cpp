@@ -3,13 +3,31 @@
 
 #include "filehelpers.h"
 #include "mergeplan.h"
+#include "mergeprogress.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
 
 bool MainWindow::checkMergeInputs()
 {
-    const QString offsetText = ui->lineEdit_4->text();
     const bool hasSecond = !secondBinPath.isEmpty();
+    // A FIFO or a device could block the merge or never end; refuse it before anything opens it.
+    for (const QString &path : { firstBinPath, secondBinPath }) {
+        if (QFileInfo::exists(path) && !isRegularFile(path)) {
+            QMessageBox::critical(this, tr("Error"), tr("Read fail,please check the path!"));
+            return false;
+        }
+    }
+    // Sizes first: a first image of 2 GiB shows a negative size, which must not pass for a
+    // bad offset.
+    const qint64 firstSize = QFileInfo(firstBinPath).size();
+    const qint64 secondSize = hasSecond ? QFileInfo(secondBinPath).size() : 0;
+    if (firstSize > MaxImageLength || secondSize > MaxImageLength) {
+        showMessage(QStringLiteral("The bin file is too large!"));
+        return false;
+    }
+
+    const QString offsetText = ui->lineEdit_4->text();
     const std::optional<qint64> start = !hasSecond && offsetText.trimmed().isEmpty()
             ? std::optional<qint64>(0)
             : parseStartOffset(offsetText);
@@ -19,20 +37,22 @@ bool MainWindow::checkMergeInputs()
     }
 
     MergeLayout layout;
-    layout.images.append({ firstBinPath, 0, QFileInfo(firstBinPath).size() });
+    layout.images.append({ firstBinPath, 0, firstSize });
     if (hasSecond)
-        layout.images.append({ secondBinPath, *start, QFileInfo(secondBinPath).size() });
+        layout.images.append({ secondBinPath, *start, secondSize });
     else
         layout.padTo = *start;
 
     switch (checkLayout(layout).problem) {
     case LayoutProblem::None:
+        mergeProgress->plan(firstSize, mergedLength(layout));
         return true;
     case LayoutProblem::TooLarge:
         showMessage(QStringLiteral("The bin file is too large!"));
         return false;
     case LayoutProblem::OutOfOrder:
     case LayoutProblem::Overlap:
+    case LayoutProblem::HeaderBlock:
         showMessage(QStringLiteral("The second bin file overlaps the first bin file!"));
         return false;
     }
@@ -54,12 +74,15 @@ void MainWindow::on_pushButton_Merge_clicked()
     if (!checkMergeInputs())
         return;
     addressText.clear();
-    makeFirstCopy(firstBinPath);
 
-    int status = buildMergedScratch();
+    // -1 ends the merge without a word: a cancelled dialog or a cancelled progress.
+    int status = makeFirstCopy(firstBinPath);
+    if (status == 0)
+        status = buildMergedScratch();
     if (status == 0)
         status = stampAndWriteOutput();
     removeScratchFiles();
+    mergeProgress->finish();
     if (status == -2)
         showMessage(QStringLiteral("The bin file merge failed!"));
     if (status != 0)

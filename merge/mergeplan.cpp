@@ -1,4 +1,5 @@
 #include "mergeplan.h"
+#include "headerblock.h"
 
 namespace {
 
@@ -38,6 +39,28 @@ std::optional<qint64> parseStartOffset(const QString &text)
     return value;
 }
 
+std::optional<qint64> parseAddress(const QString &text)
+{
+    const std::optional<qint64> value = parseNumber(text);
+    if (!value || *value < 0 || *value > MaxAddress)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> parseSize(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const QChar unit = trimmed.isEmpty() ? QChar() : trimmed.back().toUpper();
+    const qint64 factor = unit == QLatin1Char('K') ? 1024 : unit == QLatin1Char('M') ? 1048576 : 1;
+    if (factor == 1)
+        return parseAddress(trimmed);
+    bool ok = false;
+    const qint64 count = trimmed.chopped(1).toLongLong(&ok, 10);
+    if (!ok || count < 0 || count > MaxAddress / factor)
+        return std::nullopt;
+    return count * factor;
+}
+
 qint64 mergedLength(const MergeLayout &layout)
 {
     qint64 end = layout.padTo;
@@ -60,6 +83,11 @@ LayoutCheck checkLayout(const MergeLayout &layout)
             return { LayoutProblem::OutOfOrder, i };
         if (layout.images[i].start < previous.start + previous.size)
             return { LayoutProblem::Overlap, i };
+    }
+    // The header is stamped at 372 whatever lies there; only the first image or 0xFF may.
+    for (int i = 1; i < layout.images.size(); ++i) {
+        if (layout.images[i].start < HeaderEnd)
+            return { LayoutProblem::HeaderBlock, i };
     }
     return {};
 }

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <optional>
+
+class SparseImage;
 
 // Every offset and length of the image format is a signed 32-bit field.
 constexpr qint64 MaxImageLength = 2147483647;
@@ -13,11 +16,28 @@ constexpr qint64 MaxImageLength = 2147483647;
 // "0x"/"0X" hexadecimal. Empty when the text is neither, negative or above MaxImageLength.
 std::optional<qint64> parseStartOffset(const QString &text);
 
+// The highest address of a hex or S-record file.
+constexpr qint64 MaxAddress = 0xFFFFFFFF;
+
+// An address as offsets are written, from 0 to MaxAddress.
+std::optional<qint64> parseAddress(const QString &text);
+
+// A size as an address, or decimal with a K (1024) or M (1,048,576) suffix: "4M", "0x100000".
+std::optional<qint64> parseSize(const QString &text);
+
 struct ImagePlacement
 {
+    ImagePlacement() = default;
+    ImagePlacement(QString path, qint64 start, qint64 size,
+                   std::shared_ptr<const SparseImage> decoded = {})
+        : path(std::move(path)), start(start), size(size), decoded(std::move(decoded))
+    {
+    }
+
     QString path;
     qint64 start = 0;
     qint64 size = 0;
+    std::shared_ptr<const SparseImage> decoded; // the records of a hex or S-record input
 };
 
 // Images in the order they appear in the merged image, and where the image must at least
@@ -28,7 +48,13 @@ struct MergeLayout
     qint64 padTo = 0;
 };
 
-enum class LayoutProblem { None, OutOfOrder, Overlap, TooLarge };
+enum class LayoutProblem {
+    None,
+    OutOfOrder,
+    Overlap,
+    TooLarge,
+    HeaderBlock // starts below the end of the header block, which a short first image leaves open
+};
 
 struct LayoutCheck
 {

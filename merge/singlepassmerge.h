@@ -1,6 +1,7 @@
 #ifndef SINGLEPASSMERGE_H
 #define SINGLEPASSMERGE_H
 
+#include "imageformat.h"
 #include "imagestream.h"
 #include "mergeplan.h"
 
@@ -10,12 +11,25 @@ struct MergeOutcome
     int failedImage = -1; // the image being read when a read failed
     qint64 length = 0;
     quint32 crc = 0;
-    QVector<qint64> sizes; // bytes taken from each image
 };
 
-// Writes the merged image of a checked layout in one pass: the checksum is taken on the way
-// and the header block patched before the atomic commit, so an existing output is replaced
-// only by a complete image.
-MergeOutcome mergeImages(const MergeLayout &layout, const QString &outputPath);
+// Where and how the merged image is written; firstAddress is where a hex or S-record output
+// puts offset 0.
+struct MergeOutput
+{
+    QString path; // "-" for standard output
+    ImageFormat format = ImageFormat::Binary;
+    quint64 firstAddress = 0;
+};
+
+// Walks a layout through stream: 0xFF up to each image's start, the image, 0xFF up to padTo.
+StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage);
+
+// Writes the merged image of a checked layout. A raw image on a seekable target is written in
+// one pass, its header patched before the commit; anything else (a pipe, a hex or S-record
+// encoding) is checksummed in a first pass so that the header goes out in order. Progress
+// counts the bytes of the image, each pass weighing half when there are two.
+MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
+                         const Progress &progress = {});
 
 #endif

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,6 +19,11 @@ void DialogDriver::poll()
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal)
         return;
+    // A progress dialog stays up as long as the merge runs; it is only watched, or cancelled.
+    if (auto *progress = qobject_cast<QProgressDialog *>(modal)) {
+        watchProgress(progress);
+        return;
+    }
     if (modal != current) {
         current = modal;
         openFor.start();
@@ -66,4 +72,19 @@ void DialogDriver::handle(QWidget *modal)
     }
     edit->setText(answer);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void DialogDriver::watchProgress(QProgressDialog *progress)
+{
+    const QString seen = progress->windowTitle() + QLatin1Char('|') + progress->labelText();
+    if (progressSeen.isEmpty() || progressSeen.last() != seen)
+        progressSeen.append(seen);
+    if (!cancelAt.isEmpty() && progress->labelText() == cancelAt) {
+        cancelAt.clear();
+        const QList<QPushButton *> buttons = progress->findChildren<QPushButton *>();
+        if (buttons.size() == 1)
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        else
+            trouble.append(QStringLiteral("progress dialog without one Cancel button"));
+    }
 }

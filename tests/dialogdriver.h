@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <QTimer>
 
+class QProgressDialog;
 class QWidget;
 
 // Answers the real modal dialogs of the window while a test clicks its buttons. File dialogs
 // take the queued answers in order (an empty answer cancels); message boxes are recorded as
 // "title: text" and accepted, replace questions are answered Yes. A dialog left open for two
-// seconds is rejected so a broken case fails instead of hanging.
+// seconds is rejected so a broken case fails instead of hanging. A progress dialog is recorded
+// as "title|label" for every stage it shows, and its Cancel is clicked at the stage asked for.
 class DialogDriver : public QObject
 {
 public:
@@ -23,11 +25,14 @@ public:
     // "title|directory|proposed name" of every file dialog, as it opened.
     QStringList fileDialogs() const { return opened; }
     int pendingAnswers() const { return answers.size(); }
+    QStringList progressStages() const { return progressSeen; }
+    void cancelProgressAt(const QString &label) { cancelAt = label; }
     QStringList problems() const { return trouble; }
 
 private:
     void poll();
     void handle(QWidget *modal);
+    void watchProgress(QProgressDialog *progress);
 
     QTimer timer;
     QPointer<QWidget> current;
@@ -36,6 +41,8 @@ private:
     QStringList seen;
     QStringList opened;
     QStringList trouble;
+    QStringList progressSeen;
+    QString cancelAt;
 };
 
 #endif

@@ -100,8 +100,8 @@ void CliTest::merges_data()
     QTest::newRow("two, omitted") << v({ 1000, 300 }) << QStringList { "", "" } << v({ 0, 1000 });
     QTest::newRow("three, mixed") << v({ 400, 100, 50 }) << QStringList { "", "0x200", "" }
                                   << v({ 0, 512, 612 });
-    QTest::newRow("three, first below 372") << v({ 100, 50, 20 }) << QStringList { "", "200", "0x400" }
-                                            << v({ 0, 200, 1024 });
+    QTest::newRow("three, first below 372") << v({ 100, 50, 20 }) << QStringList { "", "384", "0x400" }
+                                            << v({ 0, 384, 1024 });
 }
 
 void CliTest::merges()

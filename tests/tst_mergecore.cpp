@@ -238,7 +238,10 @@ void MergeCoreTest::layout_data()
     QTest::addColumn<int>("problem");
     QTest::addColumn<qint64>("length");
     const auto v = [](std::initializer_list<qint64> list) { return QVector<qint64>(list); };
-    QTest::newRow("adjacent") << v({ 0, 300, 300, 200 }) << qint64(0) << int(LayoutProblem::None) << qint64(500);
+    QTest::newRow("adjacent") << v({ 0, 400, 400, 200 }) << qint64(0) << int(LayoutProblem::None) << qint64(600);
+    QTest::newRow("right after a first image below 384") << v({ 0, 300, 300, 200 }) << qint64(0) << int(LayoutProblem::HeaderBlock) << qint64(500);
+    QTest::newRow("below 384, clear of the block") << v({ 0, 100, 200, 50 }) << qint64(0) << int(LayoutProblem::HeaderBlock) << qint64(250);
+    QTest::newRow("at 384 after a short first image") << v({ 0, 100, 384, 50 }) << qint64(0) << int(LayoutProblem::None) << qint64(434);
     QTest::newRow("gap") << v({ 0, 300, 512, 200 }) << qint64(0) << int(LayoutProblem::None) << qint64(712);
     QTest::newRow("overlap") << v({ 0, 300, 299, 200 }) << qint64(0) << int(LayoutProblem::Overlap) << qint64(499);
     QTest::newRow("out of order") << v({ 0, 10, 100, 10, 50, 10 }) << qint64(0) << int(LayoutProblem::OutOfOrder) << qint64(110);

@@ -122,7 +122,7 @@ void MergeWindowTest::layout_data()
     QTest::addColumn<qint64>("start");
 
     QTest::newRow("first below 372, gap") << qint64(300) << qint64(200) << "512" << qint64(512);
-    QTest::newRow("first inside the block") << qint64(378) << qint64(100) << "378" << qint64(378);
+    QTest::newRow("first inside the block, gap above") << qint64(378) << qint64(100) << "384" << qint64(384);
     QTest::newRow("first exactly 384") << qint64(384) << qint64(50) << "384" << qint64(384);
     QTest::newRow("first above 384, offset equal") << qint64(1000) << qint64(300) << "1000" << qint64(1000);
     QTest::newRow("offset above") << qint64(1000) << qint64(300) << "4096" << qint64(4096);
@@ -209,6 +209,10 @@ void MergeWindowTest::refusedBeforeTheDialog_data()
     QTest::newRow("hex overlap") << qint64(300) << true << "0x100" << overlap;
     QTest::newRow("result above int max") << qint64(300) << true << "2147483600" << tooLarge;
     QTest::newRow("first of 2 GiB") << (qint64(1) << 31) << false << "0" << tooLarge;
+    // The proposed offset is the negative low 32 bits of the size; the size is what is wrong.
+    QTest::newRow("first of 2 GiB, proposed offset") << (qint64(1) << 31) << true << QString() << tooLarge;
+    QTest::newRow("right after a first image below 384") << qint64(300) << true << "300" << overlap;
+    QTest::newRow("below 384, clear of the block") << qint64(100) << true << "200" << overlap;
 }
 
 void MergeWindowTest::refusedBeforeTheDialog()
@@ -229,7 +233,8 @@ void MergeWindowTest::refusedBeforeTheDialog()
     QVERIFY(writeFile(output, "previous image"));
 
     select(first, second);
-    window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(offset);
+    if (!offset.isNull())
+        window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(offset);
     const int dialogsBefore = driver->fileDialogs().size();
     mergeInto(QString());
 
@@ -286,7 +291,9 @@ void MergeWindowTest::unreadableEntryStopsTheMerge()
     QVERIFY(writeFile(output, "previous image"));
 
     select(first, second);
-    if (!emptyFirst)
+    if (emptyFirst)
+        window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("1000"));
+    else
         QVERIFY(QFile::remove(second));
     mergeInto(output);
 
@@ -321,7 +328,7 @@ void MergeWindowTest::writeFailureKeepsTheOldOutput()
 
 void MergeWindowTest::listingUsesTheBytesMerged()
 {
-    const QString first = writeImage(path(QStringLiteral("first.bin")), 300, 1);
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 400, 1);
     const QString second = writeImage(path(QStringLiteral("second.bin")), 200, 2);
     select(first, second);
     // The second image is rebuilt after it was chosen.
@@ -330,12 +337,12 @@ void MergeWindowTest::listingUsesTheBytesMerged()
     mergeInto(path(QStringLiteral("fw.bin")));
 
     QCOMPARE(driver->messages(), QStringList { Complete });
-    QCOMPARE(readFile(path(QStringLiteral("fw.bin"))), expectedImage(pattern(300, 1), rebuilt, 300));
+    QCOMPARE(readFile(path(QStringLiteral("fw.bin"))), expectedImage(pattern(400, 1), rebuilt, 400));
     QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))),
-             line(0, 300) + first + QLatin1Char('\n') + line(300, 350) + second + QLatin1Char('.'));
+             line(0, 400) + first + QLatin1Char('\n') + line(400, 350) + second + QLatin1Char('.'));
     QCOMPARE(field("lineEdit_2_size"), QStringLiteral("350"));
-    QCOMPARE(field("lineEdit_1_size"), QStringLiteral("300"));
-    QCOMPARE(field("lineEdit_4"), QStringLiteral("300"));
+    QCOMPARE(field("lineEdit_1_size"), QStringLiteral("400"));
+    QCOMPARE(field("lineEdit_4"), QStringLiteral("400"));
 }
 
 void MergeWindowTest::missingScratchDirectory()

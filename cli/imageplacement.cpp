@@ -1,0 +1,148 @@
+#include "imageplacement.h"
+#include "commandline.h"
+#include "headerblock.h"
+#include "sparseimage.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString hexText(qint64 value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper();
+}
+
+QString where(const ImagePlacement &image)
+{
+    return image.path + QLatin1Char('@') + hexText(image.start);
+}
+
+// The image's offset when the request gives none: a hex or S-record file where its addresses
+// say, FIRST at 0, a raw image right after the image before it.
+std::optional<qint64> naturalStart(const InputImage &input, int index, qint64 base,
+                                   qint64 previousEnd, QString *problem)
+{
+    if (input.decoded) {
+        const qint64 lowest = qint64(input.decoded->lowest());
+        if (lowest < base) {
+            *problem = input.path + QStringLiteral(": starts at %1, below the base %2")
+                                            .arg(hexText(lowest), hexText(base));
+            return std::nullopt;
+        }
+        return lowest - base;
+    }
+    return index == 0 ? 0 : previousEnd;
+}
+
+QString layoutProblem(const MergeLayout &layout)
+{
+    const LayoutCheck check = checkLayout(layout);
+    if (check.problem == LayoutProblem::None)
+        return QString();
+    const ImagePlacement &image = layout.images[check.image];
+    const ImagePlacement &previous = layout.images[qMax(0, check.image - 1)];
+    switch (check.problem) {
+    case LayoutProblem::OutOfOrder:
+        return where(image) + QStringLiteral(": offsets must ascend; it starts before the image before it");
+    case LayoutProblem::Overlap:
+        return where(image) + QStringLiteral(": overlaps the image before it, which ends at %1")
+                                      .arg(hexText(previous.start + previous.size));
+    case LayoutProblem::HeaderBlock:
+        return where(image) + QStringLiteral(": starts inside the header block (bytes 372 to 383), "
+                                             "which the first image of %1 bytes leaves open; "
+                                             "start it at %2 or above")
+                                      .arg(layout.images[0].size).arg(HeaderEnd);
+    case LayoutProblem::TooLarge:
+        return where(image) + QStringLiteral(": the merged image would exceed %1 bytes").arg(MaxImageLength);
+    case LayoutProblem::None:
+        break;
+    }
+    return QString();
+}
+
+QString paddingProblem(const MergeRequest &request, MergeLayout &layout)
+{
+    if (!request.padTo)
+        return QString();
+    const qint64 length = mergedLength(layout);
+    if (*request.padTo < length)
+        return QStringLiteral("--pad-to %1: %2 bytes too small for the merged image of %3 bytes")
+                .arg(*request.padTo).arg(length - *request.padTo).arg(length);
+    layout.padTo = *request.padTo;
+    return QString();
+}
+
+QString flashProblem(const MergeRequest &request, const MergeLayout &layout)
+{
+    if (!request.flashSize || mergedLength(layout) <= *request.flashSize)
+        return QString();
+    const qint64 flash = *request.flashSize;
+    for (const ImagePlacement &image : layout.images) {
+        if (image.start + image.size > flash)
+            return where(image) + QStringLiteral(": ends %1 bytes past the flash size %2")
+                                          .arg(image.start + image.size - flash).arg(hexText(flash));
+    }
+    return QStringLiteral("--pad-to %1: ends %2 bytes past the flash size %3")
+            .arg(layout.padTo).arg(layout.padTo - flash).arg(hexText(flash));
+}
+
+QString addressProblem(const MergeRequest &request, const PlacedImages &placed)
+{
+    if (request.format == ImageFormat::Binary)
+        return QString();
+    const qint64 last = placed.base + mergedLength(placed.layout) - 1;
+    if (last <= MaxAddress)
+        return QString();
+    return request.output + QStringLiteral(": the image would end at address %1, past the 32-bit "
+                                           "range of the format").arg(hexText(last));
+}
+
+} // namespace
+
+PlacedImages placeImages(const MergeRequest &request)
+{
+    PlacedImages placed;
+    qint64 previousEnd = 0;
+    for (int i = 0; i < request.images.size(); ++i) {
+        QString path = request.images[i];
+        std::optional<qint64> start;
+        // A path that itself holds "@" is taken whole when such a file exists.
+        const int at = path.lastIndexOf(QLatin1Char('@'));
+        if (i > 0 && at >= 0 && !QFileInfo::exists(path)) {
+            const QString offset = path.mid(at + 1);
+            path = path.left(at);
+            start = parseStartOffset(offset);
+            if (!start) {
+                placed.problem = QStringLiteral("invalid offset '%1' for %2").arg(offset, path);
+                return placed;
+            }
+        }
+        const InputImage input = loadInput(path, formatOfPath(path));
+        if (!input.problem.isEmpty()) {
+            placed.problem = input.problem;
+            return placed;
+        }
+        if (i == 0)
+            placed.base = request.base.value_or(input.decoded ? qint64(input.decoded->lowest()) : 0);
+        if (!start)
+            start = naturalStart(input, i, placed.base, previousEnd, &placed.problem);
+        if (!start)
+            return placed;
+        if (i == 0 && *start != 0) {
+            placed.problem = input.path + QStringLiteral(": the first image must start at the base %1, "
+                                                         "not %2 above it")
+                                                  .arg(hexText(placed.base), hexText(*start));
+            return placed;
+        }
+        placed.layout.images.append({ input.path, *start, input.size, input.decoded });
+        previousEnd = *start + input.size;
+    }
+    placed.problem = paddingProblem(request, placed.layout);
+    if (placed.problem.isEmpty())
+        placed.problem = layoutProblem(placed.layout);
+    if (placed.problem.isEmpty())
+        placed.problem = flashProblem(request, placed.layout);
+    if (placed.problem.isEmpty())
+        placed.problem = addressProblem(request, placed);
+    return placed;
+}

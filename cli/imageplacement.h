@@ -1,0 +1,20 @@
+#ifndef IMAGEPLACEMENT_H
+#define IMAGEPLACEMENT_H
+
+#include "mergeplan.h"
+#include "mergerequest.h"
+
+// The layout of a request, the base that hex and S-record files are placed against, or why
+// the request is refused.
+struct PlacedImages
+{
+    MergeLayout layout;
+    qint64 base = 0;
+    QString problem;
+};
+
+// Loads and places every input, then checks the layout, the padding, the flash size and the
+// address range of the output. Nothing is written.
+PlacedImages placeImages(const MergeRequest &request);
+
+#endif

@@ -1,0 +1,108 @@
+#include "mergerequest.h"
+#include "addresslisting.h"
+#include "commandline.h"
+#include "mergeplan.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const char Description[] =
+        "Merges images into one flash image. FIRST starts at offset 0, every further IMAGE at its\n"
+        "OFFSET or, without one, right after the image before it; a hex or S-record IMAGE\n"
+        "without an OFFSET starts at its lowest address minus the base. Gaps are filled with\n"
+        "0xFF and the header block at 372 receives the length, the CRC-32 and the inverted\n"
+        "CRC-32. OUT is written as a raw image, Intel HEX or S-records by its extension\n"
+        "(.hex, .ihex, .ihx; .srec, .s19, .s28, .s37, .mot) or by --format; a regular OUT is\n"
+        "replaced only by a complete file, a device or FIFO is written in place, and '-' is\n"
+        "standard output.\n"
+        "\n"
+        "OFFSET and ADDRESS are decimal or 0x hexadecimal; SIZE is the same or decimal with a\n"
+        "K (1024) or M (1048576) suffix. Exit status: 0 done, 1 a read or write failed (OUT\n"
+        "unchanged), 2 the command was refused (nothing written), 130 interrupted.";
+
+struct Options
+{
+    QCommandLineOption output { { QStringLiteral("o"), QStringLiteral("output") },
+                                QStringLiteral("Write the merged image to <OUT> ('-': standard output)."),
+                                QStringLiteral("OUT") };
+    QCommandLineOption format = formatOption(QStringLiteral("OUT"));
+    QCommandLineOption base { QStringLiteral("base"),
+                              QStringLiteral("The address of offset 0 in hex and S-record files "
+                                             "(default: the lowest address of a hex or S-record "
+                                             "FIRST, else 0)."),
+                              QStringLiteral("ADDRESS") };
+    QCommandLineOption padTo { QStringLiteral("pad-to"),
+                               QStringLiteral("Fill the image with 0xFF up to <SIZE> bytes before "
+                                              "it is stamped."),
+                               QStringLiteral("SIZE") };
+    QCommandLineOption flashSize { QStringLiteral("flash-size"),
+                                   QStringLiteral("Refuse an image that would end past <SIZE> bytes."),
+                                   QStringLiteral("SIZE") };
+    QCommandLineOption listing { QStringLiteral("listing"),
+                                 QStringLiteral("Write the address listing to <PATH> ('-': standard "
+                                                "output only) instead of Vantrel_Flash-Addr.txt "
+                                                "beside OUT."),
+                                 QStringLiteral("PATH") };
+    QCommandLineOption quiet { { QStringLiteral("q"), QStringLiteral("quiet") },
+                               QStringLiteral("Print neither the listing lines nor the progress.") };
+};
+
+// Parses a number option into target; false (after printing why) when it does not parse.
+bool takeNumber(const QCommandLineParser &parser, const QCommandLineOption &option,
+                std::optional<qint64> (*parse)(const QString &), std::optional<qint64> *target)
+{
+    if (!parser.isSet(option))
+        return true;
+    *target = parse(parser.value(option));
+    if (!*target)
+        fail(ExitUsage, QStringLiteral("merge: invalid --%1 '%2'")
+                                .arg(option.names().last(), parser.value(option)));
+    return target->has_value();
+}
+
+} // namespace
+
+std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(Description));
+    parser.addPositionalArgument(QStringLiteral("merge"), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("FIRST"), QStringLiteral("The first image."));
+    parser.addPositionalArgument(QStringLiteral("IMAGE@OFFSET"),
+                                 QStringLiteral("Further images and their start offsets."),
+                                 QStringLiteral("[IMAGE[@OFFSET]...]"));
+    const Options options;
+    parser.addOptions({ options.output, options.format, options.base, options.padTo,
+                        options.flashSize, options.listing, options.quiet });
+    if (const std::optional<int> done = parseCommand(parser, arguments))
+        return *done;
+
+    MergeRequest request;
+    request.images = parser.positionalArguments().mid(1);
+    if (request.images.isEmpty())
+        return fail(ExitUsage, QStringLiteral("merge: no input image given"));
+    if (!parser.isSet(options.output))
+        return fail(ExitUsage, QStringLiteral("merge: no output given (-o OUT)"));
+    request.output = parser.value(options.output);
+    const std::optional<ImageFormat> format =
+            chosenFormat(parser, options.format, request.output, QStringLiteral("merge"));
+    if (!format)
+        return ExitUsage;
+    request.format = *format;
+    if (!takeNumber(parser, options.base, parseAddress, &request.base)
+        || !takeNumber(parser, options.padTo, parseSize, &request.padTo)
+        || !takeNumber(parser, options.flashSize, parseSize, &request.flashSize))
+        return ExitUsage;
+
+    const bool toStandardOutput = request.output == QLatin1String("-");
+    if (parser.isSet(options.listing))
+        request.listingPath = parser.value(options.listing);
+    else if (!toStandardOutput)
+        request.listingPath = listingPathFor(request.output);
+    if (toStandardOutput && request.listingPath == QLatin1String("-"))
+        return fail(ExitUsage, QStringLiteral("merge: the image goes to standard output; "
+                                              "--listing - would mix the listing into it"));
+    request.quiet = parser.isSet(options.quiet);
+    return request;
+}

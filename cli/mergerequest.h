@@ -1,0 +1,27 @@
+#ifndef MERGEREQUEST_H
+#define MERGEREQUEST_H
+
+#include "imageformat.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+// What the merge command was asked to do, as typed.
+struct MergeRequest
+{
+    QStringList images;
+    QString output; // "-" for standard output
+    ImageFormat format = ImageFormat::Binary;
+    std::optional<qint64> base;
+    std::optional<qint64> padTo;
+    std::optional<qint64> flashSize;
+    QString listingPath; // "-" for standard output only; empty for no listing
+    bool quiet = false;
+};
+
+// The request on the command line, or the exit status when there is nothing to merge.
+std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments);
+
+#endif

@@ -1,0 +1,43 @@
+#include "progressline.h"
+#include "commandline.h"
+#include "platform.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString amount(qint64 bytes)
+{
+    constexpr double MiB = 1 << 20;
+    constexpr double GiB = 1 << 30;
+    if (bytes >= GiB)
+        return QString::number(bytes / GiB, 'f', 1) + QStringLiteral(" GiB");
+    return QString::number(bytes / MiB, 'f', 1) + QStringLiteral(" MiB");
+}
+
+} // namespace
+
+ProgressLine::ProgressLine(qint64 total, bool wanted)
+    : total(total)
+    , shown(wanted && total > Threshold && isTerminal(fileno(stderr)))
+{
+}
+
+ProgressLine::~ProgressLine()
+{
+    if (shown)
+        standardError() << "\r\033[K" << Qt::flush;
+}
+
+bool ProgressLine::update(qint64 done)
+{
+    const int percent = int(done * 100 / qMax<qint64>(total, 1));
+    if (shown && percent != lastPercent) {
+        standardError() << "\rmerging " << percent << "% " << amount(done) << '/' << amount(total)
+                        << "\033[K" << Qt::flush;
+        lastPercent = percent;
+    }
+    return !interruptRequested();
+}

@@ -1,0 +1,31 @@
+#include "hexdigits.h"
+
+namespace {
+
+int digitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool decodeHexPairs(const char *text, int length, QByteArray *bytes)
+{
+    if (length % 2 != 0)
+        return false;
+    bytes->resize(length / 2);
+    for (int i = 0; i < length; i += 2) {
+        const int high = digitValue(text[i]);
+        const int low = digitValue(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        (*bytes)[i / 2] = static_cast<char>(high << 4 | low);
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#ifndef HEXDIGITS_H
+#define HEXDIGITS_H
+
+#include <QByteArray>
+
+#include <array>
+
+// Upper-case pairs "00".."FF", so a writer puts a byte as two digits with one lookup.
+constexpr std::array<char, 512> makeHexPairs()
+{
+    std::array<char, 512> pairs {};
+    constexpr char digits[] = "0123456789ABCDEF";
+    for (int byte = 0; byte < 256; ++byte) {
+        pairs[2 * byte] = digits[byte >> 4];
+        pairs[2 * byte + 1] = digits[byte & 0xF];
+    }
+    return pairs;
+}
+
+constexpr std::array<char, 512> HexPairs = makeHexPairs();
+
+inline char *putHexByte(char *out, unsigned byte)
+{
+    out[0] = HexPairs[2 * (byte & 0xFF)];
+    out[1] = HexPairs[2 * (byte & 0xFF) + 1];
+    return out + 2;
+}
+
+// The bytes spelt by text as hexadecimal pairs, either case; false for an odd count or a
+// character that is no hexadecimal digit.
+bool decodeHexPairs(const char *text, int length, QByteArray *bytes);
+
+#endif

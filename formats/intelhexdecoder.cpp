@@ -1,0 +1,64 @@
+#include "intelhexdecoder.h"
+#include "hexdigits.h"
+
+namespace {
+
+enum RecordType { Data = 0, End = 1, SegmentAddress = 2, StartSegment = 3, LinearAddress = 4,
+                  StartLinear = 5 };
+
+quint8 checksumOf(const QByteArray &bytes)
+{
+    quint8 sum = 0;
+    for (const char byte : bytes)
+        sum += static_cast<quint8>(byte);
+    return sum;
+}
+
+// The fixed data length of every record type but Data; -1 for an unknown type.
+int fixedLengthOf(int type)
+{
+    switch (type) {
+    case End:
+        return 0;
+    case SegmentAddress:
+    case LinearAddress:
+        return 2;
+    case StartSegment:
+    case StartLinear:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+QString IntelHexDecoder::take(const QByteArray &line)
+{
+    if (!line.startsWith(':'))
+        return QStringLiteral("no ':' at the start of the record");
+    QByteArray bytes;
+    if (!decodeHexPairs(line.constData() + 1, line.size() - 1, &bytes))
+        return QStringLiteral("not a sequence of hexadecimal digit pairs");
+    if (bytes.size() < 5 || bytes.size() != static_cast<quint8>(bytes[0]) + 5)
+        return QStringLiteral("the record's length does not match its byte count");
+    if (checksumOf(bytes) != 0)
+        return QStringLiteral("wrong checksum");
+
+    const int type = static_cast<quint8>(bytes[3]);
+    const QByteArray data = bytes.mid(4, bytes.size() - 5);
+    const quint64 offset = quint64(static_cast<quint8>(bytes[1])) << 8 | static_cast<quint8>(bytes[2]);
+    if (type == Data)
+        return addData(upperAddress + offset, data);
+    if (fixedLengthOf(type) < 0)
+        return QStringLiteral("unknown record type %1").arg(type, 2, 16, QLatin1Char('0'));
+    if (data.size() != fixedLengthOf(type))
+        return QStringLiteral("wrong data length for record type %1").arg(type, 2, 16, QLatin1Char('0'));
+    if (type == End)
+        endHere();
+    if (type != SegmentAddress && type != LinearAddress)
+        return QString();
+    const quint64 value = quint64(static_cast<quint8>(data[0])) << 8 | static_cast<quint8>(data[1]);
+    upperAddress = type == SegmentAddress ? value << 4 : value << 16;
+    return QString();
+}

@@ -1,0 +1,17 @@
+#ifndef INTELHEXDECODER_H
+#define INTELHEXDECODER_H
+
+#include "recorddecoder.h"
+
+// Intel HEX: data (00), end (01), extended segment (02) and linear (04) addresses; the start
+// addresses (03, 05) say where code runs, not what the flash holds, and are skipped.
+class IntelHexDecoder : public RecordDecoder
+{
+public:
+    QString take(const QByteArray &line) override;
+
+private:
+    quint64 upperAddress = 0;
+};
+
+#endif

@@ -1,0 +1,56 @@
+#include "recorddecoder.h"
+#include "mergeplan.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray withoutLineEnd(QByteArray line)
+{
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+DecodedImage refused(int lineNumber, const QString &why)
+{
+    return { nullptr, QStringLiteral("line %1: %2").arg(lineNumber).arg(why) };
+}
+
+} // namespace
+
+QString RecordDecoder::addData(quint64 address, const QByteArray &data)
+{
+    if (!image->add(address, data.constData(), data.size()))
+        return QString::asprintf("writes address 0x%08llX, which an earlier record wrote",
+                                 static_cast<unsigned long long>(address));
+    if (image->span() > MaxImageLength)
+        return QStringLiteral("the data spans more than %1 bytes").arg(MaxImageLength);
+    return QString();
+}
+
+DecodedImage RecordDecoder::decode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return { nullptr, QStringLiteral("cannot be read: ") + file.errorString() };
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = withoutLineEnd(file.readLine());
+        ++lineNumber;
+        if (file.error() != QFileDevice::NoError)
+            return { nullptr, QStringLiteral("cannot be read: ") + file.errorString() };
+        if (line.isEmpty())
+            continue;
+        if (ended)
+            return refused(lineNumber, QStringLiteral("a record after the end record"));
+        const QString why = take(line);
+        if (!why.isEmpty())
+            return refused(lineNumber, why);
+    }
+    if (!ended)
+        return refused(lineNumber + 1, QStringLiteral("no end record (is the file cut short?)"));
+    if (image->isEmpty())
+        return { nullptr, QStringLiteral("holds no data records") };
+    return { image, QString() };
+}

@@ -1,0 +1,27 @@
+#ifndef SPARSEIMAGE_H
+#define SPARSEIMAGE_H
+
+#include <QByteArray>
+#include <QMap>
+
+// The data records of a hex or S-record file: runs of bytes at their addresses. Memory follows
+// the data, not the span, so a hole between a bootloader and its tables costs nothing.
+class SparseImage
+{
+public:
+    // Adds length bytes at address; false when one of them was added before.
+    bool add(quint64 address, const char *data, qint64 length);
+
+    bool isEmpty() const { return runs.isEmpty(); }
+    quint64 lowest() const { return runs.firstKey(); }
+    quint64 end() const { return runs.lastKey() + quint64(runs.last().size()); }
+    qint64 span() const { return isEmpty() ? 0 : qint64(end() - lowest()); }
+
+    // Bytes offset .. offset + length - 1 of the span from lowest(), holes as 0xFF.
+    void read(qint64 offset, char *data, qint64 length) const;
+
+private:
+    QMap<quint64, QByteArray> runs;
+};
+
+#endif

@@ -1,0 +1,40 @@
+#include "srecorddecoder.h"
+#include "hexdigits.h"
+
+namespace {
+
+// Address bytes of each record type S0..S9; 0 for S4, which is reserved.
+constexpr int AddressLength[10] = { 2, 2, 3, 4, 0, 2, 3, 4, 3, 2 };
+
+} // namespace
+
+QString SRecordDecoder::take(const QByteArray &line)
+{
+    if (!line.startsWith('S') && !line.startsWith('s'))
+        return QStringLiteral("no 'S' at the start of the record");
+    const char typeDigit = line.size() > 1 ? line[1] : '\0';
+    if (typeDigit < '0' || typeDigit > '9' || AddressLength[typeDigit - '0'] == 0)
+        return QStringLiteral("unknown record type S%1").arg(QLatin1Char(typeDigit));
+    const int type = typeDigit - '0';
+    QByteArray bytes;
+    if (!decodeHexPairs(line.constData() + 2, line.size() - 2, &bytes))
+        return QStringLiteral("not a sequence of hexadecimal digit pairs");
+    const int addressLength = AddressLength[type];
+    if (bytes.isEmpty() || bytes.size() != static_cast<quint8>(bytes[0]) + 1
+        || bytes.size() < addressLength + 2)
+        return QStringLiteral("the record's length does not match its byte count");
+    quint8 sum = 0;
+    for (const char byte : bytes)
+        sum += static_cast<quint8>(byte);
+    if (sum != 0xFF)
+        return QStringLiteral("wrong checksum");
+
+    quint64 address = 0;
+    for (int i = 1; i <= addressLength; ++i)
+        address = address << 8 | static_cast<quint8>(bytes[i]);
+    if (type >= 1 && type <= 3)
+        return addData(address, bytes.mid(1 + addressLength, bytes.size() - addressLength - 2));
+    if (type >= 7)
+        endHere();
+    return QString();
+}

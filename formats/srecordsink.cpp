@@ -1,0 +1,47 @@
+#include "srecordsink.h"
+#include "hexdigits.h"
+
+namespace {
+
+const unsigned char HeaderText[] = { 'q', 'u', 'o', 'r', 'v', 'e', 'l' };
+
+} // namespace
+
+SRecordSink::SRecordSink(QIODevice &device, quint64 firstAddress)
+    : TextRecordSink(device, firstAddress)
+{
+    appendLine('0', 2, 0, HeaderText, int(sizeof HeaderText));
+}
+
+void SRecordSink::appendLine(char type, int addressLength, quint64 address,
+                             const unsigned char *data, int length)
+{
+    char *out = room();
+    *out++ = 'S';
+    *out++ = type;
+    const unsigned count = unsigned(addressLength + length + 1);
+    unsigned sum = count;
+    out = putHexByte(out, count);
+    for (int shift = 8 * (addressLength - 1); shift >= 0; shift -= 8) {
+        const unsigned byte = unsigned(address >> shift) & 0xFF;
+        sum += byte;
+        out = putHexByte(out, byte);
+    }
+    for (int i = 0; i < length; ++i) {
+        sum += data[i];
+        out = putHexByte(out, data[i]);
+    }
+    out = putHexByte(out, ~sum & 0xFF);
+    *out++ = '\n';
+    advance(out);
+}
+
+void SRecordSink::appendRecord(quint64 address, const unsigned char *data, int length)
+{
+    appendLine('3', 4, address, data, length);
+}
+
+void SRecordSink::appendEnd()
+{
+    appendLine('7', 4, firstAddress, nullptr, 0);
+}

@@ -1,0 +1,39 @@
+#ifndef TEXTRECORDSINK_H
+#define TEXTRECORDSINK_H
+
+#include "imagesink.h"
+
+#include <QByteArray>
+
+// Turns image bytes into text records of at most RecordBytes each, aligned to their addresses
+// so that no record crosses a 64 KiB boundary, and writes the text in large pieces.
+class TextRecordSink : public ImageSink
+{
+public:
+    static constexpr int RecordBytes = 16;
+
+    TextRecordSink(QIODevice &device, quint64 firstAddress);
+    bool write(const char *data, qint64 length) override;
+    bool finish() override;
+
+protected:
+    virtual void appendRecord(quint64 address, const unsigned char *data, int length) = 0;
+    virtual void appendEnd() = 0;
+
+    // Room for one record's text; advance() then counts what was put there.
+    char *room() { return text.data() + used; }
+    void advance(char *end) { used = int(end - text.constData()); }
+
+    const quint64 firstAddress;
+
+private:
+    bool writeText();
+
+    QIODevice &device;
+    QByteArray text;
+    int used = 0;
+    quint64 address;
+    bool failed = false;
+};
+
+#endif

@@ -1,0 +1,52 @@
+#include "imagesource.h"
+#include "filehelpers.h"
+#include "sparseimage.h"
+
+#include <QFile>
+
+namespace {
+
+class FileSource : public ImageSource
+{
+public:
+    explicit FileSource(const QString &path) : file(path) { }
+    bool open() { return file.open(QIODevice::ReadOnly); }
+    bool read(char *data, qint64 length) override { return file.read(data, length) == length; }
+    bool endsHere() override { return file.size() == file.pos(); }
+
+private:
+    QFile file;
+};
+
+class DecodedSource : public ImageSource
+{
+public:
+    explicit DecodedSource(std::shared_ptr<const SparseImage> image) : image(std::move(image)) { }
+
+    bool read(char *data, qint64 length) override
+    {
+        if (length > image->span() - position)
+            return false;
+        image->read(position, data, length);
+        position += length;
+        return true;
+    }
+    bool endsHere() override { return position == image->span(); }
+
+private:
+    std::shared_ptr<const SparseImage> image;
+    qint64 position = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ImageSource> openImageSource(const QString &path,
+                                             std::shared_ptr<const SparseImage> decoded)
+{
+    if (decoded)
+        return std::make_unique<DecodedSource>(std::move(decoded));
+    if (!isRegularFile(path))
+        return nullptr;
+    auto source = std::make_unique<FileSource>(path);
+    return source->open() ? std::move(source) : nullptr;
+}

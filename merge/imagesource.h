@@ -1,0 +1,27 @@
+#ifndef IMAGESOURCE_H
+#define IMAGESOURCE_H
+
+#include <QString>
+
+#include <memory>
+
+class SparseImage;
+
+// The bytes of one input image, read front to back: a raw file, or the decoded records of a
+// hex or S-record file with 0xFF in its holes.
+class ImageSource
+{
+public:
+    virtual ~ImageSource() = default;
+    // Reads exactly length bytes; false when the source has fewer.
+    virtual bool read(char *data, qint64 length) = 0;
+    // True when nothing follows the bytes read so far: a file that grew during the merge is not.
+    virtual bool endsHere() = 0;
+};
+
+// Opens the decoded records when there are any, else the file at path, which must be a regular
+// file: a FIFO or a device could block or never end. Null when it cannot be opened.
+std::unique_ptr<ImageSource> openImageSource(const QString &path,
+                                             std::shared_ptr<const SparseImage> decoded = {});
+
+#endif

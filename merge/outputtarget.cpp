@@ -1,0 +1,46 @@
+#include "outputtarget.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+
+OutputTarget::OutputTarget(const QString &path) : path(path) { }
+
+OutputTarget::~OutputTarget() = default;
+
+bool OutputTarget::open()
+{
+    if (path == QLatin1String("-")) {
+        auto standardOutput = std::make_unique<QFile>();
+        const bool opened = standardOutput->open(stdout, QIODevice::WriteOnly);
+        file = std::move(standardOutput);
+        return opened;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile()) {
+        auto saveFile = std::make_unique<QSaveFile>(path);
+        replacement = saveFile.get();
+        file = std::move(saveFile);
+    } else {
+        file = std::make_unique<QFile>(path);
+    }
+    return file->open(QIODevice::WriteOnly);
+}
+
+QIODevice &OutputTarget::device()
+{
+    return *file;
+}
+
+bool OutputTarget::canSeek() const
+{
+    return !file->isSequential();
+}
+
+bool OutputTarget::commit()
+{
+    if (replacement)
+        return replacement->commit();
+    return file->flush() && file->error() == QFileDevice::NoError;
+}

@@ -1,0 +1,35 @@
+#ifndef OUTPUTTARGET_H
+#define OUTPUTTARGET_H
+
+#include <QString>
+
+#include <memory>
+
+class QFileDevice;
+class QIODevice;
+class QSaveFile;
+
+// Where an output or a listing is written. A regular file, or a path with nothing there yet,
+// is replaced atomically: a temporary file beside it is synced and renamed over it only when
+// complete. Anything else that exists (a device such as /dev/null or an SD card, a FIFO) is
+// written in place and never removed or replaced. "-" is standard output.
+class OutputTarget
+{
+public:
+    explicit OutputTarget(const QString &path);
+    ~OutputTarget();
+
+    bool open();
+    QIODevice &device();
+    // False for pipes, FIFOs and character devices, which cannot go back to the header block.
+    bool canSeek() const;
+    // Makes the written bytes the target's content; an uncommitted replacement is discarded.
+    bool commit();
+
+private:
+    QString path;
+    std::unique_ptr<QFileDevice> file;
+    QSaveFile *replacement = nullptr;
+};
+
+#endif

@@ -1,0 +1,46 @@
+#include "platform.h"
+
+#include <csignal>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void raiseFlag(int)
+{
+    interrupted = 1;
+}
+
+} // namespace
+
+bool isTerminal(int fd)
+{
+#ifdef Q_OS_UNIX
+    return ::isatty(fd) == 1;
+#else
+    Q_UNUSED(fd);
+    return false;
+#endif
+}
+
+void catchInterrupts()
+{
+    std::signal(SIGINT, raiseFlag);
+    std::signal(SIGTERM, raiseFlag);
+}
+
+bool interruptRequested()
+{
+    return interrupted != 0;
+}
+
+void ignoreBrokenPipes()
+{
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
