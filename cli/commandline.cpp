@@ -35,17 +35,31 @@ int fail(int status, const QString &message)
     return status;
 }
 
+namespace {
+
+// The toolkit's help begins "Usage: <the path started>"; the help names the program instead.
+QString helpTextOf(const QCommandLineParser &parser)
+{
+    const QString text = parser.helpText();
+    return QStringLiteral("Usage: quorvel-cli") + text.mid(text.indexOf(QLatin1String(" [options]")));
+}
+
+} // namespace
+
 std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments)
 {
-    const QCommandLineOption help = parser.addHelpOption();
+    // Our own help option: the toolkit's adds --help-all, which lists options of its own.
+    const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     if (!parser.parse(arguments)) {
-        standardError() << "quorvel-cli: " << parser.errorText() << "\n\n" << parser.helpText();
+        standardError() << "quorvel-cli: " << parser.errorText() << "\n\n" << helpTextOf(parser);
         standardError().flush();
         return ExitUsage;
     }
     if (parser.isSet(help)) {
-        standardOutput() << parser.helpText();
+        standardOutput() << helpTextOf(parser);
         standardOutput().flush();
         return ExitOk;
     }

@@ -1,3 +1,4 @@
+#include "clirunner.h"
 #include "dialogdriver.h"
 #include "mainwindow.h"
 #include "testsupport.h"
@@ -10,32 +11,6 @@
 
 using namespace TestSupport;
 
-namespace {
-
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runCli(const QStringList &arguments, rlim_t fileSizeLimit = RLIM_INFINITY)
-{
-    QProcess process;
-    {
-        std::optional<FileSizeLimit> limit;
-        if (fileSizeLimit != RLIM_INFINITY)
-            limit.emplace(fileSizeLimit);
-        process.start(QStringLiteral(QUORVEL_CLI), arguments);
-        process.waitForStarted();
-    }
-    process.waitForFinished(60000);
-    const bool exited = process.exitStatus() == QProcess::NormalExit;
-    return { exited ? process.exitCode() : -1, process.readAllStandardOutput(),
-             process.readAllStandardError() };
-}
-
-} // namespace
 
 class CliTest : public QObject
 {

@@ -1,0 +1,502 @@
+#include "clirunner.h"
+#include "imageformat.h"
+#include "sparseimage.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+// A run of bytes at an address, as a hex or S-record file holds it.
+struct Segment
+{
+    quint32 address;
+    QByteArray bytes;
+};
+
+QByteArray hexOf(const QByteArray &bytes)
+{
+    return bytes.toHex().toUpper();
+}
+
+// One Intel HEX record, worked out from the format: count, offset, type, data, two's
+// complement checksum.
+QByteArray intelRecord(int type, quint16 offset, const QByteArray &data)
+{
+    QByteArray bytes;
+    bytes.append(char(data.size())).append(char(offset >> 8)).append(char(offset)).append(char(type));
+    bytes.append(data);
+    quint8 sum = 0;
+    for (const char byte : bytes)
+        sum += quint8(byte);
+    bytes.append(char(quint8(-sum)));
+    return ':' + hexOf(bytes) + '\n';
+}
+
+// One S-record: count of what follows, address, data, ones' complement checksum.
+QByteArray sRecord(char type, int addressLength, quint32 address, const QByteArray &data)
+{
+    QByteArray bytes;
+    bytes.append(char(addressLength + data.size() + 1));
+    for (int shift = 8 * (addressLength - 1); shift >= 0; shift -= 8)
+        bytes.append(char(address >> shift));
+    bytes.append(data);
+    quint8 sum = 0;
+    for (const char byte : bytes)
+        sum += quint8(byte);
+    bytes.append(char(quint8(~sum)));
+    return QByteArray("S") + type + hexOf(bytes) + '\n';
+}
+
+// A plain Intel HEX file: 16 bytes per record, a linear address record at every 64 KiB.
+QByteArray intelHexOf(const QVector<Segment> &segments)
+{
+    QByteArray text;
+    qint64 upper = -1;
+    for (const Segment &segment : segments) {
+        for (int done = 0; done < segment.bytes.size();) {
+            const quint32 address = segment.address + quint32(done);
+            const int count = qMin<int>(16 - int(address % 16), segment.bytes.size() - done);
+            if (qint64(address >> 16) != upper) {
+                upper = address >> 16;
+                text += intelRecord(4, 0, QByteArray(1, char(upper >> 8)) + char(upper));
+            }
+            text += intelRecord(0, quint16(address), segment.bytes.mid(done, count));
+            done += count;
+        }
+    }
+    return text + ":00000001FF\n";
+}
+
+QByteArray sRecordsOf(const QVector<Segment> &segments)
+{
+    QByteArray text = sRecord('0', 2, 0, "test");
+    for (const Segment &segment : segments) {
+        for (int done = 0; done < segment.bytes.size(); done += 16)
+            text += sRecord('3', 4, segment.address + quint32(done), segment.bytes.mid(done, 16));
+    }
+    return text + sRecord('7', 4, segments.first().address, QByteArray());
+}
+
+// The flash bytes of segments from the lowest address, holes as 0xFF.
+QByteArray spanOf(const QVector<Segment> &segments)
+{
+    QByteArray span;
+    for (const Segment &segment : segments) {
+        span.append(QByteArray(int(segment.address - segments.first().address) - span.size(), '\xFF'));
+        span.append(segment.bytes);
+    }
+    return span;
+}
+
+QByteArray decodedBytes(const SparseImage &image)
+{
+    QByteArray bytes(int(image.span()), Qt::Uninitialized);
+    image.read(0, bytes.data(), bytes.size());
+    return bytes;
+}
+
+// One input of a merge row: "name|size|address|offset|hole", where address places a hex or
+// S-record file, offset is the typed @OFFSET (empty for none) and hole ("from-to", bytes
+// of the file's span) is left out of its records.
+struct InputSpec
+{
+    QString name;
+    int size;
+    quint32 address;
+    QString offset;
+    int holeFrom = 0;
+    int holeTo = 0;
+};
+
+InputSpec parseSpec(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('|'));
+    InputSpec spec { parts[0], parts[1].toInt(), parts[2].toUInt(nullptr, 0), parts.value(3) };
+    if (!parts.value(4).isEmpty()) {
+        spec.holeFrom = parts[4].section(QLatin1Char('-'), 0, 0).toInt();
+        spec.holeTo = parts[4].section(QLatin1Char('-'), 1, 1).toInt();
+    }
+    return spec;
+}
+
+} // namespace
+
+class FormatsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void formatOfPath_data();
+    void formatOfPath();
+    void decodes_data();
+    void decodes();
+    void decodesThePublishedBootloaders_data();
+    void decodesThePublishedBootloaders();
+
+    void merges_data();
+    void merges();
+    void hexOutputFollowsTheFormat();
+    void roundTripThroughEveryFormat();
+
+    void refusals_data();
+    void refusals();
+    void verifyAndCrcDecodeFirst();
+
+private:
+    QString path(const QString &name) const { return work->filePath(name); }
+    QByteArray writeInput(const InputSpec &spec, quint8 seed);
+    QByteArray decodedBySrecCat(const QString &file, ImageFormat format, quint32 base);
+
+    std::unique_ptr<QTemporaryDir> work;
+};
+
+void FormatsTest::init()
+{
+    work = std::make_unique<QTemporaryDir>();
+}
+
+void FormatsTest::formatOfPath_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("format");
+    for (const char *name : { "a.hex", "a.IHEX", "a.ihx" })
+        QTest::newRow(name) << name << int(ImageFormat::IntelHex);
+    for (const char *name : { "a.srec", "a.s19", "a.s28", "a.S37", "a.mot" })
+        QTest::newRow(name) << name << int(ImageFormat::SRecord);
+    for (const char *name : { "a.bin", "a.hex.bin", "hex", "-" })
+        QTest::newRow(name) << name << int(ImageFormat::Binary);
+}
+
+void FormatsTest::formatOfPath()
+{
+    QFETCH(QString, file);
+    QFETCH(int, format);
+    QCOMPARE(int(::formatOfPath(file)), format);
+}
+
+void FormatsTest::decodes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<quint32>("lowest");
+    QTest::addColumn<QByteArray>("span");
+
+    const QByteArray a = pattern(40, 1);
+    const QByteArray b = pattern(20, 2);
+    const QVector<Segment> holed { { 0x08000000, a }, { 0x08000100, b } };
+    QTest::newRow("intel, a hole") << "a.hex" << intelHexOf(holed) << 0x08000000u << spanOf(holed);
+    QByteArray crlf = intelHexOf(holed).toLower();
+    crlf.replace("\n", "\r\n\r\n");
+    QTest::newRow("intel, lower case, CRLF, empty lines") << "a.hex" << crlf << 0x08000000u << spanOf(holed);
+
+    // Segment addressing (0x3000 << 4) and the start-address records that carry no data.
+    const QByteArray segmented = intelRecord(2, 0, QByteArray::fromHex("3000"))
+            + intelRecord(0, 0xFF00, a) + intelRecord(3, 0, QByteArray::fromHex("3000FF00"))
+            + intelRecord(5, 0, QByteArray::fromHex("0003FF00")) + ":00000001FF\n";
+    QTest::newRow("intel, segment address, start records") << "a.hex" << segmented << 0x3FF00u << a;
+
+    QTest::newRow("srec, S3 and S7, a hole") << "a.srec" << sRecordsOf(holed) << 0x08000000u << spanOf(holed);
+    const QByteArray shortAddresses = sRecord('0', 2, 0, "hdr") + sRecord('1', 2, 0x1000, a)
+            + sRecord('2', 3, 0x1028, b) + sRecord('5', 2, 2, QByteArray()) + sRecord('9', 2, 0x1000, QByteArray());
+    QTest::newRow("srec, S1, S2, S5 and S9") << "a.s19" << shortAddresses << 0x1000u << a + b;
+    const QByteArray s8 = sRecord('2', 3, 0x20000, b) + sRecord('6', 3, 1, QByteArray())
+            + sRecord('8', 3, 0x20000, QByteArray());
+    QTest::newRow("srec, S6 and S8, lower case s") << "a.s28" << s8.toLower() << 0x20000u << b;
+}
+
+void FormatsTest::decodes()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(quint32, lowest);
+    QFETCH(QByteArray, span);
+    QVERIFY(writeFile(path(name), text));
+
+    const DecodedImage decoded = decodeRecordFile(::formatOfPath(name), path(name));
+    QCOMPARE(decoded.error, QString());
+    QCOMPARE(decoded.image->lowest(), quint64(lowest));
+    QCOMPARE(decodedBytes(*decoded.image), span);
+}
+
+void FormatsTest::decodesThePublishedBootloaders_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<quint32>("lowest");
+    QTest::addColumn<int>("holeFrom"); // offsets in the span
+    QTest::addColumn<int>("holeTo");
+    QTest::newRow("atmega328p") << "atmega328p_min.hex" << 0x7F00u << 0xF2 << 0xFA;
+    QTest::newRow("atmega2560") << "atmega2560_min.hex" << 0x3FF00u << 0xEE << 0xFA;
+}
+
+void FormatsTest::decodesThePublishedBootloaders()
+{
+    QFETCH(QString, name);
+    QFETCH(quint32, lowest);
+    QFETCH(int, holeFrom);
+    QFETCH(int, holeTo);
+    const QString file = QStringLiteral(QUORVEL_CORPUS "/") + name;
+    if (!QFile::exists(file))
+        QSKIP("the shared corpus is not present");
+
+    const DecodedImage decoded = decodeRecordFile(ImageFormat::IntelHex, file);
+    QCOMPARE(decoded.error, QString());
+    QCOMPARE(decoded.image->lowest(), quint64(lowest));
+    QCOMPARE(decoded.image->span(), qint64(0x100));
+    const QByteArray bytes = decodedBytes(*decoded.image);
+    QCOMPARE(bytes.mid(holeFrom, holeTo - holeFrom), QByteArray(holeTo - holeFrom, '\xFF'));
+
+    // srec_cat reads the same data bytes; its binary output starts at address 0.
+    QCOMPARE(decodedBySrecCat(file, ImageFormat::IntelHex, lowest).left(holeFrom), bytes.left(holeFrom));
+}
+
+QByteArray FormatsTest::writeInput(const InputSpec &spec, quint8 seed)
+{
+    const QByteArray bytes = pattern(spec.size, seed);
+    const ImageFormat format = ::formatOfPath(spec.name);
+    if (format == ImageFormat::Binary) {
+        writeFile(path(spec.name), bytes);
+        return bytes;
+    }
+    QVector<Segment> segments { { spec.address, bytes.left(spec.holeTo > 0 ? spec.holeFrom : spec.size) } };
+    if (spec.holeTo > 0)
+        segments.append({ spec.address + quint32(spec.holeTo), bytes.mid(spec.holeTo) });
+    writeFile(path(spec.name), format == ImageFormat::IntelHex ? intelHexOf(segments) : sRecordsOf(segments));
+    return spanOf(segments);
+}
+
+QByteArray FormatsTest::decodedBySrecCat(const QString &file, ImageFormat format, quint32 base)
+{
+    const QString binary = path(QStringLiteral("srec_cat.bin"));
+    const Run run = runProgram(QStringLiteral("srec_cat"),
+                               { file, format == ImageFormat::IntelHex ? "-intel" : "-motorola",
+                                 "-offset", QStringLiteral("-0x%1").arg(base, 0, 16), "-o",
+                                 binary, "-binary" });
+    if (run.status != 0)
+        qWarning("srec_cat: %s", run.err.constData());
+    return readFile(binary);
+}
+
+void FormatsTest::merges_data()
+{
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QVector<qint64>>("starts");
+    QTest::addColumn<qint64>("padTo");
+    QTest::addColumn<quint32>("base");
+    const auto v = [](std::initializer_list<qint64> list) { return QVector<qint64>(list); };
+
+    QTest::newRow("raw in, hex out with a base")
+            << QStringList { "a.bin|1000|0|", "b.bin|500|0|0x1000" } << QStringList { "--base", "0x08000000" }
+            << "out.hex" << v({ 0, 0x1000 }) << qint64(0) << 0x08000000u;
+    QTest::newRow("S-record in, raw out")
+            << QStringList { "a.srec|2000|0x20000|" } << QStringList {} << "out.bin" << v({ 0 }) << qint64(0) << 0u;
+    QTest::newRow("mixed inputs, S-records out")
+            << QStringList { "boot.hex|1000|0x08000000|", "app.bin|3000|0|0x4000", "tail.s19|500|0x08006000|" }
+            << QStringList {} << "out.s37" << v({ 0, 0x4000, 0x6000 }) << qint64(0) << 0x08000000u;
+    QTest::newRow("a hole inside a hex input")
+            << QStringList { "a.hex|2000|0x08000000||600-900", "b.bin|100|0|" } << QStringList {}
+            << "out.bin" << v({ 0, 2000 }) << qint64(0) << 0u;
+    QTest::newRow("padding, hex out")
+            << QStringList { "a.bin|1000|0|" } << QStringList { "--pad-to", "4K", "--base", "0x08000000" }
+            << "out.hex" << v({ 0 }) << qint64(4096) << 0x08000000u;
+    QTest::newRow("a flash size that fits exactly")
+            << QStringList { "a.bin|1000|0|", "b.bin|1000|0|0x1000" } << QStringList { "--flash-size", "5096" }
+            << "out.bin" << v({ 0, 0x1000 }) << qint64(0) << 0u;
+    QTest::newRow("hex across 64 KiB, --format")
+            << QStringList { "a.bin|70000|0|" } << QStringList { "--base", "0x0800FF00", "--format", "hex" }
+            << "out.img" << v({ 0 }) << qint64(0) << 0x0800FF00u;
+}
+
+void FormatsTest::merges()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, options);
+    QFETCH(QString, output);
+    QFETCH(QVector<qint64>, starts);
+    QFETCH(qint64, padTo);
+    QFETCH(quint32, base);
+
+    QStringList arguments { "merge" };
+    QVector<QByteArray> images;
+    QString listing;
+    for (int i = 0; i < inputs.size(); ++i) {
+        const InputSpec spec = parseSpec(inputs[i]);
+        images.append(writeInput(spec, quint8(i + 1)));
+        arguments.append(path(spec.name) + (spec.offset.isEmpty() ? QString() : QLatin1Char('@') + spec.offset));
+        const bool last = i > 0 && i == inputs.size() - 1;
+        listing += addressLineOf(starts[i], images[i].size()) + path(spec.name) + (last ? "." : "\n");
+    }
+    arguments << "-o" << path(output) << options;
+    const Run run = runCli(arguments);
+    QVERIFY2(run.status == 0, run.err.constData());
+
+    const QByteArray expected = expectedMergedImage(images, starts, padTo);
+    const ImageFormat format = options.contains("hex") ? ImageFormat::IntelHex : ::formatOfPath(output);
+    const QByteArray written = format == ImageFormat::Binary ? readFile(path(output))
+                                                             : decodedBySrecCat(path(output), format, base);
+    QVERIFY(written == expected);
+    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))), listing);
+    const QStringList verify { "verify", path(output) };
+    QCOMPARE(runCli(format == ImageFormat::IntelHex ? verify + QStringList { "--format", "hex" } : verify).status, 0);
+}
+
+void FormatsTest::hexOutputFollowsTheFormat()
+{
+    // 70000 bytes from 0x0800FF08: unaligned start, two 64 KiB boundaries crossed.
+    writeImage(path(QStringLiteral("a.bin")), 70000, 1);
+    QCOMPARE(runCli({ "merge", path("a.bin"), "-o", path("a.hex"), "--base", "0x0800FF08" }).status, 0);
+    const QList<QByteArray> lines = readFile(path(QStringLiteral("a.hex"))).split('\n');
+    QCOMPARE(lines.last(), QByteArray()); // every line ends with "\n", none with "\r"
+    QCOMPARE(lines[lines.size() - 2], QByteArray(":00000001FF"));
+
+    quint32 upper = 0;
+    bool upperSet = false;
+    qint64 next = 0x0800FF08;
+    for (const QByteArray &line : lines.mid(0, lines.size() - 2)) {
+        QCOMPARE(line, line.toUpper());
+        QVERIFY(!line.endsWith('\r'));
+        const QByteArray bytes = QByteArray::fromHex(line.mid(1));
+        const int type = quint8(bytes[3]);
+        if (type == 4) {
+            upper = quint32(quint8(bytes[4]) << 8 | quint8(bytes[5])) << 16;
+            upperSet = true;
+            continue;
+        }
+        QCOMPARE(type, 0);
+        const quint32 offset = quint32(quint8(bytes[1]) << 8 | quint8(bytes[2]));
+        const int count = quint8(bytes[0]);
+        QVERIFY2(upperSet && upper + offset == next, line.constData());
+        QVERIFY2(offset + count <= 0x10000, line.constData()); // no record crosses 64 KiB
+        next += count;
+    }
+    QCOMPARE(next, qint64(0x0800FF08) + 70000);
+}
+
+void FormatsTest::roundTripThroughEveryFormat()
+{
+    // Larger than one piece, and a second image so the walk fills a gap as well.
+    const QString first = writeImage(path(QStringLiteral("a.bin")), 3 * 1024 * 1024 + 17, 1);
+    const QString second = writeImage(path(QStringLiteral("b.bin")), 100000, 2);
+    QCOMPARE(runCli({ "merge", first, second + "@0x400000", "-o", path("one.bin") }).status, 0);
+    const QByteArray image = readFile(path(QStringLiteral("one.bin")));
+
+    QString previous = path(QStringLiteral("one.bin"));
+    for (const char *name : { "two.hex", "three.srec", "four.bin" }) {
+        const Run run = runCli({ "merge", previous, "-o", path(name), "--base", "0x10000000" });
+        QVERIFY2(run.status == 0, run.err.constData());
+        QCOMPARE(runCli({ "verify", path(name) }).status, 0);
+        previous = path(name);
+    }
+    QVERIFY(readFile(path(QStringLiteral("four.bin"))) == image);
+    QVERIFY(decodedBySrecCat(path("two.hex"), ImageFormat::IntelHex, 0x10000000) == image);
+    QVERIFY(decodedBySrecCat(path("three.srec"), ImageFormat::SRecord, 0x10000000) == image);
+}
+
+void FormatsTest::refusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text"); // the first input; "" for a 1000-byte a.bin
+    QTest::addColumn<QStringList>("more"); // further arguments; A and B stand for the fixture's images
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QByteArray>("mentions");
+
+    const QByteArray data = pattern(32, 1);
+    const QByteArray good = intelRecord(0, 0, data.left(16));
+    const QByteArray end = ":00000001FF\n";
+    QByteArray badChecksum = good;
+    badChecksum[badChecksum.size() - 2] = badChecksum[badChecksum.size() - 2] == '0' ? '1' : '0';
+    QTest::newRow("intel: no start character") << "a.hex" << good + good.mid(1) + end << QStringList {} << "out.bin" << QByteArray("line 2");
+    QTest::newRow("intel: not hexadecimal") << "a.hex" << good + ":10001000ZZ" + good.mid(11) + end << QStringList {} << "out.bin" << QByteArray("line 2");
+    QTest::newRow("intel: wrong length") << "a.hex" << ":0400000001020304\n" + end << QStringList {} << "out.bin" << QByteArray("line 1");
+    QTest::newRow("intel: wrong checksum") << "a.hex" << badChecksum + end << QStringList {} << "out.bin" << QByteArray("line 1: wrong checksum");
+    QTest::newRow("intel: unknown type") << "a.hex" << good + intelRecord(6, 0, "ab") + end << QStringList {} << "out.bin" << QByteArray("line 2");
+    QTest::newRow("intel: same address twice") << "a.hex" << good + intelRecord(0, 8, data.left(4)) + end << QStringList {} << "out.bin" << QByteArray("line 2");
+    QTest::newRow("intel: no end record") << "a.hex" << good << QStringList {} << "out.bin" << QByteArray("line 2: no end record");
+    QTest::newRow("intel: data after the end") << "a.hex" << good + end + intelRecord(0, 0x100, data) << QStringList {} << "out.bin" << QByteArray("line 3");
+
+    const QByteArray s3 = sRecord('3', 4, 0x1000, data);
+    const QByteArray s7 = sRecord('7', 4, 0x1000, QByteArray());
+    QByteArray sBadChecksum = s3;
+    sBadChecksum[sBadChecksum.size() - 2] = sBadChecksum[sBadChecksum.size() - 2] == '0' ? '1' : '0';
+    QTest::newRow("srec: no start character") << "a.srec" << "X" + s3.mid(1) + s7 << QStringList {} << "out.bin" << QByteArray("line 1");
+    QTest::newRow("srec: not hexadecimal") << "a.srec" << s3 + "S30G" + s7.mid(4) << QStringList {} << "out.bin" << QByteArray("line 2");
+    QTest::newRow("srec: wrong length") << "a.srec" << "S3FF" + s3.mid(4) + s7 << QStringList {} << "out.bin" << QByteArray("line 1");
+    QTest::newRow("srec: wrong checksum") << "a.srec" << sBadChecksum + s7 << QStringList {} << "out.bin" << QByteArray("line 1: wrong checksum");
+    QTest::newRow("srec: unknown type S4") << "a.srec" << s3 + sRecord('4', 4, 0, "a") + s7 << QStringList {} << "out.bin" << QByteArray("line 2");
+    QTest::newRow("srec: same address twice") << "a.srec" << s3 + sRecord('3', 4, 0x101F, "z") + s7 << QStringList {} << "out.bin" << QByteArray("line 2");
+    QTest::newRow("srec: no termination") << "a.srec" << s3 << QStringList {} << "out.bin" << QByteArray("no end record");
+
+    const QByteArray at08 = intelHexOf({ { 0x08000000, pattern(1000, 1) } });
+    QTest::newRow("pad-to too small") << "a.bin" << QByteArray() << QStringList { "--pad-to", "512" } << "out.bin" << QByteArray("488 bytes too small");
+    QTest::newRow("image past the flash") << "a.bin" << QByteArray() << QStringList { "B@0x1000", "--flash-size", "4K" } << "out.bin" << QByteArray("b.bin@0x1000: ends 1000 bytes past");
+    QTest::newRow("padding past the flash") << "a.bin" << QByteArray() << QStringList { "--pad-to", "8K", "--flash-size", "4K" } << "out.bin" << QByteArray("--pad-to 8192: ends 4096 bytes past");
+    QTest::newRow("input below the base") << "a.hex" << at08 << QStringList { "C" } << "out.bin" << QByteArray("c.hex: starts at 0x7FFFF00, below the base 0x8000000");
+    QTest::newRow("first above the base") << "a.hex" << at08 << QStringList { "--base", "0x07000000" } << "out.bin" << QByteArray("must start at the base");
+    QTest::newRow("hex past 32 bits") << "a.bin" << QByteArray() << QStringList { "--base", "0xFFFFFF00" } << "out.hex" << QByteArray("past the 32-bit range");
+    QTest::newRow("invalid size") << "a.bin" << QByteArray() << QStringList { "--pad-to", "4G" } << "out.bin" << QByteArray("invalid --pad-to '4G'");
+    QTest::newRow("unknown format") << "a.bin" << QByteArray() << QStringList { "--format", "elf" } << "out.bin" << QByteArray("unknown format 'elf'");
+}
+
+void FormatsTest::refusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, more);
+    QFETCH(QString, output);
+    QFETCH(QByteArray, mentions);
+    QVERIFY(writeFile(path(name), text.isEmpty() ? pattern(1000, 1) : text));
+    writeImage(path(QStringLiteral("b.bin")), 1000, 2);
+    QVERIFY(writeFile(path(QStringLiteral("c.hex")), intelHexOf({ { 0x07FFFF00, pattern(16, 3) } })));
+    QVERIFY(writeFile(path(output), "previous image"));
+    QStringList arguments { "merge", path(name) };
+    for (const QString &argument : more)
+        arguments.append(QString(argument).replace(QRegularExpression(QStringLiteral("^B")), path("b.bin"))
+                                 .replace(QRegularExpression(QStringLiteral("^C$")), path("c.hex")));
+    arguments << "-o" << path(output);
+
+    const Run run = runCli(arguments);
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(mentions), run.err.constData());
+    if (mentions.contains("line") || mentions.contains("end record"))
+        QVERIFY2(run.err.contains(path(name).toUtf8()), run.err.constData());
+    QCOMPARE(readFile(path(output)), QByteArray("previous image"));
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+}
+
+void FormatsTest::verifyAndCrcDecodeFirst()
+{
+    writeImage(path(QStringLiteral("a.bin")), 1000, 1);
+    QCOMPARE(runCli({ "merge", path("a.bin"), "-o", path("a.srec") }).status, 0);
+    QCOMPARE(runCli({ "merge", path("a.bin"), "-o", path("a.out") }).status, 0);
+    const Run raw = runCli({ "crc", path("a.out") });
+    QCOMPARE(raw.status, 0);
+    QCOMPARE(runCli({ "crc", path("a.srec") }).out, raw.out);
+    QCOMPARE(runCli({ "crc", path("a.out"), "--format", "srec" }).status, 2);
+
+    // A damaged data byte with a mended checksum decodes, but the image no longer verifies.
+    QByteArray text = readFile(path(QStringLiteral("a.srec")));
+    const int line = text.indexOf("\nS3", text.indexOf("\nS3") + 1) + 1;
+    QByteArray record = QByteArray::fromHex(text.mid(line + 2, text.indexOf('\n', line) - line - 2));
+    record[6] = char(record[6] ^ 1);
+    quint8 sum = 0;
+    for (int i = 0; i < record.size() - 1; ++i)
+        sum += quint8(record[i]);
+    record[record.size() - 1] = char(~sum);
+    text.replace(line + 2, record.size() * 2, hexOf(record));
+    QVERIFY(writeFile(path(QStringLiteral("bad.srec")), text));
+    QCOMPARE(runCli({ "verify", path("bad.srec") }).status, 1);
+    text[line] = 'X';
+    QVERIFY(writeFile(path(QStringLiteral("bad.srec")), text));
+    const Run malformed = runCli({ "verify", path("bad.srec") });
+    QCOMPARE(malformed.status, 2);
+    QVERIFY2(malformed.err.contains("line 3"), malformed.err.constData());
+}
+
+QTEST_GUILESS_MAIN(FormatsTest)
+#include "tst_formats.moc"
