@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     const QString self = QString::fromLocal8Bit(argv[0]);
     const QString first = benchImage(1 << 20, 1);
     const QString second = benchImage(1 << 20, 2);
-    const QString output = benchDirectory() + QStringLiteral("/memory.bin");
+    QString output = benchDirectory() + QStringLiteral("/memory.bin");
     std::printf("%-28s %14s %14s %8s  %s\n", "merge of 2 x 1 MiB", "offset 1.5e6", "offset 1.5e9",
                 "ratio", "goal");
     const auto row = [&](const char *name, const auto &command) {
@@ -90,6 +90,13 @@ int main(int argc, char **argv)
                              second + QLatin1Char('@') + offset, QStringLiteral("-o"), output,
                              QStringLiteral("--listing"), benchDirectory() + QStringLiteral("/memory.txt") };
     });
+    output = benchDirectory() + QStringLiteral("/memory.hex");
+    row("quorvel-cli, Intel HEX out", [&](const QString &offset) {
+        return QStringList { QStringLiteral(QUORVEL_CLI), QStringLiteral("merge"), first,
+                             second + QLatin1Char('@') + offset, QStringLiteral("-o"), output,
+                             QStringLiteral("--listing"), benchDirectory() + QStringLiteral("/memory.txt") };
+    });
+    output = benchDirectory() + QStringLiteral("/memory.bin");
     row("window (stage sequence)", [&](const QString &offset) {
         return QStringList { self, QStringLiteral("--window"), first, second, offset, output };
     });

@@ -1,0 +1,68 @@
+// Writing an image as Intel HEX: quorvel-cli against objcopy on the same bytes, each as a
+// whole process, so both pay for their start-up and their writes alike.
+
+#include "benchdata.h"
+#include "ratioreporter.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 ImageSize = qint64(64) << 20;
+
+void runCommand(benchmark::State &state, const QStringList &command, const QString &output)
+{
+    const QString image = benchImage(ImageSize, 3);
+    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("cat \"$0\" >/dev/null"), image });
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(output);
+        ::sync();
+        state.ResumeTiming();
+        QStringList arguments = command.mid(1);
+        arguments.replaceInStrings(QStringLiteral("IMAGE"), image);
+        if (QProcess::execute(command.first(), arguments) != 0)
+            state.SkipWithError("the command failed");
+    }
+    state.SetBytesProcessed(state.iterations() * ImageSize);
+}
+
+void objcopy(benchmark::State &state)
+{
+    const QString output = benchDirectory() + QStringLiteral("/objcopy.hex");
+    runCommand(state, { "objcopy", "-I", "binary", "-O", "ihex", "IMAGE", output }, output);
+}
+
+// objcopy with the durability of quorvel-cli's atomic replace, which syncs before the rename.
+void objcopySync(benchmark::State &state)
+{
+    const QString output = benchDirectory() + QStringLiteral("/objcopy.hex");
+    runCommand(state, { "sh", "-c", "objcopy -I binary -O ihex \"$0\" \"$1\" && sync \"$1\"", "IMAGE", output },
+               output);
+}
+
+void quorvelCli(benchmark::State &state)
+{
+    const QString output = benchDirectory() + QStringLiteral("/quorvel.hex");
+    runCommand(state, { QUORVEL_CLI, "merge", "IMAGE", "-o", output, "--quiet" }, output);
+}
+
+} // namespace
+
+BENCHMARK(objcopy)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(objcopySync)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(quorvelCli)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({
+            { "quorvelCli/iterations:5/real_time", "objcopy/iterations:5/real_time", "<= 1.0 (goal 0.5)" },
+            { "quorvelCli/iterations:5/real_time", "objcopySync/iterations:5/real_time", "same durability" },
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
