@@ -35,5 +35,5 @@ bool writeListingText(const QString &path, const QString &text)
     stream.setCodec("UTF-8");
     stream << text;
     stream.flush();
-    return stream.status() == QTextStream::Ok && target.commit();
+    return stream.status() == QTextStream::Ok && target.commit() == StreamStatus::Ok;
 }

@@ -118,5 +118,5 @@ StreamStatus writeStampedCopy(const QString &source, const QString &target, quin
     const StreamStatus status = stream.copy(*input, length);
     if (status != StreamStatus::Ok)
         return status; // an uncommitted replacement is discarded with its temporary file
-    return output.commit() ? StreamStatus::Ok : StreamStatus::TargetUnwritable;
+    return output.commit();
 }

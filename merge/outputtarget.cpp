@@ -38,9 +38,10 @@ bool OutputTarget::canSeek() const
     return !file->isSequential();
 }
 
-bool OutputTarget::commit()
+StreamStatus OutputTarget::commit()
 {
     if (replacement)
-        return replacement->commit();
-    return file->flush() && file->error() == QFileDevice::NoError;
+        return replacement->commit() ? StreamStatus::Ok : StreamStatus::TargetUnwritable;
+    return file->flush() && file->error() == QFileDevice::NoError ? StreamStatus::Ok
+                                                                  : StreamStatus::ShortWrite;
 }

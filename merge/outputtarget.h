@@ -1,6 +1,8 @@
 #ifndef OUTPUTTARGET_H
 #define OUTPUTTARGET_H
 
+#include "imagestream.h"
+
 #include <QString>
 
 #include <memory>
@@ -24,7 +26,8 @@ public:
     // False for pipes, FIFOs and character devices, which cannot go back to the header block.
     bool canSeek() const;
     // Makes the written bytes the target's content; an uncommitted replacement is discarded.
-    bool commit();
+    // A device or FIFO that refuses the last buffered bytes is a ShortWrite.
+    StreamStatus commit();
 
 private:
     QString path;

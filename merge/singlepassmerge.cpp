@@ -88,7 +88,7 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
     outcome.status = output.format == ImageFormat::Binary && target.canSeek()
             ? writeInOnePass(layout, target, progress, outcome)
             : writeInTwoPasses(layout, output, target, progress, outcome);
-    if (outcome.status == StreamStatus::Ok && !target.commit())
-        outcome.status = StreamStatus::TargetUnwritable;
+    if (outcome.status == StreamStatus::Ok)
+        outcome.status = target.commit();
     return outcome;
 }

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 // Expected values are worked out here from first principles, never with the code under test.
 namespace TestSupport {
@@ -121,6 +123,36 @@ inline QByteArray readFile(const QString &path)
 inline QByteArray hashOf(const QString &path)
 {
     return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
+}
+
+// A character device like /dev/null at path; false where the machine does not allow it
+// (mknod needs root).
+inline bool makeNullDevice(const QString &path)
+{
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+inline bool makeFifo(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0;
+}
+
+// What stands at path, without following a link: "missing", "regular", "symlink",
+// "chardev", "fifo" or "other".
+inline QString kindOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("missing");
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("regular");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("symlink");
+    if (S_ISCHR(info.st_mode))
+        return QStringLiteral("chardev");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("fifo");
+    return QStringLiteral("other");
 }
 
 } // namespace TestSupport

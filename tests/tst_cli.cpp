@@ -5,7 +5,11 @@
 #include "windowactions.h"
 
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QtTest>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -27,6 +31,15 @@ private slots:
     void refusals_data();
     void refusals();
     void writeFailureLeavesNoTrace();
+
+    void deviceThatTakesNothing();
+    void targetKinds_data();
+    void targetKinds();
+    void inputKinds_data();
+    void inputKinds();
+    void imageToStandardOutput();
+    void stoppedMergeKeepsTheOutput_data();
+    void stoppedMergeKeepsTheOutput();
 
     void verifyRejectsDamage_data();
     void verifyRejectsDamage();
@@ -162,6 +175,8 @@ void CliTest::refusals_data()
     QTest::newRow("invalid offset") << QStringList { "merge", "A", "B@0x1G", "-o", "OUT" } << 2 << "0x1G";
     QTest::newRow("negative offset") << QStringList { "merge", "A", "B@-5", "-o", "OUT" } << 2 << "-5";
     QTest::newRow("overlap") << QStringList { "merge", "A", "B@999", "-o", "OUT" } << 2 << "overlaps";
+    QTest::newRow("over the header block of a short first image")
+            << QStringList { "merge", "S", "B", "-o", "OUT" } << 2 << "@0x12C: starts inside the header block";
     QTest::newRow("out of order") << QStringList { "merge", "A", "B@0x2000", "B@0x1000", "-o", "OUT" } << 2 << "ascend";
     QTest::newRow("result too large") << QStringList { "merge", "A", "B@2147483000", "-o", "OUT" } << 2 << "2147483647";
     QTest::newRow("output is an input") << QStringList { "merge", "A", "B", "-o", "B" } << 2 << "input images";
@@ -180,6 +195,7 @@ void CliTest::refusals()
     QFETCH(QString, mentions);
     const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
     const QString b = makeImage(QStringLiteral("b.bin"), 1000, 2);
+    const QString shortFirst = makeImage(QStringLiteral("s.bin"), 300, 3);
     QVERIFY(QDir(work->path()).mkdir(QStringLiteral("d.bin")));
     const QString out = path(QStringLiteral("out.bin"));
     QVERIFY(writeFile(out, "previous image"));
@@ -191,6 +207,7 @@ void CliTest::refusals()
         value.replace(QRegularExpression(QStringLiteral("^A")), a)
              .replace(QRegularExpression(QStringLiteral("^B")), b)
              .replace(QRegularExpression(QStringLiteral("^D$")), path("d.bin"))
+             .replace(QRegularExpression(QStringLiteral("^S$")), shortFirst)
              .replace(QRegularExpression(QStringLiteral("^OUT$")), out);
         resolved.append(value);
     }
@@ -215,6 +232,195 @@ void CliTest::writeFailureLeavesNoTrace()
     QCOMPARE(readFile(out), QByteArray("previous image"));
     QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList({ "a.bin", "b.bin", "out.bin" }));
+}
+
+void CliTest::deviceThatTakesNothing()
+{
+    const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
+    const Run image = runCli({ "merge", a, "-o", "/dev/full", "--listing", path("map.txt") });
+    QCOMPARE(image.status, 1);
+    QVERIFY2(image.err.contains("/dev/full: write failed"), image.err.constData());
+    QVERIFY(!QFile::exists(path(QStringLiteral("map.txt"))));
+    const Run listing = runCli({ "merge", a, "-o", path("out.bin"), "--listing", "/dev/full" });
+    QCOMPARE(listing.status, 1);
+    QVERIFY2(listing.err.contains("/dev/full: cannot be written"), listing.err.constData());
+    QCOMPARE(kindOf(QStringLiteral("/dev/full")), QStringLiteral("chardev"));
+}
+
+void CliTest::targetKinds_data()
+{
+    QTest::addColumn<QString>("kind"); // what stands at the target before the merge
+    QTest::addColumn<bool>("listing"); // the target is the listing, not the image
+    for (const char *kind : { "new", "regular", "symlink", "chardev", "fifo" }) {
+        QTest::newRow(qPrintable(QStringLiteral("image, ") + kind)) << kind << false;
+        QTest::newRow(qPrintable(QStringLiteral("listing, ") + kind)) << kind << true;
+    }
+}
+
+void CliTest::targetKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, listing);
+    const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
+    const QString b = makeImage(QStringLiteral("b.bin"), 500, 2);
+    const QString target = path(QStringLiteral("target"));
+    const QString linked = path(QStringLiteral("linked"));
+    if (kind == "regular")
+        QVERIFY(writeFile(target, "previous"));
+    if (kind == "symlink")
+        QVERIFY(writeFile(linked, "previous") && QFile::link(linked, target));
+    if (kind == "chardev" && !makeNullDevice(target))
+        QSKIP("this machine does not allow mknod");
+    if (kind == "fifo")
+        QVERIFY(makeFifo(target));
+    QProcess reader;
+    if (kind == "fifo") {
+        reader.start(QStringLiteral("cat"), { target });
+        QVERIFY(reader.waitForStarted());
+    }
+
+    const QString output = listing ? path(QStringLiteral("out.bin")) : target;
+    const Run run = runCli({ "merge", a, b + "@0x1000", "-o", output, "--listing",
+                             listing ? target : path(QStringLiteral("map.txt")) });
+    QCOMPARE(run.status, 0);
+
+    const QByteArray expected = listing
+            ? (addressLineOf(0, 1000) + a + "\n" + addressLineOf(0x1000, 500) + b + ".").toUtf8()
+            : expectedMergedImage({ readFile(a), readFile(b) }, { 0, 0x1000 });
+    QCOMPARE(kindOf(target), kind == "new" ? QStringLiteral("regular") : kind);
+    if (kind == "fifo") {
+        QVERIFY(reader.waitForFinished(10000));
+        QVERIFY(reader.readAllStandardOutput() == expected);
+    } else if (kind != "chardev") {
+        QVERIFY(readFile(kind == "symlink" ? linked : target) == expected);
+    }
+    // Nothing is left beside the target, and a device or FIFO was not replaced by a file.
+    QStringList expectedEntries = QStringList { "a.bin", "b.bin", listing ? "out.bin" : "map.txt", "target" }
+            + (kind == "symlink" ? QStringList { "linked" } : QStringList {});
+    QStringList entries = QDir(work->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    expectedEntries.sort();
+    entries.sort();
+    QCOMPARE(entries, expectedEntries);
+}
+
+void CliTest::inputKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("command");
+    for (const char *kind : { "fifo", "socket", "chardev", "directory" }) {
+        for (const char *command : { "merge first", "merge second", "verify", "crc" })
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kind, command))) << kind << command;
+    }
+}
+
+void CliTest::inputKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+    const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
+    QString input = path(QStringLiteral("x.bin"));
+    QLocalServer server;
+    if (kind == "fifo")
+        QVERIFY(makeFifo(input));
+    if (kind == "socket")
+        QVERIFY(server.listen(input));
+    if (kind == "chardev")
+        input = QStringLiteral("/dev/zero"); // once merged as an empty image
+    if (kind == "directory")
+        QVERIFY(QDir().mkdir(input));
+    const QString out = path(QStringLiteral("out.bin"));
+    QVERIFY(writeFile(out, "previous image"));
+
+    QStringList arguments { command.section(QLatin1Char(' '), 0, 0) };
+    if (command == "merge first")
+        arguments << input << a << "-o" << out;
+    else if (command == "merge second")
+        arguments << a << input + "@0x1000" << "-o" << out;
+    else
+        arguments << input;
+    const Run run = runCli(arguments);
+    QCOMPARE(run.status, 2);
+    const QByteArray why = kind == "directory" ? ": is a directory" : ": not a regular file";
+    QVERIFY2(run.err.contains(input.toUtf8() + why), run.err.constData());
+    QCOMPARE(readFile(out), QByteArray("previous image"));
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+}
+
+void CliTest::imageToStandardOutput()
+{
+    const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
+    const QString b = makeImage(QStringLiteral("b.bin"), 500, 2);
+    const QByteArray expected = expectedMergedImage({ readFile(a), readFile(b) }, { 0, 1000 });
+
+    const Run plain = runCli({ "merge", a, b, "-o", "-" });
+    QCOMPARE(plain.status, 0);
+    QVERIFY(plain.out == expected); // no listing lines mixed in
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+
+    const Run hex = runCli({ "merge", a, b, "-o", "-", "--format", "hex", "--listing", path("map.txt") });
+    QCOMPARE(hex.status, 0);
+    QVERIFY(hex.out.startsWith(":020000040000FA\n:10000000"));
+    QVERIFY(hex.out.endsWith(":00000001FF\n"));
+    QCOMPARE(readFile(path(QStringLiteral("map.txt"))),
+             (addressLineOf(0, 1000) + a + "\n" + addressLineOf(1000, 500) + b + ".").toUtf8());
+
+    const Run both = runCli({ "merge", a, b, "-o", "-", "--listing", "-" });
+    QCOMPARE(both.status, 2);
+    QVERIFY(both.out.isEmpty());
+}
+
+void CliTest::stoppedMergeKeepsTheOutput_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("killed") << int(SIGKILL);
+    QTest::newRow("interrupted (Ctrl-C)") << int(SIGINT);
+}
+
+void CliTest::stoppedMergeKeepsTheOutput()
+{
+    QFETCH(int, signal);
+    // Large enough that the kill lands while the image is still being written.
+    const QString big = path(QStringLiteral("big.bin"));
+    {
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block = pattern(1 << 20, 7);
+        for (int i = 0; i < 256; ++i)
+            QVERIFY(file.write(block) == block.size());
+    }
+    const QString out = path(QStringLiteral("out.bin"));
+    const QString listing = path(QStringLiteral("Vantrel_Flash-Addr.txt"));
+    QVERIFY(writeFile(out, "previous image"));
+    QVERIFY(writeFile(listing, "previous listing"));
+
+    QProcess merge;
+    merge.start(QStringLiteral(QUORVEL_CLI), { "merge", big, "-o", out });
+    QVERIFY(merge.waitForStarted());
+    // The replacement is an unnamed temporary file, so the bytes written tell how far it got.
+    const QString io = QStringLiteral("/proc/%1/io").arg(merge.processId());
+    QElapsedTimer waited;
+    waited.start();
+    bool writing = false;
+    while (!writing && waited.elapsed() < 20000 && merge.state() == QProcess::Running) {
+        const QByteArray counters = readFile(io);
+        const int at = counters.indexOf("wchar: ");
+        writing = at >= 0 && counters.mid(at + 7, counters.indexOf('\n', at) - at - 7).toLongLong() > (64 << 20);
+    }
+    QVERIFY2(writing, "the merge ended before it could be killed");
+    ::kill(pid_t(merge.processId()), signal);
+    QVERIFY(merge.waitForFinished(10000));
+    if (signal == SIGINT) {
+        QCOMPARE(merge.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(merge.exitCode(), 130);
+        QStringList entries = QDir(work->path()).entryList(QDir::Files | QDir::Hidden);
+        entries.sort();
+        QCOMPARE(entries, QStringList({ "Vantrel_Flash-Addr.txt", "big.bin", "out.bin" }));
+    } else {
+        QCOMPARE(merge.exitStatus(), QProcess::CrashExit);
+    }
+
+    QCOMPARE(readFile(out), QByteArray("previous image"));
+    QCOMPARE(readFile(listing), QByteArray("previous listing"));
 }
 
 void CliTest::verifyRejectsDamage_data()

@@ -4,6 +4,7 @@
 #include "headerblock.h"
 #include "imagestream.h"
 #include "mergeplan.h"
+#include "singlepassmerge.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -35,8 +36,12 @@ private slots:
 
     void startOffset_data();
     void startOffset();
+    void sizes_data();
+    void sizes();
     void layout_data();
     void layout();
+    void imageThatChangedSize_data();
+    void imageThatChangedSize();
     void listing_data();
     void listing();
 };
@@ -231,6 +236,32 @@ void MergeCoreTest::startOffset()
     QCOMPARE(parseStartOffset(text).value_or(-1), value);
 }
 
+void MergeCoreTest::sizes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("size"); // -1: refused
+    QTest::addColumn<qint64>("address"); // -1: refused
+    QTest::newRow("decimal") << "1000" << qint64(1000) << qint64(1000);
+    QTest::newRow("hexadecimal") << "0x100000" << qint64(0x100000) << qint64(0x100000);
+    QTest::newRow("kibibytes") << "64K" << qint64(65536) << qint64(-1);
+    QTest::newRow("mebibytes, lower case") << "4m" << qint64(4194304) << qint64(-1);
+    QTest::newRow("top of 32 bits") << "0xFFFFFFFF" << qint64(0xFFFFFFFF) << qint64(0xFFFFFFFF);
+    QTest::newRow("past 32 bits") << "0x100000000" << qint64(-1) << qint64(-1);
+    QTest::newRow("4096 M") << "4096M" << qint64(-1) << qint64(-1);
+    QTest::newRow("a unit on hex") << "0x10K" << qint64(-1) << qint64(-1);
+    QTest::newRow("negative") << "-1K" << qint64(-1) << qint64(-1);
+    QTest::newRow("unit alone") << "K" << qint64(-1) << qint64(-1);
+}
+
+void MergeCoreTest::sizes()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, size);
+    QFETCH(qint64, address);
+    QCOMPARE(parseSize(text).value_or(-1), size);
+    QCOMPARE(parseAddress(text).value_or(-1), address);
+}
+
 void MergeCoreTest::layout_data()
 {
     QTest::addColumn<QVector<qint64>>("startsAndSizes");
@@ -263,6 +294,31 @@ void MergeCoreTest::layout()
         plan.images.append({ QString(), startsAndSizes[i], startsAndSizes[i + 1] });
     QCOMPARE(int(checkLayout(plan).problem), problem);
     QCOMPARE(mergedLength(plan), length);
+}
+
+void MergeCoreTest::imageThatChangedSize_data()
+{
+    QTest::addColumn<qint64>("actualSize"); // the layout was planned for 1000 bytes
+    QTest::newRow("grew") << qint64(1200);
+    QTest::newRow("shrank") << qint64(800);
+}
+
+void MergeCoreTest::imageThatChangedSize()
+{
+    QFETCH(qint64, actualSize);
+    QTemporaryDir dir;
+    const QString first = writeImage(dir.filePath(QStringLiteral("a.bin")), 1000, 1);
+    const QString second = writeImage(dir.filePath(QStringLiteral("b.bin")), actualSize, 2);
+    const QString output = dir.filePath(QStringLiteral("out.bin"));
+    QVERIFY(writeFile(output, "previous image"));
+    MergeLayout plan;
+    plan.images = { { first, 0, 1000 }, { second, 1000, 1000 } };
+
+    const MergeOutcome outcome = mergeImages(plan, { output });
+    QCOMPARE(outcome.status, StreamStatus::ShortRead);
+    QCOMPARE(outcome.failedImage, 1);
+    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 void MergeCoreTest::listing_data()

@@ -5,6 +5,8 @@
 #include "windowactions.h"
 
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QProcess>
 #include <QSettings>
 #include <QTextEdit>
 #include <QtTest>
@@ -43,6 +45,10 @@ private slots:
     void unreadableEntryStopsTheMerge_data();
     void unreadableEntryStopsTheMerge();
     void writeFailureKeepsTheOldOutput();
+    void inputThatIsNoFile_data();
+    void inputThatIsNoFile();
+    void outputThatIsNoFile_data();
+    void outputThatIsNoFile();
     void listingUsesTheBytesMerged();
 
     void missingScratchDirectory();
@@ -324,6 +330,86 @@ void MergeWindowTest::writeFailureKeepsTheOldOutput()
     QCOMPARE(scratchEntries(), QStringList());
     QCOMPARE(entriesOf(work->path()),
              QStringList({ "first.bin", "fw.bin", "second.bin", "temp" }));
+}
+
+void MergeWindowTest::inputThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("asSecond");
+    for (const char *kind : { "fifo", "socket", "chardev" }) {
+        QTest::newRow(qPrintable(QStringLiteral("first, ") + kind)) << kind << false;
+        QTest::newRow(qPrintable(QStringLiteral("second, ") + kind)) << kind << true;
+    }
+}
+
+void MergeWindowTest::inputThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, asSecond);
+    QString special = path(QStringLiteral("special.bin"));
+    QLocalServer server;
+    if (kind == "fifo")
+        QVERIFY(makeFifo(special));
+    if (kind == "socket")
+        QVERIFY(server.listen(special));
+    if (kind == "chardev")
+        special = QStringLiteral("/dev/zero");
+    const QString image = writeImage(path(QStringLiteral("image.bin")), 1000, 1);
+    const QString output = path(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(output, "previous image"));
+
+    select(asSecond ? image : special, asSecond ? special : image);
+    window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("1000"));
+    const int dialogsBefore = driver->fileDialogs().size();
+    mergeInto(QString());
+
+    QCOMPARE(driver->messages(), QStringList { ReadFail });
+    QCOMPARE(driver->fileDialogs().size(), dialogsBefore);
+    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QCOMPARE(scratchEntries(), QStringList());
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+}
+
+void MergeWindowTest::outputThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("character device") << "chardev" << Complete;
+    QTest::newRow("FIFO with a reader") << "fifo" << Complete;
+    QTest::newRow("a device that takes nothing") << "/dev/full" << Failed;
+}
+
+void MergeWindowTest::outputThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 1000, 1);
+    const QString second = writeImage(path(QStringLiteral("second.bin")), 300, 2);
+    QString output = path(QStringLiteral("device"));
+    if (kind == "chardev" && !makeNullDevice(output))
+        QSKIP("this machine does not allow mknod");
+    if (kind == "fifo")
+        QVERIFY(makeFifo(output));
+    if (kind.startsWith(QLatin1Char('/')))
+        output = kind;
+    QProcess reader;
+    if (kind == "fifo") {
+        reader.start(QStringLiteral("cat"), { output });
+        QVERIFY(reader.waitForStarted());
+    }
+
+    select(first, second);
+    mergeInto(output); // the replace question is answered Yes
+
+    QCOMPARE(driver->messages(), QStringList { message });
+    QCOMPARE(kindOf(output), kind == "fifo" ? QStringLiteral("fifo") : QStringLiteral("chardev"));
+    QCOMPARE(scratchEntries(), QStringList());
+    if (kind == "fifo") {
+        QVERIFY(reader.waitForFinished(10000));
+        QVERIFY(reader.readAllStandardOutput() == expectedImage(pattern(1000, 1), pattern(300, 2), 1000));
+    }
+    if (message == Complete)
+        QCOMPARE(kindOf(path(QStringLiteral("Vantrel_Flash-Addr.txt"))), QStringLiteral("regular"));
 }
 
 void MergeWindowTest::listingUsesTheBytesMerged()
