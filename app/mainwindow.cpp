@@ -15,6 +15,7 @@ MainWindow::MainWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Quorvel"));
     workDir = QDir::currentPath();
     loadRememberedDirs();
+    acceptDroppedImages();
 }
 
 MainWindow::~MainWindow()

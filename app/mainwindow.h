@@ -30,6 +30,9 @@ private slots:
 
 private:
     void showMessage(const QString &text);
+    void acceptDroppedImages();
+    void selectFirstImage(const QString &path);
+    void selectSecondImage(const QString &path);
 
     void loadRememberedDirs();
     void saveRememberedDirs();

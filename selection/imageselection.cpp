@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "filedropfilter.h"
 #include "filehelpers.h"
 
 #include <QFileDialog>
@@ -22,8 +23,31 @@ void MainWindow::on_pushButton_clicked()
 {
     const QString path =
             QFileDialog::getOpenFileName(this, tr("Select bin files"), firstDir, tr("file(*.bin)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        selectFirstImage(path);
+}
+
+void MainWindow::on_pushButton_2_clicked()
+{
+    const QString path =
+            QFileDialog::getOpenFileName(this, tr("Select bin files"), secondDir, tr("file(*.bin)"));
+    if (!path.isEmpty())
+        selectSecondImage(path);
+}
+
+void MainWindow::acceptDroppedImages()
+{
+    ui->lineEdit->installEventFilter(
+            new FileDropFilter(this, [this](const QString &path) { selectFirstImage(path); }));
+    ui->lineEdit_2->installEventFilter(
+            new FileDropFilter(this, [this](const QString &path) { selectSecondImage(path); }));
+    // Only the two path fields take drops; a path typed into the offset or the log would mislead.
+    ui->lineEdit_4->setAcceptDrops(false);
+    ui->textEdit->setAcceptDrops(false);
+}
+
+void MainWindow::selectFirstImage(const QString &path)
+{
     firstBinPath = path;
     ui->lineEdit->setText(path);
     const QString size = sizeTextOf(path);
@@ -35,12 +59,8 @@ void MainWindow::on_pushButton_clicked()
     saveRememberedDirs();
 }
 
-void MainWindow::on_pushButton_2_clicked()
+void MainWindow::selectSecondImage(const QString &path)
 {
-    const QString path =
-            QFileDialog::getOpenFileName(this, tr("Select bin files"), secondDir, tr("file(*.bin)"));
-    if (path.isEmpty())
-        return;
     secondBinPath = path;
     ui->lineEdit_2->setText(path);
     const QString size = sizeTextOf(path);

@@ -60,6 +60,9 @@ void DialogDriver::handle(QWidget *modal)
     }
     opened.append(dialog->windowTitle() + QLatin1Char('|') + dialog->directory().absolutePath()
                   + QLatin1Char('|') + edit->text());
+    filters.append(dialog->nameFilters().join(QLatin1Char(';')));
+    if (onFileDialog)
+        onFileDialog();
     if (answers.isEmpty()) {
         trouble.append(QStringLiteral("unexpected file dialog: ") + dialog->windowTitle());
         dialog->reject();

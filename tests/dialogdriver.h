@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QProgressDialog;
 class QWidget;
 
@@ -24,6 +26,10 @@ public:
     QStringList messages() const { return seen; }
     // "title|directory|proposed name" of every file dialog, as it opened.
     QStringList fileDialogs() const { return opened; }
+    // The name filters of every file dialog, joined with ";".
+    QStringList fileDialogFilters() const { return filters; }
+    // Runs whenever a file dialog opens, before it is answered.
+    std::function<void()> onFileDialog;
     int pendingAnswers() const { return answers.size(); }
     QStringList progressStages() const { return progressSeen; }
     void cancelProgressAt(const QString &label) { cancelAt = label; }
@@ -40,6 +46,7 @@ private:
     QStringList answers;
     QStringList seen;
     QStringList opened;
+    QStringList filters;
     QStringList trouble;
     QStringList progressSeen;
     QString cancelAt;

@@ -4,6 +4,8 @@
 #include "windowactions.h"
 
 #include <QLineEdit>
+#include <QMimeData>
+#include <QTextEdit>
 #include <QSettings>
 #include <QtTest>
 
@@ -20,6 +22,9 @@ private slots:
     void secondChoiceLeavesOffsetAlone();
     void cancelChangesNothing();
     void chineseDirectorySurvivesSaveAndLoad();
+    void freshWindowStartsEachDialogWhereItWasLeft();
+    void drops_data();
+    void drops();
 
 private:
     QString iniPath() const;
@@ -131,6 +136,97 @@ void SelectionTest::chineseDirectorySurvivesSaveAndLoad()
     driver.answerFile(QString());
     clickButton(window, "pushButton");
     QCOMPARE(driver.fileDialogs().value(0).section(QLatin1Char('|'), 1, 1), folder);
+}
+
+void SelectionTest::freshWindowStartsEachDialogWhereItWasLeft()
+{
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("one")) && QDir(dir.path()).mkpath(QStringLiteral("two"))
+            && QDir(dir.path()).mkpath(QStringLiteral("out")));
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue("set/FirstPath", dir.filePath(QStringLiteral("one/")));
+        ini.setValue("set/SecondPath", dir.filePath(QStringLiteral("two/")));
+        ini.setValue("set/Path", dir.filePath(QStringLiteral("out/")));
+    }
+    const QString image = dir.filePath(QStringLiteral("one/a.bin"));
+    QVERIFY(writeFile(image, pattern(1000, 1)));
+    QVERIFY(QDir(QDir::currentPath()).mkpath(QStringLiteral("temp")));
+
+    MainWindow window;
+    DialogDriver driver;
+    driver.answerFile(QString());
+    clickButton(window, "pushButton_2");
+    driver.answerFile(image);
+    clickButton(window, "pushButton");
+    driver.answerFile(QString());
+    clickButton(window, "pushButton_Merge");
+    QDir(QDir::currentPath()).rmdir(QStringLiteral("temp"));
+
+    QCOMPARE(driver.fileDialogs(),
+             QStringList({ "Select bin files|" + dir.filePath(QStringLiteral("two")) + "|",
+                           "Select bin files|" + dir.filePath(QStringLiteral("one")) + "|",
+                           "Save bin files|" + dir.filePath(QStringLiteral("out")) + "|Vantrel_Flash.bin" }));
+    QCOMPARE(driver.fileDialogFilters(), QStringList({ "file(*.bin)", "file(*.bin)", "file(*.bin)" }));
+}
+
+void SelectionTest::drops_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("files"); // "" stands for a URL that is not a local file
+    QTest::addColumn<bool>("selects");
+    QTest::newRow("first field") << "lineEdit" << QStringList { "a.bin" } << true;
+    QTest::newRow("second field") << "lineEdit_2" << QStringList { "b.bin" } << true;
+    QTest::newRow("two files") << "lineEdit" << QStringList { "a.bin", "b.bin" } << false;
+    QTest::newRow("not a local file") << "lineEdit_2" << QStringList { "" } << false;
+    QTest::newRow("the offset field") << "lineEdit_4" << QStringList { "a.bin" } << false;
+    QTest::newRow("the log") << "textEdit" << QStringList { "a.bin" } << false;
+}
+
+void SelectionTest::drops()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, files);
+    QFETCH(bool, selects);
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("a.bin")), pattern(700, 1)));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("b.bin")), pattern(300, 2)));
+    QList<QUrl> urls;
+    for (const QString &file : files)
+        urls.append(file.isEmpty() ? QUrl(QStringLiteral("https://example.com/a.bin"))
+                                   : QUrl::fromLocalFile(dir.filePath(file)));
+
+    MainWindow window;
+    window.show();
+    QWidget *widget = window.findChild<QWidget *>(target);
+    if (auto *log = qobject_cast<QTextEdit *>(widget))
+        widget = log->viewport();
+    // A file manager offers the addresses as text too, which a plain field would type in.
+    QMimeData data;
+    data.setUrls(urls);
+    data.setText(QUrl::toStringList(urls).join(QLatin1Char('\n')));
+    const QPoint at = widget->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+
+    const bool first = target == "lineEdit";
+    QStringList expected { "", "", "", "", "" };
+    if (selects && first)
+        expected = QStringList { dir.filePath(QStringLiteral("a.bin")), "", "700", "", "700" };
+    if (selects && !first)
+        expected = QStringList { "", dir.filePath(QStringLiteral("b.bin")), "", "300", "" };
+    QCOMPARE((QStringList { field(window, "lineEdit"), field(window, "lineEdit_2"),
+                            field(window, "lineEdit_1_size"), field(window, "lineEdit_2_size"),
+                            field(window, "lineEdit_4") }),
+             expected);
+    QCOMPARE(window.findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText(), QString());
+    QCOMPARE(QFile::exists(iniPath()), selects);
+    if (selects)
+        QCOMPARE(QSettings(iniPath(), QSettings::IniFormat)
+                         .value(first ? "set/FirstPath" : "set/SecondPath").toString(),
+                 dir.path() + QLatin1Char('/'));
 }
 
 QTEST_MAIN(SelectionTest)

@@ -18,7 +18,10 @@ private slots:
     void widgets();
     void creationOrder();
     void sizeFieldsAreReadOnly();
+    void frameLooksRaised();
     void applicationFont();
+    void textsFitTheirWidgets_data();
+    void textsFitTheirWidgets();
     void eachButtonRunsItsSlotOnce();
 };
 
@@ -143,6 +146,14 @@ void ShellTest::sizeFieldsAreReadOnly()
     QCOMPARE(offset->text(), QStringLiteral("0x40000"));
 }
 
+void ShellTest::frameLooksRaised()
+{
+    MainWindow window;
+    const auto *frame = window.findChild<QFrame *>(QStringLiteral("frame"));
+    QCOMPARE(frame->frameShape(), QFrame::StyledPanel);
+    QCOMPARE(frame->frameShadow(), QFrame::Raised);
+}
+
 void ShellTest::applicationFont()
 {
     installApplicationFont();
@@ -150,8 +161,33 @@ void ShellTest::applicationFont()
     const QFont font = window.findChild<QLabel *>(QStringLiteral("label"))->font();
     QCOMPARE(font.pointSize(), 12);
     QCOMPARE(font.family(), QStringLiteral("Microsoft YaHei"));
-    // Where that family is missing, a Chinese font must stand in for the notices.
-    QVERIFY(!QFontDatabase().families(QFontDatabase::SimplifiedChinese).isEmpty());
+}
+
+void ShellTest::textsFitTheirWidgets_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : { "label", "label_2", "label_3", "label_4", "label_5", "label_6",
+                              "pushButton", "pushButton_2", "pushButton_Merge" })
+        QTest::newRow(name) << name;
+}
+
+void ShellTest::textsFitTheirWidgets()
+{
+    QFETCH(QString, name);
+    installApplicationFont();
+    if (!QFontDatabase().hasFamily(QStringLiteral("Microsoft YaHei"))) {
+        // The stand-in must be there, and must be what the widgets draw with.
+        QVERIFY(QFontDatabase().families(QFontDatabase::SimplifiedChinese)
+                        .contains(QStringLiteral("WenQuanYi Micro Hei")));
+    }
+    MainWindow window;
+    auto *widget = window.findChild<QWidget *>(name);
+    const auto *label = qobject_cast<QLabel *>(widget);
+    const QString text = label ? label->text() : qobject_cast<QPushButton *>(widget)->text();
+    const int width = widget->fontMetrics().horizontalAdvance(text);
+    QVERIFY2(width <= widget->width(),
+             qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3 in %4")
+                                .arg(text).arg(width).arg(widget->width()).arg(QFontInfo(widget->font()).family())));
 }
 
 void ShellTest::eachButtonRunsItsSlotOnce()
