@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a Release build into build/ and starts the window.
+# Installs what is missing, builds a Release build into build/ and starts the window from here.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,4 +11,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     echo "No display found: start it from a desktop session, or run 'xvfb-run build/quorvel'." >&2
     exit 1
 fi
+# The merge keeps its scratch files in temp/ under the directory it starts in, and never
+# creates that directory itself.
+mkdir -p temp
 exec build/quorvel "$@"

@@ -85,10 +85,14 @@ int runMerge(const QStringList &arguments)
         return fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
     catchInterrupts();
-    ProgressLine progress(mergedLength(placed.layout), !request.quiet);
     const MergeOutput output { request.output, request.format, quint64(placed.base) };
-    const MergeOutcome outcome = mergeImages(placed.layout, output,
-                                             [&progress](qint64 done) { return progress.update(done); });
+    MergeOutcome outcome;
+    {
+        // Cleared when it goes, before anything else is printed.
+        ProgressLine progress(mergedLength(placed.layout), !request.quiet);
+        outcome = mergeImages(placed.layout, output,
+                              [&progress](qint64 done) { return progress.update(done); });
+    }
     if (outcome.status == StreamStatus::Cancelled)
         return ExitInterrupted;
     if (outcome.status != StreamStatus::Ok)

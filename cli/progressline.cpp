@@ -23,6 +23,7 @@ ProgressLine::ProgressLine(qint64 total, bool wanted)
     : total(total)
     , shown(wanted && total > Threshold && isTerminal(fileno(stderr)))
 {
+    update(0);
 }
 
 ProgressLine::~ProgressLine()

@@ -84,6 +84,10 @@ void DialogDriver::watchProgress(QProgressDialog *progress)
         progressSeen.append(seen);
     if (!cancelAt.isEmpty() && progress->labelText() == cancelAt) {
         cancelAt.clear();
+        if (cancelWithEscape) {
+            QTest::keyClick(progress, Qt::Key_Escape);
+            return;
+        }
         const QList<QPushButton *> buttons = progress->findChildren<QPushButton *>();
         if (buttons.size() == 1)
             QTest::mouseClick(buttons.first(), Qt::LeftButton);

@@ -32,7 +32,11 @@ public:
     std::function<void()> onFileDialog;
     int pendingAnswers() const { return answers.size(); }
     QStringList progressStages() const { return progressSeen; }
-    void cancelProgressAt(const QString &label) { cancelAt = label; }
+    void cancelProgressAt(const QString &label, bool escape = false)
+    {
+        cancelAt = label;
+        cancelWithEscape = escape;
+    }
     QStringList problems() const { return trouble; }
 
 private:
@@ -50,6 +54,7 @@ private:
     QStringList trouble;
     QStringList progressSeen;
     QString cancelAt;
+    bool cancelWithEscape = false;
 };
 
 #endif

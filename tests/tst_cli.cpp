@@ -38,6 +38,8 @@ private slots:
     void inputKinds_data();
     void inputKinds();
     void imageToStandardOutput();
+    void progress_data();
+    void progress();
     void stoppedMergeKeepsTheOutput_data();
     void stoppedMergeKeepsTheOutput();
 
@@ -367,6 +369,47 @@ void CliTest::imageToStandardOutput()
     const Run both = runCli({ "merge", a, b, "-o", "-", "--listing", "-" });
     QCOMPARE(both.status, 2);
     QVERIFY(both.out.isEmpty());
+}
+
+void CliTest::progress_data()
+{
+    QTest::addColumn<bool>("terminal"); // standard error on a pseudo-terminal, else a pipe
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("terminal") << true << false;
+    QTest::newRow("terminal, --quiet") << true << true;
+    QTest::newRow("pipe") << false << false;
+}
+
+void CliTest::progress()
+{
+    QFETCH(bool, terminal);
+    QFETCH(bool, quiet);
+    const QString big = path(QStringLiteral("big.bin"));
+    {
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(80) << 20));
+    }
+    QStringList arguments { "merge", big, "-o", path("out.bin") };
+    if (quiet)
+        arguments.append("--quiet");
+    QByteArray shown; // everything the command printed, standard error included
+    if (terminal) {
+        // script gives the command a terminal and copies what it prints.
+        const Run run = runProgram(QStringLiteral("script"),
+                                   { "-qfec", QStringLiteral(QUORVEL_CLI " ") + arguments.join(' '), "/dev/null" });
+        QCOMPARE(run.status, 0);
+        shown = run.out;
+    } else {
+        const Run run = runCli(arguments);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QByteArray());
+        shown = run.out;
+    }
+    const bool progressShown = terminal && !quiet;
+    QCOMPARE(shown.contains("\rmerging 100% 80.0 MiB/80.0 MiB"), progressShown);
+    QCOMPARE(shown.contains("merging 0% "), progressShown);
+    QCOMPARE(shown.contains("\r\x1b[K{0x00000000, 0x05000000},//"), progressShown); // cleared first
+    QCOMPARE(shown.contains("{0x00000000, 0x05000000},//"), !quiet);
 }
 
 void CliTest::stoppedMergeKeepsTheOutput_data()

@@ -1,5 +1,6 @@
 #include "dialogdriver.h"
 #include "imagestream.h"
+#include "singlepassmerge.h"
 #include "mainwindow.h"
 #include "testsupport.h"
 #include "windowactions.h"
@@ -50,6 +51,10 @@ private slots:
     void outputThatIsNoFile_data();
     void outputThatIsNoFile();
     void listingUsesTheBytesMerged();
+
+    void scratchFilesAndTheirNames();
+    void longMergeShowsProgress_data();
+    void longMergeShowsProgress();
 
     void missingScratchDirectory();
     void cancelledDialogWritesNothing();
@@ -177,6 +182,9 @@ void MergeWindowTest::layout()
     QCOMPARE(entriesOf(path(QStringLiteral("out"))),
              QStringList({ "Vantrel_Flash-Addr.txt", "fw.bin" }));
     QCOMPARE(scratchEntries(), QStringList());
+    // Only a merge that moves more than 64 MiB shows its progress.
+    const qint64 moved = firstSize + 2 * image.size();
+    QCOMPARE(driver->progressStages().size(), moved > (64 << 20) ? 3 : 0);
 }
 
 void MergeWindowTest::stampedImageKeepsItsInvariant()
@@ -429,6 +437,81 @@ void MergeWindowTest::listingUsesTheBytesMerged()
     QCOMPARE(field("lineEdit_2_size"), QStringLiteral("350"));
     QCOMPARE(field("lineEdit_1_size"), QStringLiteral("400"));
     QCOMPARE(field("lineEdit_4"), QStringLiteral("400"));
+}
+
+void MergeWindowTest::scratchFilesAndTheirNames()
+{
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 1000, 1);
+    const QString second = writeImage(path(QStringLiteral("second.bin")), 300, 2);
+    // Left by an interrupted merge: it must not end up in front of the image.
+    QVERIFY(writeFile(path(QStringLiteral("temp/temp.bin")), "left over"));
+    QStringList whileSaving;
+    driver->onFileDialog = [&] { whileSaving = scratchEntries(); };
+    select(first, second);
+    mergeInto(path(QStringLiteral("fw.bin")));
+
+    QCOMPARE(whileSaving, QStringList({ "temp.bin", "tempfirst.bin" }));
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    QVERIFY(readFile(path(QStringLiteral("fw.bin"))) == expectedImage(pattern(1000, 1), pattern(300, 2), 1000));
+    QCOMPARE(scratchEntries(), QStringList());
+}
+
+void MergeWindowTest::longMergeShowsProgress_data()
+{
+    QTest::addColumn<QString>("cancelAt"); // the stage whose Cancel is clicked; "" for none
+    QTest::addColumn<bool>("escape"); // Escape instead of the button
+    QTest::newRow("run to the end") << "" << false;
+    QTest::newRow("cancel the working copy") << "Copying the first bin file" << false;
+    QTest::newRow("cancel the concatenation") << "Merging the bin files" << false;
+    QTest::newRow("cancel the output") << "Writing the output file" << false;
+    QTest::newRow("Escape during the output") << "Writing the output file" << true;
+}
+
+void MergeWindowTest::longMergeShowsProgress()
+{
+    QFETCH(QString, cancelAt);
+    QFETCH(bool, escape);
+    // Large enough for the dialog: 100 MiB copied, 120 MiB merged, 120 MiB written.
+    const QString first = path(QStringLiteral("first.bin"));
+    const QString second = path(QStringLiteral("second.bin"));
+    for (const auto &[file, mebibytes] : { std::pair { first, 100 }, std::pair { second, 20 } }) {
+        QFile image(file);
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        for (int i = 0; i < mebibytes; ++i)
+            QVERIFY(image.write(pattern(1 << 20, quint8(i + mebibytes))) == 1 << 20);
+    }
+    const QString output = path(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(output, "previous image"));
+    select(first, second);
+    const QByteArray ini = readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/bin_path.ini"));
+    const QStringList before = entriesOf(work->path());
+
+    driver->cancelProgressAt(cancelAt, escape);
+    // Cancelled during the working copy, the merge never gets to the save dialog.
+    mergeInto(cancelAt.startsWith("Copying") ? QString() : output);
+
+    const QStringList stages { "Merging...|Copying the first bin file", "Merging...|Merging the bin files",
+                               "Merging...|Writing the output file" };
+    if (cancelAt.isEmpty()) {
+        QCOMPARE(driver->messages(), QStringList { Complete });
+        QCOMPARE(driver->progressStages(), stages);
+        MergeLayout plan;
+        plan.images = { { first, 0, 100 << 20 }, { second, 100 << 20, 20 << 20 } };
+        QCOMPARE(mergeImages(plan, { path(QStringLiteral("reference.bin")) }).status, StreamStatus::Ok);
+        QCOMPARE(hashOf(output), hashOf(path(QStringLiteral("reference.bin"))));
+        return;
+    }
+    QCOMPARE(driver->messages(), QStringList());
+    QCOMPARE(driver->progressStages(), stages.mid(0, stages.indexOf("Merging...|" + cancelAt) + 1));
+    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QCOMPARE(entriesOf(work->path()), before);
+    QCOMPARE(scratchEntries(), QStringList());
+    QCOMPARE(readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/bin_path.ini")), ini);
+
+    // The window is ready for the next merge.
+    mergeInto(output);
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    QVERIFY(readFile(output) != QByteArray("previous image"));
 }
 
 void MergeWindowTest::missingScratchDirectory()
