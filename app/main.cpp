@@ -6,6 +6,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Names the configuration directory, ~/.config/Quorvel, where bin_path.ini goes when the
+    // program's own directory is not writable.
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
     installApplicationFont();
     MainWindow window;
     window.show();

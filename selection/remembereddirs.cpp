@@ -1,14 +1,14 @@
 #include "mainwindow.h"
 
+#include "rememberedfile.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QSettings>
 
 void MainWindow::loadRememberedDirs()
 {
-    const QString iniPath =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bin_path.ini"));
-    settings = new QSettings(iniPath, QSettings::IniFormat, this);
+    settings = new QSettings(rememberedDirsFile(QCoreApplication::applicationDirPath()),
+                             QSettings::IniFormat, this);
     settings->setIniCodec("UTF-8");
     firstDir = settings->value(QStringLiteral("/set/FirstPath"), QString()).toString();
     secondDir = settings->value(QStringLiteral("/set/SecondPath"), QString()).toString();

@@ -1,5 +1,6 @@
 #include "dialogdriver.h"
 #include "mainwindow.h"
+#include "rememberedfile.h"
 #include "testsupport.h"
 #include "windowactions.h"
 
@@ -7,6 +8,7 @@
 #include <QMimeData>
 #include <QTextEdit>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -23,6 +25,7 @@ private slots:
     void cancelChangesNothing();
     void chineseDirectorySurvivesSaveAndLoad();
     void freshWindowStartsEachDialogWhereItWasLeft();
+    void iniBesideAWritableExecutable();
     void drops_data();
     void drops();
 
@@ -167,6 +170,28 @@ void SelectionTest::freshWindowStartsEachDialogWhereItWasLeft()
                            "Select bin files|" + dir.filePath(QStringLiteral("one")) + "|",
                            "Save bin files|" + dir.filePath(QStringLiteral("out")) + "|Vantrel_Flash.bin" }));
     QCOMPARE(driver.fileDialogFilters(), QStringList({ "file(*.bin)", "file(*.bin)", "file(*.bin)" }));
+}
+
+void SelectionTest::iniBesideAWritableExecutable()
+{
+    QCOMPARE(rememberedDirsFile(dir.path()), dir.filePath(QStringLiteral("bin_path.ini")));
+
+    // Installed under /usr/bin the directory is not writable; /proc/self is not, even for root.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir(config).removeRecursively();
+    const QString fallback = rememberedDirsFile(QStringLiteral("/proc/self"));
+    QCOMPARE(fallback, config + QStringLiteral("/bin_path.ini"));
+    QVERIFY(fallback.endsWith(QStringLiteral("/Quorvel/bin_path.ini")));
+    {
+        QSettings ini(fallback, QSettings::IniFormat);
+        ini.setValue("set/FirstPath", dir.path() + QLatin1Char('/'));
+    }
+    QCOMPARE(QSettings(fallback, QSettings::IniFormat).value("set/FirstPath").toString(),
+             dir.path() + QLatin1Char('/'));
+    QDir(config).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 void SelectionTest::drops_data()
