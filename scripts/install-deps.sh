@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools
     libisal-dev libdeflate-dev zlib1g-dev libbenchmark-dev
-    srecord
+    srecord help2man dpkg-dev file
     fonts-wqy-microhei
 )
 

@@ -1,0 +1,151 @@
+#include "clirunner.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+// The long options a text names: "--pad-to", "--format", ...
+QSet<QString> longOptionsIn(const QString &text)
+{
+    QSet<QString> options;
+    QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("(?<![\\w-])--[a-z][a-z-]+")).globalMatch(text);
+    while (it.hasNext())
+        options.insert(it.next().captured());
+    return options;
+}
+
+QString helpOf(const QStringList &arguments)
+{
+    return QString::fromUtf8(runCli(arguments).out);
+}
+
+} // namespace
+
+class PackageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void contents_data();
+    void contents();
+    void controlFields_data();
+    void controlFields();
+    void manPageFollowsTheHelp();
+    void completionFollowsTheHelp_data();
+    void completionFollowsTheHelp();
+
+private:
+    QStringList files;
+    QString package;
+};
+
+void PackageTest::initTestCase()
+{
+    const Run build = runProgram(QStringLiteral("cmake"),
+                                 { "--build", QUORVEL_BINARY_DIR, "--target", "package" });
+    QVERIFY2(build.status == 0, build.out.right(2000).constData());
+    package = QStringLiteral(QUORVEL_BINARY_DIR "/quorvel_" QUORVEL_VERSION "_amd64.deb");
+    QVERIFY2(QFile::exists(package), qPrintable(package));
+    const Run list = runProgram(QStringLiteral("dpkg-deb"), { "--contents", package });
+    QCOMPARE(list.status, 0);
+    for (const QByteArray &line : list.out.split('\n')) {
+        if (!line.isEmpty() && !line.endsWith('/'))
+            files.append(QString::fromUtf8(line.mid(line.indexOf("./") + 1)));
+    }
+}
+
+void PackageTest::contents_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *file : { "/usr/bin/quorvel", "/usr/bin/quorvel-cli",
+                              "/usr/share/applications/io.github.quorvel.Quorvel.desktop",
+                              "/usr/share/icons/hicolor/scalable/apps/quorvel.svg",
+                              "/usr/share/metainfo/io.github.quorvel.Quorvel.metainfo.xml",
+                              "/usr/share/man/man1/quorvel.1.gz", "/usr/share/man/man1/quorvel-cli.1.gz",
+                              "/usr/share/bash-completion/completions/quorvel-cli",
+                              "/usr/share/doc/quorvel/copyright", "/usr/share/doc/quorvel/changelog.gz" })
+        QTest::newRow(file) << file;
+}
+
+void PackageTest::contents()
+{
+    QFETCH(QString, file);
+    QVERIFY2(files.contains(file), qPrintable(files.join(QLatin1Char('\n'))));
+    QCOMPARE(files.size(), 10); // and nothing else
+}
+
+void PackageTest::controlFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("Package") << "Package" << "^quorvel$";
+    QTest::newRow("Version") << "Version" << "^" QUORVEL_VERSION "$";
+    QTest::newRow("Architecture") << "Architecture" << "^amd64$";
+    QTest::newRow("Section") << "Section" << "^electronics$";
+    QTest::newRow("Priority") << "Priority" << "^optional$";
+    QTest::newRow("Maintainer") << "Maintainer" << "^[^<]+ <[^@>]+@[^>]+>$";
+    QTest::newRow("Homepage") << "Homepage" << "^https://";
+    // From the libraries the programs link, and the font the notices need.
+    QTest::newRow("Depends: Qt") << "Depends" << "libqt5widgets5 \\(>= [0-9.]+\\)";
+    QTest::newRow("Depends: ISA-L") << "Depends" << "libisal2 \\(>= [0-9.]+\\)";
+    QTest::newRow("Depends: font") << "Depends" << "(^|, )fonts-wqy-microhei(,|$)";
+    QTest::newRow("Description") << "Description" << "^merge firmware images into one flash image\n .*Intel HEX";
+}
+
+void PackageTest::controlFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, pattern);
+    const Run run = runProgram(QStringLiteral("dpkg-deb"), { "--field", package, field });
+    QCOMPARE(run.status, 0);
+    const QString value = QString::fromUtf8(run.out).trimmed();
+    QVERIFY2(QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption).match(value).hasMatch(),
+             qPrintable(value));
+}
+
+void PackageTest::manPageFollowsTheHelp()
+{
+    QSet<QString> help;
+    for (const QStringList &arguments : { QStringList { "--help" }, QStringList { "merge", "--help" },
+                                          QStringList { "verify", "--help" }, QStringList { "crc", "--help" } })
+        help += longOptionsIn(helpOf(arguments));
+    QVERIFY(help.contains(QStringLiteral("--flash-size")));
+
+    QFile page(QStringLiteral(QUORVEL_BINARY_DIR "/docs/quorvel-cli.1"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    // roff spells a hyphen in an option as "\-".
+    const QString text = QString::fromUtf8(page.readAll()).replace(QLatin1String("\\-"), QLatin1String("-"));
+    QCOMPARE(longOptionsIn(text), help);
+    QVERIFY(!text.contains(QLatin1String("--help-all")));
+    QVERIFY(!text.contains(QLatin1String(QUORVEL_BINARY_DIR)));
+}
+
+void PackageTest::completionFollowsTheHelp_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("merge") << "merge";
+    QTest::newRow("verify") << "verify";
+    QTest::newRow("crc") << "crc";
+}
+
+void PackageTest::completionFollowsTheHelp()
+{
+    QFETCH(QString, command);
+    QFile script(QStringLiteral(QUORVEL_SOURCE_DIR "/cli/quorvel-cli.bash"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(script.readAll());
+    const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("\\b(?:\\w+ \\| )?") + command + QStringLiteral("(?: \\| \\w+)?\\) options='([^']*)'"))
+                    .match(text);
+    QVERIFY2(line.hasMatch(), qPrintable(command));
+    QCOMPARE(longOptionsIn(line.captured(1)), longOptionsIn(helpOf({ command, "--help" })));
+}
+
+QTEST_GUILESS_MAIN(PackageTest)
+#include "tst_package.moc"
