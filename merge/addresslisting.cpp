@@ -2,6 +2,7 @@
 #include "filehelpers.h"
 #include "outputtarget.h"
 
+#include <QFileDevice>
 #include <QTextStream>
 
 QString addressLine(qint64 start, qint64 size)

@@ -2,21 +2,8 @@
 #include "filehelpers.h"
 #include "sparseimage.h"
 
-#include <QFile>
 
 namespace {
-
-class FileSource : public ImageSource
-{
-public:
-    explicit FileSource(const QString &path) : file(path) { }
-    bool open() { return file.open(QIODevice::ReadOnly); }
-    bool read(char *data, qint64 length) override { return file.read(data, length) == length; }
-    bool endsHere() override { return file.size() == file.pos(); }
-
-private:
-    QFile file;
-};
 
 class DecodedSource : public ImageSource
 {

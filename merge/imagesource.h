@@ -1,6 +1,7 @@
 #ifndef IMAGESOURCE_H
 #define IMAGESOURCE_H
 
+#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -17,6 +18,20 @@ public:
     virtual bool read(char *data, qint64 length) = 0;
     // True when nothing follows the bytes read so far: a file that grew during the merge is not.
     virtual bool endsHere() = 0;
+};
+
+// A regular file, read front to back.
+class FileSource : public ImageSource
+{
+public:
+    explicit FileSource(const QString &path) : file(path) { }
+    bool open() { return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool read(char *data, qint64 length) override { return file.read(data, length) == length; }
+    bool endsHere() override { return file.size() == file.pos(); }
+    int handle() const { return file.handle(); }
+
+private:
+    QFile file;
 };
 
 // Opens the decoded records when there are any, else the file at path, which must be a regular

@@ -3,7 +3,9 @@
 #include "headerblock.h"
 #include "imagesink.h"
 #include "imagesource.h"
+#include "filehelpers.h"
 #include "outputtarget.h"
+#include "platform.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +50,14 @@ StreamStatus PieceStream::deliver(qint64 length)
 
 StreamStatus PieceStream::copy(ImageSource &source, qint64 length)
 {
+    const StreamStatus status = copyPart(source, length);
+    if (status != StreamStatus::Ok)
+        return status;
+    return source.endsHere() ? StreamStatus::Ok : StreamStatus::ShortRead;
+}
+
+StreamStatus PieceStream::copyPart(ImageSource &source, qint64 length)
+{
     buffer.resize(int(StreamPieceSize));
     for (qint64 done = 0; done < length;) {
         const qint64 piece = qMin(length - done, StreamPieceSize);
@@ -58,7 +68,7 @@ StreamStatus PieceStream::copy(ImageSource &source, qint64 length)
             return status;
         done += piece;
     }
-    return source.endsHere() ? StreamStatus::Ok : StreamStatus::ShortRead;
+    return StreamStatus::Ok;
 }
 
 StreamStatus PieceStream::fill(qint64 count)
@@ -84,18 +94,53 @@ StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &
     return status;
 }
 
+namespace {
+
+// The bytes moved by one call into the kernel: large for speed, small enough that progress and
+// Cancel stay responsive.
+constexpr qint64 KernelPiece = qint64(8) << 20;
+
+// Copies source to output with edit applied. Only the first piece, which holds the header
+// block, passes through this program; the rest does not change and moves inside the kernel
+// where it can, else through the piece loop.
+StreamStatus copyEditingFirstPiece(const QString &source, QFileDevice &output,
+                                   const PieceEdit &edit, const Progress &progress)
+{
+    FileSource input(source);
+    if (!isRegularFile(source) || !input.open())
+        return StreamStatus::SourceUnreadable;
+    const qint64 length = QFileInfo(source).size();
+    RawSink sink(output);
+    PieceStream stream(&sink, edit, progress);
+    StreamStatus status = stream.copyPart(input, qMin(length, StreamPieceSize));
+    if (status != StreamStatus::Ok)
+        return status;
+    if (!output.flush())
+        return StreamStatus::ShortWrite;
+    for (qint64 done = stream.position(); done < length;) {
+        const qint64 moved = copyInKernel(input.handle(), output.handle(), qMin(length - done, KernelPiece));
+        if (moved < 0 && done == stream.position())
+            return stream.copy(input, length - done);
+        if (moved <= 0)
+            return moved < 0 ? StreamStatus::ShortWrite : StreamStatus::ShortRead;
+        done += moved;
+        if (progress && !progress(done))
+            return StreamStatus::Cancelled;
+    }
+    return QFileInfo(source).size() == length ? StreamStatus::Ok : StreamStatus::ShortRead;
+}
+
+} // namespace
+
 StreamStatus copyWithClearedHeader(const QString &source, const QString &target,
                                    const Progress &progress)
 {
-    const std::unique_ptr<ImageSource> input = openImageSource(source);
-    if (!input)
+    if (!isRegularFile(source))
         return StreamStatus::SourceUnreadable;
     QFile copy(target);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return StreamStatus::TargetUnwritable;
-    RawSink sink(copy);
-    PieceStream stream(&sink, clearingHeader(), progress);
-    StreamStatus status = stream.copy(*input, QFileInfo(source).size());
+    StreamStatus status = copyEditingFirstPiece(source, copy, clearingHeader(), progress);
     if (status == StreamStatus::Ok && !copy.flush())
         status = StreamStatus::ShortWrite;
     if (status != StreamStatus::Ok)
@@ -106,16 +151,13 @@ StreamStatus copyWithClearedHeader(const QString &source, const QString &target,
 StreamStatus writeStampedCopy(const QString &source, const QString &target, quint32 crc,
                               const Progress &progress)
 {
-    const std::unique_ptr<ImageSource> input = openImageSource(source);
-    if (!input)
+    if (!isRegularFile(source))
         return StreamStatus::SourceUnreadable;
     OutputTarget output(target);
     if (!output.open())
         return StreamStatus::TargetUnwritable;
-    const qint64 length = QFileInfo(source).size();
-    RawSink sink(output.device());
-    PieceStream stream(&sink, stampingHeader(length, crc), progress);
-    const StreamStatus status = stream.copy(*input, length);
+    const StreamStatus status = copyEditingFirstPiece(
+            source, output.device(), stampingHeader(QFileInfo(source).size(), crc), progress);
     if (status != StreamStatus::Ok)
         return status; // an uncommitted replacement is discarded with its temporary file
     return output.commit();

@@ -48,6 +48,8 @@ public:
 
     // Moves exactly length bytes; a source with fewer or more bytes is a ShortRead.
     StreamStatus copy(ImageSource &source, qint64 length);
+    // Moves the next length bytes of a source that goes on.
+    StreamStatus copyPart(ImageSource &source, qint64 length);
     // Moves count bytes of 0xFF, the erased-flash value that fills the space between images.
     StreamStatus fill(qint64 count);
 

@@ -28,7 +28,7 @@ bool OutputTarget::open()
     return file->open(QIODevice::WriteOnly);
 }
 
-QIODevice &OutputTarget::device()
+QFileDevice &OutputTarget::device()
 {
     return *file;
 }

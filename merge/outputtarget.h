@@ -8,7 +8,6 @@
 #include <memory>
 
 class QFileDevice;
-class QIODevice;
 class QSaveFile;
 
 // Where an output or a listing is written. A regular file, or a path with nothing there yet,
@@ -22,7 +21,7 @@ public:
     ~OutputTarget();
 
     bool open();
-    QIODevice &device();
+    QFileDevice &device();
     // False for pipes, FIFOs and character devices, which cannot go back to the header block.
     bool canSeek() const;
     // Makes the written bytes the target's content; an uncommitted replacement is discarded.

@@ -5,6 +5,9 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 namespace {
 
@@ -42,5 +45,17 @@ void ignoreBrokenPipes()
 {
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+qint64 copyInKernel(int in, int out, qint64 length)
+{
+#ifdef Q_OS_LINUX
+    return ::copy_file_range(in, nullptr, out, nullptr, size_t(length), 0);
+#else
+    Q_UNUSED(in);
+    Q_UNUSED(out);
+    Q_UNUSED(length);
+    return -1;
 #endif
 }

@@ -16,4 +16,9 @@ bool interruptRequested();
 // Writes to a pipe whose reader has gone fail with an error instead of ending the process.
 void ignoreBrokenPipes();
 
+// Copies up to length bytes from fd in to fd out, from and to their current offsets, inside the
+// kernel. Returns the bytes copied (0 at the end of in), or -1 where the kernel cannot do it for
+// these files; the caller then moves the bytes itself.
+qint64 copyInKernel(int in, int out, qint64 length);
+
 #endif
