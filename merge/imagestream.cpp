@@ -162,3 +162,25 @@ StreamStatus writeStampedCopy(const QString &source, const QString &target, quin
         return status; // an uncommitted replacement is discarded with its temporary file
     return output.commit();
 }
+
+StreamStatus moveStampedImage(const QString &source, const QString &target, quint32 crc)
+{
+    const QFileInfo existing(target);
+    if (existing.isSymLink() || (existing.exists() && !existing.isFile()))
+        return StreamStatus::TargetUnwritable;
+    QFile image(source);
+    if (!image.open(QIODevice::ReadWrite))
+        return StreamStatus::SourceUnreadable;
+    const qint64 length = image.size();
+    const qint64 count = headerBytesWithin(length);
+    const QByteArray block = headerBlockBytes(static_cast<quint32>(length), crc);
+    if (count > 0 && (!image.seek(HeaderOffset) || image.write(block.constData(), count) != count))
+        return StreamStatus::ShortWrite;
+    if (!image.flush() || !syncToDisk(image.handle()))
+        return StreamStatus::ShortWrite;
+    image.close();
+    // The replacement keeps what the old file allowed, as a replacing save does.
+    if (existing.exists() && !QFile::setPermissions(source, existing.permissions()))
+        return StreamStatus::TargetUnwritable;
+    return renameOver(source, target) ? StreamStatus::Ok : StreamStatus::TargetUnwritable;
+}

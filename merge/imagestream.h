@@ -80,4 +80,10 @@ StreamStatus copyWithClearedHeader(const QString &source, const QString &target,
 StreamStatus writeStampedCopy(const QString &source, const QString &target, quint32 crc,
                               const Progress &progress = {});
 
+// Stamps the header block of the finished image at source in place, syncs it and renames it over
+// target: as safe a replacement as writeStampedCopy, without writing the image again. Only for
+// a target that is a regular file or not there yet, on source's filesystem; TargetUnwritable,
+// with source intact but for its header, where it cannot be done.
+StreamStatus moveStampedImage(const QString &source, const QString &target, quint32 crc);
+
 #endif

@@ -1,8 +1,11 @@
 #include "platform.h"
 
+#include <QFile>
+
 #include <csignal>
 
 #ifdef Q_OS_UNIX
+#include <cstdio>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -57,5 +60,26 @@ qint64 copyInKernel(int in, int out, qint64 length)
     Q_UNUSED(out);
     Q_UNUSED(length);
     return -1;
+#endif
+}
+
+bool syncToDisk(int fd)
+{
+#ifdef Q_OS_UNIX
+    return ::fdatasync(fd) == 0;
+#else
+    Q_UNUSED(fd);
+    return true;
+#endif
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_UNIX
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+    return false;
 #endif
 }

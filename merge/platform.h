@@ -21,4 +21,12 @@ void ignoreBrokenPipes();
 // these files; the caller then moves the bytes itself.
 qint64 copyInKernel(int in, int out, qint64 length);
 
+// Writes the file's data to the disk before it counts (fdatasync); true where there is no such
+// call, after Qt has flushed its own buffer.
+bool syncToDisk(int fd);
+
+// Renames from over to in one step, replacing what is there (POSIX rename). False where that
+// is not possible, for example across filesystems.
+bool renameOver(const QString &from, const QString &to);
+
 #endif

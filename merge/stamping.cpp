@@ -5,8 +5,11 @@
 
 int MainWindow::stampAndWriteOutput()
 {
-    const StreamStatus status = writeStampedCopy(scratchPath, outputPath, scratchCrc,
-                                                 mergeProgress->stage(MergeProgress::Writing));
+    const Progress progress = mergeProgress->stage(MergeProgress::Writing);
+    // The finished scratch file becomes the output where it can; else it is copied.
+    StreamStatus status = moveStampedImage(scratchPath, outputPath, scratchCrc);
+    if (status == StreamStatus::TargetUnwritable)
+        status = writeStampedCopy(scratchPath, outputPath, scratchCrc, progress);
     if (status == StreamStatus::Cancelled)
         return -1;
     return status == StreamStatus::Ok ? 0 : -2;

@@ -46,6 +46,8 @@ private slots:
     void unreadableEntryStopsTheMerge_data();
     void unreadableEntryStopsTheMerge();
     void writeFailureKeepsTheOldOutput();
+    void outputReplaced_data();
+    void outputReplaced();
     void inputThatIsNoFile_data();
     void inputThatIsNoFile();
     void outputThatIsNoFile_data();
@@ -182,9 +184,10 @@ void MergeWindowTest::layout()
     QCOMPARE(entriesOf(path(QStringLiteral("out"))),
              QStringList({ "Vantrel_Flash-Addr.txt", "fw.bin" }));
     QCOMPARE(scratchEntries(), QStringList());
-    // Only a merge that moves more than 64 MiB shows its progress.
+    // Only a merge that moves more than 64 MiB shows its progress; the last stage, a rename
+    // here, may pass too quickly to be seen.
     const qint64 moved = firstSize + 2 * image.size();
-    QCOMPARE(driver->progressStages().size(), moved > (64 << 20) ? 3 : 0);
+    QCOMPARE(driver->progressStages().mid(0, 2).size(), moved > (64 << 20) ? 2 : 0);
 }
 
 void MergeWindowTest::stampedImageKeepsItsInvariant()
@@ -340,6 +343,40 @@ void MergeWindowTest::writeFailureKeepsTheOldOutput()
              QStringList({ "first.bin", "fw.bin", "second.bin", "temp" }));
 }
 
+void MergeWindowTest::outputReplaced_data()
+{
+    QTest::addColumn<QString>("kind"); // what stands at the output before the merge
+    QTest::newRow("nothing") << "missing";
+    QTest::newRow("a private regular file") << "regular";
+    QTest::newRow("a link to a regular file") << "symlink";
+}
+
+void MergeWindowTest::outputReplaced()
+{
+    QFETCH(QString, kind);
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 1000, 1);
+    const QString second = writeImage(path(QStringLiteral("second.bin")), 300, 2);
+    const QString output = path(QStringLiteral("fw.bin"));
+    const QString linked = path(QStringLiteral("target.bin"));
+    if (kind == "regular") {
+        QVERIFY(writeFile(output, "previous image"));
+        QVERIFY(QFile::setPermissions(output, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    if (kind == "symlink")
+        QVERIFY(writeFile(linked, "previous image") && QFile::link(linked, output));
+
+    select(first, second);
+    mergeInto(output);
+
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    QCOMPARE(kindOf(output), kind == "missing" ? QStringLiteral("regular") : kind);
+    const QString bytesAt = kind == "symlink" ? linked : output;
+    QVERIFY(readFile(bytesAt) == expectedImage(pattern(1000, 1), pattern(300, 2), 1000));
+    if (kind == "regular") // still private: nobody but its owner may read it
+        QCOMPARE(int(QFileInfo(output).permissions() & 0x77), 0);
+    QCOMPARE(scratchEntries(), QStringList());
+}
+
 void MergeWindowTest::inputThatIsNoFile_data()
 {
     QTest::addColumn<QString>("kind");
@@ -460,17 +497,21 @@ void MergeWindowTest::longMergeShowsProgress_data()
 {
     QTest::addColumn<QString>("cancelAt"); // the stage whose Cancel is clicked; "" for none
     QTest::addColumn<bool>("escape"); // Escape instead of the button
-    QTest::newRow("run to the end") << "" << false;
-    QTest::newRow("cancel the working copy") << "Copying the first bin file" << false;
-    QTest::newRow("cancel the concatenation") << "Merging the bin files" << false;
-    QTest::newRow("cancel the output") << "Writing the output file" << false;
-    QTest::newRow("Escape during the output") << "Writing the output file" << true;
+    // Through a link the output is copied piece by piece; else the scratch file is renamed.
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("run to the end") << "" << false << false;
+    QTest::newRow("run to the end, output copied") << "" << false << true;
+    QTest::newRow("cancel the working copy") << "Copying the first bin file" << false << false;
+    QTest::newRow("cancel the concatenation") << "Merging the bin files" << false << false;
+    QTest::newRow("cancel the output copy") << "Writing the output file" << false << true;
+    QTest::newRow("Escape during the output copy") << "Writing the output file" << true << true;
 }
 
 void MergeWindowTest::longMergeShowsProgress()
 {
     QFETCH(QString, cancelAt);
     QFETCH(bool, escape);
+    QFETCH(bool, throughLink);
     // Large enough for the dialog: 100 MiB copied, 120 MiB merged, 120 MiB written.
     const QString first = path(QStringLiteral("first.bin"));
     const QString second = path(QStringLiteral("second.bin"));
@@ -482,19 +523,23 @@ void MergeWindowTest::longMergeShowsProgress()
     }
     const QString output = path(QStringLiteral("fw.bin"));
     QVERIFY(writeFile(output, "previous image"));
+    const QString chosen = throughLink ? path(QStringLiteral("link.bin")) : output;
+    if (throughLink)
+        QVERIFY(QFile::link(output, chosen));
     select(first, second);
     const QByteArray ini = readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/bin_path.ini"));
     const QStringList before = entriesOf(work->path());
 
     driver->cancelProgressAt(cancelAt, escape);
     // Cancelled during the working copy, the merge never gets to the save dialog.
-    mergeInto(cancelAt.startsWith("Copying") ? QString() : output);
+    mergeInto(cancelAt.startsWith("Copying") ? QString() : chosen);
 
     const QStringList stages { "Merging...|Copying the first bin file", "Merging...|Merging the bin files",
                                "Merging...|Writing the output file" };
     if (cancelAt.isEmpty()) {
         QCOMPARE(driver->messages(), QStringList { Complete });
-        QCOMPARE(driver->progressStages(), stages);
+        QCOMPARE(driver->progressStages().mid(0, throughLink ? 3 : 2), stages.mid(0, throughLink ? 3 : 2));
+        QCOMPARE(kindOf(chosen), throughLink ? QStringLiteral("symlink") : QStringLiteral("regular"));
         MergeLayout plan;
         plan.images = { { first, 0, 100 << 20 }, { second, 100 << 20, 20 << 20 } };
         QCOMPARE(mergeImages(plan, { path(QStringLiteral("reference.bin")) }).status, StreamStatus::Ok);
@@ -509,7 +554,7 @@ void MergeWindowTest::longMergeShowsProgress()
     QCOMPARE(readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/bin_path.ini")), ini);
 
     // The window is ready for the next merge.
-    mergeInto(output);
+    mergeInto(chosen);
     QCOMPARE(driver->messages(), QStringList { Complete });
     QVERIFY(readFile(output) != QByteArray("previous image"));
 }
