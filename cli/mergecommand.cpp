@@ -98,7 +98,6 @@ int runMerge(const QStringList &arguments)
     if (outcome.status != StreamStatus::Ok)
         return fail(ExitFailure,
                     QStringLiteral("merge: ") + describe(outcome, placed.layout, request.output));
-    if (interruptRequested())
-        return ExitInterrupted;
+    // Once the image is in place the listing follows, so that the two never disagree.
     return writeListing(request, addressListing(placed.layout.images));
 }

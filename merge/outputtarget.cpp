@@ -35,7 +35,8 @@ QFileDevice &OutputTarget::device()
 
 bool OutputTarget::canSeek() const
 {
-    return !file->isSequential();
+    // Standard output may be a file opened for appending, where a seek back would not land.
+    return path != QLatin1String("-") && !file->isSequential();
 }
 
 StreamStatus OutputTarget::commit()

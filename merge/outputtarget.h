@@ -22,7 +22,8 @@ public:
 
     bool open();
     QFileDevice &device();
-    // False for pipes, FIFOs and character devices, which cannot go back to the header block.
+    // False for standard output, pipes, FIFOs and character devices: they cannot go back to
+    // the header block.
     bool canSeek() const;
     // Makes the written bytes the target's content; an uncommitted replacement is discarded.
     // A device or FIFO that refuses the last buffered bytes is a ShortWrite.

@@ -366,6 +366,14 @@ void CliTest::imageToStandardOutput()
     QCOMPARE(readFile(path(QStringLiteral("map.txt"))),
              (addressLineOf(0, 1000) + a + "\n" + addressLineOf(1000, 500) + b + ".").toUtf8());
 
+    // Standard output opened for appending: the header must not be patched by seeking back.
+    QVERIFY(writeFile(path(QStringLiteral("appended.bin")), "head"));
+    const QString appendScript = QStringLiteral(QUORVEL_CLI) + " merge \"$0\" \"$1\" -o - >> \"$2\"";
+    const Run appended = runProgram(QStringLiteral("sh"),
+                                    { "-c", appendScript, a, b, path(QStringLiteral("appended.bin")) });
+    QCOMPARE(appended.status, 0);
+    QVERIFY(readFile(path(QStringLiteral("appended.bin"))) == "head" + expected);
+
     const Run both = runCli({ "merge", a, b, "-o", "-", "--listing", "-" });
     QCOMPARE(both.status, 2);
     QVERIFY(both.out.isEmpty());
