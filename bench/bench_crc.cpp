@@ -1,5 +1,8 @@
+#include "benchdata.h"
 #include "crc32.h"
 #include "ratioreporter.h"
+
+#include <QProcess>
 
 #include <isa-l/crc.h>
 #include <libdeflate.h>
@@ -80,8 +83,29 @@ std::string nameOf(const char *candidate, size_t size)
             + "/min_time:2.000/real_time";
 }
 
+// A whole command on a cached 512 MiB file, against cat reading the same file.
+void command(benchmark::State &state, const char *program, const char *verb)
+{
+    const QString file = benchImage(qint64(512) << 20, 4);
+    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("cat \"$0\" >/dev/null"), file });
+    QStringList arguments;
+    if (*verb)
+        arguments.append(QString::fromLatin1(verb));
+    arguments.append(file);
+    for (auto _ : state) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QString::fromLatin1(program), arguments);
+        process.waitForFinished(-1);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * (int64_t(512) << 20));
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(command, cat, "cat", "")->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(command, crc, QUORVEL_CLI, "crc")->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(command, verify, QUORVEL_CLI, "verify")->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(crcThroughput, bytewise, Bytewise)->Apply(sizes);
 BENCHMARK_CAPTURE(crcThroughput, zlib, Zlib)->Apply(sizes);
 BENCHMARK_CAPTURE(crcThroughput, libdeflate, Libdeflate)->Apply(sizes);
@@ -100,6 +124,11 @@ int main(int argc, char **argv)
                                goal ? "speed-up >= 15x" : "" });
         }
     }
+    const auto commandName = [](const char *name) {
+        return std::string("command/") + name + "/iterations:20/real_time";
+    };
+    ratios.push_back({ commandName("crc"), commandName("cat"), "<= 1.3" });
+    ratios.push_back({ commandName("verify"), commandName("cat"), "<= 1.3" });
     RatioReporter reporter(ratios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

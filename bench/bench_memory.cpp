@@ -3,14 +3,8 @@
 // process so that wait4() reports its own maximum resident set.
 
 #include "benchdata.h"
-#include "dialogdriver.h"
-#include "mainwindow.h"
-#include "windowactions.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QLineEdit>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -47,28 +41,11 @@ double peakMiB(const QStringList &arguments)
     return usage.ru_maxrss / 1024.0;
 }
 
-int mergeInWindow(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QString first = QString::fromLocal8Bit(argv[2]);
-    const QString second = QString::fromLocal8Bit(argv[3]);
-    QDir(benchDirectory()).mkdir(QStringLiteral("temp"));
-    QDir::setCurrent(benchDirectory());
-    MainWindow window;
-    DialogDriver driver;
-    selectImages(window, driver, first, second);
-    window.findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QString::fromLocal8Bit(argv[4]));
-    driver.answerFile(QString::fromLocal8Bit(argv[5]));
-    clickButton(window, "pushButton_Merge");
-    return driver.messages() == QStringList { "Message: The bin file merge is complete!" } ? 0 : 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 6 && QByteArray(argv[1]) == "--window")
+    if (isWindowMergeCall(argc, argv))
         return mergeInWindow(argc, argv);
 
     const QString self = QString::fromLocal8Bit(argv[0]);
@@ -98,7 +75,7 @@ int main(int argc, char **argv)
     });
     output = benchDirectory() + QStringLiteral("/memory.bin");
     row("window (stage sequence)", [&](const QString &offset) {
-        return QStringList { self, QStringLiteral("--window"), first, second, offset, output };
+        return windowMergeCall(self, first, second, offset, output);
     });
     return 0;
 }

@@ -1,12 +1,8 @@
 #include "benchdata.h"
-#include "dialogdriver.h"
-#include "mainwindow.h"
 #include "ratioreporter.h"
 #include "singlepassmerge.h"
-#include "windowactions.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -79,56 +75,69 @@ void singlePass(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * 2 * images.size);
 }
 
-// The real window, driven as a user would: select both images, keep the proposed offset,
-// press "Start merging" and answer the save dialog.
-void windowStages(benchmark::State &state)
+// The command line and the real window, each in a process of its own as the baselines are:
+// quorvel-cli merge, and the window driven as a user would (select both images, keep the
+// proposed offset, press "Start merging", answer the save dialog).
+void childProcess(benchmark::State &state, const char *name,
+                  QStringList (*command)(const Inputs &, const QString &))
 {
     const Inputs images = inputs(state);
-    const QString previous = QDir::currentPath();
-    QDir(benchDirectory()).mkdir(QStringLiteral("temp"));
-    QDir::setCurrent(benchDirectory());
-    {
-        MainWindow window;
-        DialogDriver driver;
-        selectImages(window, driver, images.first, images.second);
-        for (auto _ : state) {
-            state.PauseTiming();
-            driver.answerFile(freshOutput("window.bin"));
-            state.ResumeTiming();
-            clickButton(window, "pushButton_Merge");
-        }
-        const QString complete = QStringLiteral("Message: The bin file merge is complete!");
-        if (driver.messages() != QVector<QString>(int(state.iterations()), complete).toList())
-            state.SkipWithError(qPrintable(driver.messages().join(QLatin1String("; "))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString output = freshOutput(name);
+        state.ResumeTiming();
+        const QStringList call = command(images, output);
+        if (QProcess::execute(call.first(), call.mid(1)) != 0)
+            state.SkipWithError("the merge failed");
     }
-    QDir::setCurrent(previous);
     state.SetBytesProcessed(state.iterations() * 2 * images.size);
+}
+
+QString self;
+
+QStringList cliMerge(const Inputs &images, const QString &output)
+{
+    return { QStringLiteral(QUORVEL_CLI), QStringLiteral("merge"), images.first, images.second,
+             QStringLiteral("-o"), output, QStringLiteral("--quiet") };
+}
+
+QStringList windowMerge(const Inputs &images, const QString &output)
+{
+    return windowMergeCall(self, images.first, images.second, QString::number(images.size), output);
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(shellCopy, cat, "cat \"$0\" \"$1\" >\"$2\"")
-        ->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(shellCopy, catSync, "cat \"$0\" \"$1\" >\"$2\" && sync \"$2\"")
-        ->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(singlePass)->Arg(32)->Arg(128)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(windowStages)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(childProcess, cli, "cli.bin", cliMerge)
+        ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(childProcess, window, "window.bin", windowMerge)
+        ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    if (isWindowMergeCall(argc, argv))
+        return mergeInWindow(argc, argv);
+    self = QString::fromLocal8Bit(argv[0]);
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const auto name = [](const char *fn, int mib) {
-        return std::string(fn) + "/" + std::to_string(mib) + "/iterations:3/real_time";
+    const auto name = [](const char *fn, int mib, int iterations) {
+        return std::string(fn) + "/" + std::to_string(mib) + "/iterations:" + std::to_string(iterations)
+                + "/real_time";
     };
+    const std::string cat = name("shellCopy/cat", 512, 5);
+    const std::string catSync = name("shellCopy/catSync", 512, 5);
     RatioReporter reporter({
-            { name("singlePass", 512), name("shellCopy/cat", 512), "<= 1.5" },
-            { name("windowStages", 512), name("shellCopy/cat", 512), "<= 3" },
-            { name("singlePass", 512), name("shellCopy/catSync", 512), "same durability" },
-            { name("windowStages", 512), name("shellCopy/catSync", 512), "same durability" },
-            { name("singlePass", 128), name("singlePass", 32), "256 MiB against 64 MiB, linear: 4" },
-            { name("singlePass", 512), name("singlePass", 32), "1 GiB against 64 MiB: <= 20" },
+            { name("childProcess/cli", 512, 5), catSync, "<= 1.2 (same durability)" },
+            { name("childProcess/window", 512, 5), catSync, "<= 2 (same durability)" },
+            { name("childProcess/cli", 512, 5), cat, "no sync in the baseline" },
+            { name("childProcess/window", 512, 5), cat, "no sync in the baseline" },
+            { name("singlePass", 128, 3), name("singlePass", 32, 3), "256 MiB against 64 MiB, linear: 4" },
+            { name("singlePass", 512, 3), name("singlePass", 32, 3), "1 GiB against 64 MiB: <= 20" },
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

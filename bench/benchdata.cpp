@@ -1,4 +1,10 @@
 #include "benchdata.h"
+#include "dialogdriver.h"
+#include "mainwindow.h"
+#include "windowactions.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 #include <QDir>
 #include <QFile>
@@ -35,4 +41,30 @@ QString benchImage(qint64 size, int seed)
         file.write(block.constData(), qMin<qint64>(Block, size - done));
     }
     return path;
+}
+
+bool isWindowMergeCall(int argc, char **argv)
+{
+    return argc == 6 && QByteArray(argv[1]) == "--window";
+}
+
+QStringList windowMergeCall(const QString &program, const QString &first, const QString &second,
+                            const QString &offset, const QString &output)
+{
+    return { program, QStringLiteral("--window"), first, second, offset, output };
+}
+
+int mergeInWindow(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QDir(benchDirectory()).mkdir(QStringLiteral("temp"));
+    QDir::setCurrent(benchDirectory());
+    MainWindow window;
+    DialogDriver driver;
+    selectImages(window, driver, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    window.findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QString::fromLocal8Bit(argv[4]));
+    driver.answerFile(QString::fromLocal8Bit(argv[5]));
+    clickButton(window, "pushButton_Merge");
+    return driver.messages() == QStringList { "Message: The bin file merge is complete!" } ? 0 : 1;
 }
