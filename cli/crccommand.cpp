@@ -1,8 +1,7 @@
 #include "commandline.h"
 
+#include "filechecksum.h"
 #include "filehelpers.h"
-#include "imagesource.h"
-#include "imagestream.h"
 
 #include <QTextStream>
 
@@ -18,9 +17,8 @@ int runCrc(const QStringList &arguments)
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
     const InputImage &input = std::get<InputImage>(parsed);
-    const std::unique_ptr<ImageSource> source = openImageSource(input.path, input.decoded);
     quint32 crc = 0;
-    if (!source || checksumImage(*source, input.size, {}, &crc) != StreamStatus::Ok)
+    if (checksumInput(input.path, input.decoded, input.size, {}, &crc) != StreamStatus::Ok)
         return fail(ExitFailure, QStringLiteral("crc: ") + input.path
                                          + QStringLiteral(": read failed or the file changed"));
     standardOutput() << hex8(static_cast<qint32>(crc)) << Qt::endl;

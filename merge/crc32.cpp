@@ -1,6 +1,5 @@
 #include "crc32.h"
-#include "imagesource.h"
-#include "imagestream.h"
+#include "filechecksum.h"
 
 #include <QFileInfo>
 
@@ -22,13 +21,45 @@ quint32 crc32Update(quint32 crc, const char *data, qint64 length)
                             static_cast<uint64_t>(length));
 }
 
+namespace {
+
+// Polynomials over GF(2) as reflected 32-bit words: bit 31 is x^0, bit 0 is x^31.
+quint32 multiplyModulo(quint32 a, quint32 b)
+{
+    quint32 product = 0;
+    for (quint32 mask = 1u << 31; mask != 0; mask >>= 1) {
+        if (a & mask)
+            product ^= b;
+        b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
+    }
+    return product;
+}
+
+// x^(8 * bytes) modulo the polynomial, by squaring: the shift a block of that length applies.
+quint32 byteShift(qint64 bytes)
+{
+    quint32 result = 1u << 31;
+    quint32 square = 1u << 23; // x^8, one byte
+    for (quint64 n = quint64(bytes); n != 0; n >>= 1) {
+        if (n & 1)
+            result = multiplyModulo(square, result);
+        square = multiplyModulo(square, square);
+    }
+    return result;
+}
+
+} // namespace
+
+quint32 crc32Combine(quint32 first, quint32 second, qint64 secondLength)
+{
+    // The register starts at 0 and is not inverted, so the checksum is linear in the data.
+    return multiplyModulo(byteShift(secondLength), first) ^ second;
+}
+
 quint32 fileCrc32(const QString &path)
 {
     if (path.isEmpty())
         return 0;
-    const std::unique_ptr<ImageSource> source = openImageSource(path);
     quint32 crc = 0;
-    if (!source || checksumImage(*source, QFileInfo(path).size(), {}, &crc) != StreamStatus::Ok)
-        return 0;
-    return crc;
+    return checksumFile(path, QFileInfo(path).size(), {}, &crc) == StreamStatus::Ok ? crc : 0;
 }

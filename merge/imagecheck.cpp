@@ -1,7 +1,6 @@
 #include "imagecheck.h"
+#include "filechecksum.h"
 #include "headerblock.h"
-#include "imagesource.h"
-#include "imagestream.h"
 
 #include <QtEndian>
 
@@ -10,6 +9,7 @@ ImageCheck checkImage(const QString &path, qint64 size, std::shared_ptr<const Sp
     ImageCheck check;
     check.size = size;
     // The first piece holds the whole header block whenever the image is long enough for one.
+    // Only the piece at offset 0 is written to, so the segments' threads never share a field.
     const auto takeHeader = [&check](char *piece, qint64 offset, qint64 length) {
         if (offset != 0 || length < HeaderEnd)
             return;
@@ -19,8 +19,8 @@ ImageCheck checkImage(const QString &path, qint64 size, std::shared_ptr<const Sp
         check.storedInvertedCrc = qFromLittleEndian<quint32>(header + 8);
         clearHeaderBlock(piece, length);
     };
-    const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded));
-    check.readable = source && size >= HeaderEnd
-            && checksumImage(*source, size, takeHeader, &check.computedCrc) == StreamStatus::Ok;
+    check.readable = size >= HeaderEnd
+            && checksumInput(path, std::move(decoded), size, takeHeader, &check.computedCrc)
+                    == StreamStatus::Ok;
     return check;
 }

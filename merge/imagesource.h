@@ -27,6 +27,7 @@ public:
     explicit FileSource(const QString &path) : file(path) { }
     bool open() { return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
     bool read(char *data, qint64 length) override { return file.read(data, length) == length; }
+    bool seek(qint64 position) { return file.seek(position); }
     bool endsHere() override { return file.size() == file.pos(); }
     int handle() const { return file.handle(); }
 

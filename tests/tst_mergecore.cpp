@@ -1,5 +1,6 @@
 #include "addresslisting.h"
 #include "crc32.h"
+#include "filechecksum.h"
 #include "filehelpers.h"
 #include "headerblock.h"
 #include "imagestream.h"
@@ -30,6 +31,9 @@ private slots:
     void crcMatchesReference();
     void crcAcrossChunkBoundary();
     void fileCrcEdgeCases();
+    void crcCombine_data();
+    void crcCombine();
+    void crcOfAFileInSegments();
 
     void headerBlock_data();
     void headerBlock();
@@ -179,6 +183,49 @@ void MergeCoreTest::fileCrcEdgeCases()
     QCOMPARE(fileCrc32(QString()), 0u);
     QCOMPARE(fileCrc32(dir.filePath(QStringLiteral("missing.bin"))), 0u);
     QCOMPARE(fileCrc32(empty), 0u);
+}
+
+void MergeCoreTest::crcCombine_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("split");
+    QTest::newRow("empty second part") << 1000 << 1000;
+    QTest::newRow("empty first part") << 1000 << 0;
+    QTest::newRow("one byte after") << 1000 << 999;
+    QTest::newRow("odd lengths") << 77777 << 12345;
+    QTest::newRow("second part over 64 KiB") << 200000 << 3;
+}
+
+void MergeCoreTest::crcCombine()
+{
+    QFETCH(int, length);
+    QFETCH(int, split);
+    const QByteArray bytes = pattern(length, 5);
+    const quint32 first = referenceCrc(bytes.left(split));
+    const quint32 second = referenceCrc(bytes.mid(split));
+    QCOMPARE(crc32Combine(first, second, length - split), referenceCrc(bytes));
+}
+
+// Only a file of several tens of MiB is split across threads; the edit must still see each
+// piece at its offset in the file, and the header block only once.
+void MergeCoreTest::crcOfAFileInSegments()
+{
+    QByteArray bytes = pattern((qint64(96) << 20) + 777, 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("segments.bin"));
+    QVERIFY(writeFile(file, bytes));
+    quint32 plain = 0;
+    QCOMPARE(checksumFile(file, bytes.size(), {}, &plain), StreamStatus::Ok);
+    QCOMPARE(plain, crc32Update(0, bytes.constData(), bytes.size()));
+
+    quint32 cleared = 0;
+    QCOMPARE(checksumFile(file, bytes.size(), clearingHeader(), &cleared), StreamStatus::Ok);
+    clearHeaderBlock(bytes.data(), bytes.size());
+    QCOMPARE(cleared, crc32Update(0, bytes.constData(), bytes.size()));
+
+    quint32 ignored = 0;
+    QCOMPARE(checksumFile(file, bytes.size() + 1, {}, &ignored), StreamStatus::ShortRead);
+    QCOMPARE(checksumFile(file, bytes.size() - 1, {}, &ignored), StreamStatus::ShortRead);
 }
 
 void MergeCoreTest::headerBlock_data()

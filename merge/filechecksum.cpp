@@ -1,0 +1,94 @@
+#include "filechecksum.h"
+#include "crc32.h"
+#include "filehelpers.h"
+#include "imagesource.h"
+
+#include <QThread>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Smaller files are checksummed on one thread: starting more would cost more than it saves.
+constexpr qint64 MinimumSegment = qint64(32) << 20;
+constexpr int MostSegments = 4;
+
+struct Segment
+{
+    qint64 start = 0;
+    qint64 length = 0;
+    bool last = false;
+    quint32 crc = 0;
+    StreamStatus status = StreamStatus::Ok;
+};
+
+std::vector<Segment> splitIntoSegments(qint64 length)
+{
+    const qint64 bySize = length / MinimumSegment;
+    const int count = int(qBound<qint64>(1, qMin<qint64>(bySize, QThread::idealThreadCount()),
+                                         MostSegments));
+    // Whole pieces per segment, so the header block stays in the first piece of the first.
+    const qint64 step = length / count / StreamPieceSize * StreamPieceSize;
+    auto segments = std::vector<Segment>(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        segments[size_t(i)].start = i * step;
+        segments[size_t(i)].length = i + 1 < count ? step : length - i * step;
+    }
+    segments.back().last = true;
+    return segments;
+}
+
+// Each segment reads through a descriptor of its own, so no thread moves another's offset.
+void checksumSegment(const QString &path, const PieceEdit &edit, Segment *segment)
+{
+    FileSource source(path);
+    if (!source.open() || !source.seek(segment->start)) {
+        segment->status = StreamStatus::SourceUnreadable;
+        return;
+    }
+    PieceEdit shifted;
+    if (edit) {
+        const qint64 start = segment->start;
+        shifted = [&edit, start](char *piece, qint64 offset, qint64 length) {
+            edit(piece, start + offset, length);
+        };
+    }
+    PieceStream stream(nullptr, shifted);
+    segment->status = segment->last ? stream.copy(source, segment->length)
+                                    : stream.copyPart(source, segment->length);
+    segment->crc = stream.crc();
+}
+
+} // namespace
+
+StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc)
+{
+    if (!isRegularFile(path))
+        return StreamStatus::SourceUnreadable;
+    std::vector<Segment> segments = splitIntoSegments(length);
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < segments.size(); ++i)
+        helpers.emplace_back(checksumSegment, path, std::cref(edit), &segments[i]);
+    checksumSegment(path, edit, &segments.front());
+    for (std::thread &helper : helpers)
+        helper.join();
+
+    quint32 joined = 0;
+    for (const Segment &segment : segments) {
+        if (segment.status != StreamStatus::Ok)
+            return segment.status;
+        joined = crc32Combine(joined, segment.crc, segment.length);
+    }
+    *crc = joined;
+    return StreamStatus::Ok;
+}
+
+StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
+                           qint64 length, const PieceEdit &edit, quint32 *crc)
+{
+    if (!decoded)
+        return checksumFile(path, length, edit, crc);
+    const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded));
+    return checksumImage(*source, length, edit, crc);
+}

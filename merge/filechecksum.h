@@ -1,0 +1,21 @@
+#ifndef FILECHECKSUM_H
+#define FILECHECKSUM_H
+
+#include "imagestream.h"
+
+#include <memory>
+
+class SparseImage;
+
+// The checksum of exactly length bytes of the regular file at path, edit applied to each piece
+// at its offset in the file. A large file is read in segments on several threads at once, since
+// one core cannot fold the CRC as fast as it copies from the page cache; edit must therefore be
+// safe to call from those threads together. A file of another size is a ShortRead.
+StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc);
+
+// The checksum of an input as a merge reads it: its decoded records when there are any, else
+// the file's bytes.
+StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
+                           qint64 length, const PieceEdit &edit, quint32 *crc);
+
+#endif
