@@ -1,6 +1,6 @@
 // Peak resident memory of a merge of two 1 MiB images at a small and at a huge start offset,
-// for the command line's single pass and for the real window. Each merge runs in a child
-// process so that wait4() reports its own maximum resident set.
+// for the command line and for the real window. Each merge runs in a child process so that
+// wait4() reports its own maximum resident set.
 
 #include "benchdata.h"
 
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
         std::printf("%-28s %10.1f MiB %10.1f MiB %8.3f  %s\n", name, small, large, large / small,
                     "peak < 100 MiB, ratio about 1");
     };
-    row("quorvel-cli (single pass)", [&](const QString &offset) {
+    row("quorvel-cli", [&](const QString &offset) {
         return QStringList { QStringLiteral(QUORVEL_CLI), QStringLiteral("merge"), first,
                              second + QLatin1Char('@') + offset, QStringLiteral("-o"), output,
                              QStringLiteral("--listing"), benchDirectory() + QStringLiteral("/memory.txt") };

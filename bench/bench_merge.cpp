@@ -1,6 +1,6 @@
 #include "benchdata.h"
 #include "ratioreporter.h"
-#include "singlepassmerge.h"
+#include "layoutmerge.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,14 +60,15 @@ void shellCopy(benchmark::State &state, const char *script)
     state.SetBytesProcessed(state.iterations() * 2 * images.size);
 }
 
-void singlePass(benchmark::State &state)
+// mergeImages in this process, at several sizes, for how its cost grows.
+void inProcess(benchmark::State &state)
 {
     const Inputs images = inputs(state);
     MergeLayout layout;
     layout.images = { { images.first, 0, images.size }, { images.second, images.size, images.size } };
     for (auto _ : state) {
         state.PauseTiming();
-        const QString output = freshOutput("single.bin");
+        const QString output = freshOutput("inprocess.bin");
         state.ResumeTiming();
         if (mergeImages(layout, { output }).status != StreamStatus::Ok)
             state.SkipWithError("merge failed");
@@ -112,7 +113,7 @@ BENCHMARK_CAPTURE(shellCopy, cat, "cat \"$0\" \"$1\" >\"$2\"")
         ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(shellCopy, catSync, "cat \"$0\" \"$1\" >\"$2\" && sync \"$2\"")
         ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(singlePass)->Arg(32)->Arg(128)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(inProcess)->Arg(32)->Arg(128)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(childProcess, cli, "cli.bin", cliMerge)
         ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(childProcess, window, "window.bin", windowMerge)
@@ -136,8 +137,8 @@ int main(int argc, char **argv)
             { name("childProcess/window", 512, 5), catSync, "<= 2 (same durability)" },
             { name("childProcess/cli", 512, 5), cat, "no sync in the baseline" },
             { name("childProcess/window", 512, 5), cat, "no sync in the baseline" },
-            { name("singlePass", 128, 3), name("singlePass", 32, 3), "256 MiB against 64 MiB, linear: 4" },
-            { name("singlePass", 512, 3), name("singlePass", 32, 3), "1 GiB against 64 MiB: <= 20" },
+            { name("inProcess", 128, 3), name("inProcess", 32, 3), "256 MiB against 64 MiB, linear: 4" },
+            { name("inProcess", 512, 3), name("inProcess", 32, 3), "1 GiB against 64 MiB: <= 20" },
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -6,7 +6,7 @@
 #include "mergerequest.h"
 #include "platform.h"
 #include "progressline.h"
-#include "singlepassmerge.h"
+#include "layoutmerge.h"
 
 #include <QFileInfo>
 #include <QTextStream>

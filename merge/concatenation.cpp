@@ -6,7 +6,7 @@
 #include "imagesink.h"
 #include "mergeprogress.h"
 #include "mergeplan.h"
-#include "singlepassmerge.h"
+#include "layoutmerge.h"
 
 #include <QFile>
 #include <QFileInfo>

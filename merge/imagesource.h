@@ -28,6 +28,7 @@ public:
     bool open() { return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
     bool read(char *data, qint64 length) override { return file.read(data, length) == length; }
     bool seek(qint64 position) { return file.seek(position); }
+    qint64 size() const { return file.size(); }
     bool endsHere() override { return file.size() == file.pos(); }
     int handle() const { return file.handle(); }
 

@@ -100,6 +100,26 @@ namespace {
 // Cancel stay responsive.
 constexpr qint64 KernelPiece = qint64(8) << 20;
 
+} // namespace
+
+StreamStatus moveRestOfFile(FileSource &input, QFileDevice &output, PieceStream &stream,
+                            qint64 length, const Progress &progress)
+{
+    for (qint64 done = stream.position(); done < length;) {
+        const qint64 moved = copyInKernel(input.handle(), output.handle(), qMin(length - done, KernelPiece));
+        if (moved < 0 && done == stream.position())
+            return stream.copy(input, length - done);
+        if (moved <= 0)
+            return moved < 0 ? StreamStatus::ShortWrite : StreamStatus::ShortRead;
+        done += moved;
+        if (progress && !progress(done))
+            return StreamStatus::Cancelled;
+    }
+    return input.size() == length ? StreamStatus::Ok : StreamStatus::ShortRead;
+}
+
+namespace {
+
 // Copies source to output with edit applied. Only the first piece, which holds the header
 // block, passes through this program; the rest does not change and moves inside the kernel
 // where it can, else through the piece loop.
@@ -117,17 +137,7 @@ StreamStatus copyEditingFirstPiece(const QString &source, QFileDevice &output,
         return status;
     if (!output.flush())
         return StreamStatus::ShortWrite;
-    for (qint64 done = stream.position(); done < length;) {
-        const qint64 moved = copyInKernel(input.handle(), output.handle(), qMin(length - done, KernelPiece));
-        if (moved < 0 && done == stream.position())
-            return stream.copy(input, length - done);
-        if (moved <= 0)
-            return moved < 0 ? StreamStatus::ShortWrite : StreamStatus::ShortRead;
-        done += moved;
-        if (progress && !progress(done))
-            return StreamStatus::Cancelled;
-    }
-    return QFileInfo(source).size() == length ? StreamStatus::Ok : StreamStatus::ShortRead;
+    return moveRestOfFile(input, output, stream, length, progress);
 }
 
 } // namespace

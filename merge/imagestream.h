@@ -6,8 +6,10 @@
 
 #include <functional>
 
+class FileSource;
 class ImageSink;
 class ImageSource;
+class QFileDevice;
 
 // The largest piece in which a file is read or written at once.
 constexpr qint64 ChunkSize = 32000000;
@@ -66,6 +68,13 @@ private:
     quint32 checksum = 0;
     qint64 offset = 0;
 };
+
+// Moves the rest of input, after the stream.position() bytes that went through stream, up to
+// length bytes, to output inside the kernel where it can (the bytes never reach this program),
+// else through stream. Output must be flushed; a file that is not length bytes long is a
+// ShortRead.
+StreamStatus moveRestOfFile(FileSource &input, QFileDevice &output, PieceStream &stream,
+                            qint64 length, const Progress &progress);
 
 // The checksum of the length bytes of source, each piece passed to edit first when one is given.
 StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &edit,

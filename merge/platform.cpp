@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 
@@ -61,6 +62,12 @@ qint64 copyInKernel(int in, int out, qint64 length)
     Q_UNUSED(length);
     return -1;
 #endif
+}
+
+QString descriptorPath(int fd)
+{
+    const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    return QFileInfo::exists(path) ? path : QString();
 }
 
 bool syncToDisk(int fd)

@@ -1,7 +1,7 @@
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
-#include <QtGlobal>
+#include <QString>
 
 // The few operating-system calls Qt has no portable form for, each with a plain fallback.
 
@@ -20,6 +20,10 @@ void ignoreBrokenPipes();
 // kernel. Returns the bytes copied (0 at the end of in), or -1 where the kernel cannot do it for
 // these files; the caller then moves the bytes itself.
 qint64 copyInKernel(int in, int out, qint64 length);
+
+// A path that opens the file behind an open descriptor anew, with a mode of its own (for
+// reading back a file that was opened for writing only); empty where there is no such path.
+QString descriptorPath(int fd);
 
 // Writes the file's data to the disk before it counts (fdatasync); true where there is no such
 // call, after Qt has flushed its own buffer.

@@ -5,7 +5,7 @@
 #include "headerblock.h"
 #include "imagestream.h"
 #include "mergeplan.h"
-#include "singlepassmerge.h"
+#include "layoutmerge.h"
 #include "testsupport.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "dialogdriver.h"
 #include "imagestream.h"
-#include "singlepassmerge.h"
+#include "layoutmerge.h"
 #include "mainwindow.h"
 #include "testsupport.h"
 #include "windowactions.h"

@@ -1,5 +1,5 @@
-#ifndef SINGLEPASSMERGE_H
-#define SINGLEPASSMERGE_H
+#ifndef LAYOUTMERGE_H
+#define LAYOUTMERGE_H
 
 #include "imageformat.h"
 #include "imagestream.h"
@@ -25,10 +25,11 @@ struct MergeOutput
 // Walks a layout through stream: 0xFF up to each image's start, the image, 0xFF up to padTo.
 StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage);
 
-// Writes the merged image of a checked layout. A raw image on a seekable target is written in
-// one pass, its header patched before the commit; anything else (a pipe, a hex or S-record
-// encoding) is checksummed in a first pass so that the header goes out in order. Progress
-// counts the bytes of the image, each pass weighing half when there are two.
+// Writes the merged image of a checked layout. Raw files into a raw regular target are moved
+// inside the kernel, the checksum is read back from the target and the header patched before
+// the commit. Anything else (a pipe, a device, a hex or S-record encoding) is checksummed in a
+// first pass so that the header goes out in order. Progress counts the bytes of the image, each
+// pass weighing half when there are two.
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
                          const Progress &progress = {});
 

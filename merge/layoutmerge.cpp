@@ -1,0 +1,155 @@
+#include "layoutmerge.h"
+#include "filechecksum.h"
+#include "headerblock.h"
+#include "imagesink.h"
+#include "imagesource.h"
+#include "outputtarget.h"
+#include "platform.h"
+
+#include <QFileInfo>
+
+StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage)
+{
+    for (int i = 0; i < layout.images.size(); ++i) {
+        const ImagePlacement &image = layout.images[i];
+        StreamStatus status = stream.fill(image.start - stream.position());
+        if (status != StreamStatus::Ok)
+            return status;
+        const std::unique_ptr<ImageSource> source = openImageSource(image.path, image.decoded);
+        status = source ? stream.copy(*source, image.size) : StreamStatus::SourceUnreadable;
+        if (status == StreamStatus::SourceUnreadable || status == StreamStatus::ShortRead)
+            *failedImage = i;
+        if (status != StreamStatus::Ok)
+            return status;
+    }
+    return stream.fill(layout.padTo - stream.position());
+}
+
+namespace {
+
+bool patchHeader(QIODevice &device, qint64 length, quint32 crc)
+{
+    const qint64 count = headerBytesWithin(length);
+    if (count == 0)
+        return true;
+    const QByteArray block = headerBlockBytes(static_cast<quint32>(length), crc);
+    return device.seek(HeaderOffset) && device.write(block.constData(), count) == count;
+}
+
+Progress scaled(const Progress &progress, qint64 before, int passes)
+{
+    if (!progress)
+        return {};
+    return [progress, before, passes](qint64 done) { return progress((before + done) / passes); };
+}
+
+// The files of a raw layout go into a regular target inside the kernel, and the checksum is
+// read back from what landed there, which costs less than a pass through this program.
+bool canWriteInKernel(const MergeLayout &layout, const MergeOutput &output, OutputTarget &target)
+{
+    if (output.format != ImageFormat::Binary || !target.canSeek())
+        return false;
+    for (const ImagePlacement &image : layout.images) {
+        if (image.decoded)
+            return false;
+    }
+    return QFileInfo(descriptorPath(target.device().handle())).isFile();
+}
+
+// Writes 0xFF from position to end; progress counts from the start of the image.
+StreamStatus fillGap(RawSink &sink, qint64 position, qint64 end, const Progress &progress)
+{
+    PieceStream gap(&sink, {}, scaled(progress, position, 1));
+    return gap.fill(end - position);
+}
+
+StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
+                                const Progress &progress, int *failedImage)
+{
+    RawSink sink(device);
+    qint64 position = 0;
+    for (int i = 0; i < layout.images.size(); ++i) {
+        const ImagePlacement &image = layout.images[i];
+        StreamStatus status = fillGap(sink, position, image.start, progress);
+        if (status != StreamStatus::Ok)
+            return status;
+        if (!device.flush())
+            return StreamStatus::ShortWrite;
+        const Progress within = scaled(progress, image.start, 1);
+        FileSource input(image.path);
+        PieceStream bulk(&sink, {}, within);
+        status = input.open() ? moveRestOfFile(input, device, bulk, image.size, within)
+                              : StreamStatus::SourceUnreadable;
+        if (status == StreamStatus::SourceUnreadable || status == StreamStatus::ShortRead)
+            *failedImage = i;
+        if (status != StreamStatus::Ok)
+            return status;
+        position = image.start + image.size;
+        // The device's own position has not seen the bytes that the kernel moved.
+        if (!device.seek(position))
+            return StreamStatus::ShortWrite;
+    }
+    return fillGap(sink, position, layout.padTo, progress);
+}
+
+// Sets the header block to 0xFF where it lies within the image, as it is checksummed.
+bool eraseHeaderBlock(QFileDevice &device, qint64 length)
+{
+    const qint64 count = headerBytesWithin(length);
+    const QByteArray erased(int(count), '\xFF');
+    return count == 0 || (device.seek(HeaderOffset) && device.write(erased) == count);
+}
+
+StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
+                           const Progress &progress, MergeOutcome &outcome)
+{
+    QFileDevice &device = target.device();
+    const StreamStatus status = moveLayoutInKernel(layout, device, progress, &outcome.failedImage);
+    if (status != StreamStatus::Ok)
+        return status;
+    if (!eraseHeaderBlock(device, outcome.length) || !device.flush()
+        || checksumFile(descriptorPath(device.handle()), outcome.length, {}, &outcome.crc)
+                != StreamStatus::Ok)
+        return StreamStatus::ShortWrite;
+    return patchHeader(device, outcome.length, outcome.crc) ? StreamStatus::Ok
+                                                            : StreamStatus::ShortWrite;
+}
+
+StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &output,
+                              OutputTarget &target, const Progress &progress,
+                              MergeOutcome &outcome)
+{
+    PieceStream check(nullptr, clearingHeader(), scaled(progress, 0, 2));
+    StreamStatus status = streamLayout(check, layout, &outcome.failedImage);
+    if (status != StreamStatus::Ok)
+        return status;
+    outcome.crc = check.crc();
+    const std::unique_ptr<ImageSink> sink =
+            makeSink(output.format, target.device(), output.firstAddress);
+    PieceStream write(sink.get(), stampingHeader(outcome.length, outcome.crc),
+                      scaled(progress, outcome.length, 2));
+    status = streamLayout(write, layout, &outcome.failedImage);
+    if (status == StreamStatus::Ok && !sink->finish())
+        status = StreamStatus::ShortWrite;
+    return status;
+}
+
+} // namespace
+
+MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
+                         const Progress &progress)
+{
+    MergeOutcome outcome;
+    outcome.length = mergedLength(layout);
+    OutputTarget target(output.path);
+    if (!target.open()) {
+        outcome.status = StreamStatus::TargetUnwritable;
+        return outcome;
+    }
+    outcome.status = canWriteInKernel(layout, output, target)
+            ? writeInKernel(layout, target, progress, outcome)
+            : writeInTwoPasses(layout, output, target, progress, outcome);
+    if (outcome.status == StreamStatus::Ok)
+        outcome.status = target.commit();
+    return outcome;
+}
