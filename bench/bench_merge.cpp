@@ -3,8 +3,11 @@
 #include "layoutmerge.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -40,14 +43,16 @@ QString freshOutput(const char *name)
     return path;
 }
 
+constexpr const char *CatSync = "cat \"$0\" \"$1\" >\"$2\" && sync \"$2\"";
+
 void runShell(const QString &script, const Inputs &images, const QString &output)
 {
     QProcess::execute(QStringLiteral("sh"),
                       { QStringLiteral("-c"), script, images.first, images.second, output });
 }
 
-// The baselines: cat alone, and cat with the durability of an atomic replace (the data
-// reaches the disk before it counts).
+// The baselines: cat alone, and cat with the durability of an atomic replace (CatSync: the
+// data reaches the disk before it counts).
 void shellCopy(benchmark::State &state, const char *script)
 {
     const Inputs images = inputs(state);
@@ -76,21 +81,46 @@ void inProcess(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * 2 * images.size);
 }
 
+double secondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 // The command line and the real window, each in a process of its own as the baselines are:
 // quorvel-cli merge, and the window driven as a user would (select both images, keep the
-// proposed offset, press "Start merging", answer the save dialog).
+// proposed offset, press "Start merging", answer the save dialog). The disk's speed drifts over
+// a run, so cat + sync is timed again beside every iteration, in alternating order, and
+// reported as this benchmark's own baseline.
 void childProcess(benchmark::State &state, const char *name,
                   QStringList (*command)(const Inputs &, const QString &))
 {
     const Inputs images = inputs(state);
+    double baseline = 0;
+    bool baselineFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
+        const auto timeBaseline = [&] {
+            const QString output = freshOutput("cat.bin");
+            baseline += secondsOf([&] { runShell(QString::fromLatin1(CatSync), images, output); });
+        };
+        if (baselineFirst)
+            timeBaseline();
         const QString output = freshOutput(name);
-        state.ResumeTiming();
         const QStringList call = command(images, output);
-        if (QProcess::execute(call.first(), call.mid(1)) != 0)
+        bool merged = false;
+        state.SetIterationTime(secondsOf([&] {
+            merged = QProcess::execute(call.first(), call.mid(1)) == 0;
+        }));
+        if (!merged)
             state.SkipWithError("the merge failed");
+        if (!baselineFirst)
+            timeBaseline();
+        baselineFirst = !baselineFirst;
     }
+    state.counters[RatioReporter::PairedBaseline] =
+            benchmark::Counter(baseline, benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(state.iterations() * 2 * images.size);
 }
 
@@ -111,13 +141,13 @@ QStringList windowMerge(const Inputs &images, const QString &output)
 
 BENCHMARK_CAPTURE(shellCopy, cat, "cat \"$0\" \"$1\" >\"$2\"")
         ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(shellCopy, catSync, "cat \"$0\" \"$1\" >\"$2\" && sync \"$2\"")
+BENCHMARK_CAPTURE(shellCopy, catSync, CatSync)
         ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(inProcess)->Arg(32)->Arg(128)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(childProcess, cli, "cli.bin", cliMerge)
-        ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(512)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(childProcess, window, "window.bin", windowMerge)
-        ->Arg(512)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Arg(512)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {
@@ -126,17 +156,20 @@ int main(int argc, char **argv)
     self = QString::fromLocal8Bit(argv[0]);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const auto name = [](const char *fn, int mib, int iterations) {
+    const auto name = [](const char *fn, int mib, int iterations, const char *timing = "real_time") {
         return std::string(fn) + "/" + std::to_string(mib) + "/iterations:" + std::to_string(iterations)
-                + "/real_time";
+                + "/" + timing;
     };
     const std::string cat = name("shellCopy/cat", 512, 5);
-    const std::string catSync = name("shellCopy/catSync", 512, 5);
+    const std::string cli = name("childProcess/cli", 512, 6, "manual_time");
+    const std::string window = name("childProcess/window", 512, 6, "manual_time");
     RatioReporter reporter({
-            { name("childProcess/cli", 512, 5), catSync, "<= 1.2 (same durability)" },
-            { name("childProcess/window", 512, 5), catSync, "<= 2 (same durability)" },
-            { name("childProcess/cli", 512, 5), cat, "no sync in the baseline" },
-            { name("childProcess/window", 512, 5), cat, "no sync in the baseline" },
+            { cli, RatioReporter::pairedBaselineOf(cli), "<= 1.2 (cat + sync beside each run)" },
+            { window, RatioReporter::pairedBaselineOf(window), "<= 2 (cat + sync beside each run)" },
+            { cli, name("shellCopy/catSync", 512, 5), "cat + sync in a run of its own" },
+            { window, name("shellCopy/catSync", 512, 5), "cat + sync in a run of its own" },
+            { cli, cat, "no sync in the baseline" },
+            { window, cat, "no sync in the baseline" },
             { name("inProcess", 128, 3), name("inProcess", 32, 3), "256 MiB against 64 MiB, linear: 4" },
             { name("inProcess", 512, 3), name("inProcess", 32, 3), "1 GiB against 64 MiB: <= 20" },
     });

@@ -22,12 +22,24 @@ public:
 
     explicit RatioReporter(std::vector<Ratio> ratios) : ratios(std::move(ratios)) { }
 
+    // A benchmark that times its baseline beside its own iterations reports the baseline's
+    // seconds per iteration in this counter; pairedBaselineOf names it for a Ratio.
+    static constexpr const char *PairedBaseline = "baseline_s";
+    static std::string pairedBaselineOf(const std::string &subject)
+    {
+        return subject + " (its baseline)";
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime()
-                        / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            seconds[run.benchmark_name()] = run.GetAdjustedRealTime()
+                    / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const auto paired = run.counters.find(PairedBaseline);
+            if (paired != run.counters.end())
+                seconds[pairedBaselineOf(run.benchmark_name())] = paired->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
