@@ -1,11 +1,15 @@
 #include "textrecordsink.h"
+#include "platform.h"
 
-#include <QIODevice>
+#include <QFileDevice>
 
 namespace {
 
 constexpr int TextPiece = 1 << 20;
 constexpr int LongestRecord = 2 * (TextRecordSink::RecordBytes + 8) + 8;
+// The text is nearly three times the image; the disk starts on each such share of it while the
+// rest is still being encoded, instead of all of it at the final sync.
+constexpr qint64 WritebackPiece = qint64(8) << 20;
 
 } // namespace
 
@@ -40,6 +44,20 @@ bool TextRecordSink::finish()
 bool TextRecordSink::writeText()
 {
     failed = failed || device.write(text.constData(), used) != used;
+    sinceWriteback += used;
     used = 0;
+    if (!failed && sinceWriteback >= WritebackPiece)
+        startWritebackOfText();
     return !failed;
+}
+
+void TextRecordSink::startWritebackOfText()
+{
+    sinceWriteback = 0;
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    if (!file)
+        return;
+    failed = !file->flush();
+    if (!failed)
+        startWriteback(file->handle());
 }

@@ -28,10 +28,12 @@ protected:
 
 private:
     bool writeText();
+    void startWritebackOfText();
 
     QIODevice &device;
     QByteArray text;
     int used = 0;
+    qint64 sinceWriteback = 0;
     quint64 address;
     bool failed = false;
 };

@@ -70,6 +70,15 @@ QString descriptorPath(int fd)
     return QFileInfo::exists(path) ? path : QString();
 }
 
+void startWriteback(int fd)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+#endif
+}
+
 bool syncToDisk(int fd)
 {
 #ifdef Q_OS_UNIX

@@ -25,6 +25,10 @@ qint64 copyInKernel(int in, int out, qint64 length);
 // reading back a file that was opened for writing only); empty where there is no such path.
 QString descriptorPath(int fd);
 
+// Asks the kernel to start writing the file's dirty pages to the disk now, without waiting, so
+// that a later sync has less left to wait for. Does nothing where there is no such call.
+void startWriteback(int fd);
+
 // Writes the file's data to the disk before it counts (fdatasync); true where there is no such
 // call, after Qt has flushed its own buffer.
 bool syncToDisk(int fd);
