@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QVector>
 #include <QtEndian>
 
@@ -135,6 +136,13 @@ inline bool makeNullDevice(const QString &path)
 inline bool makeFifo(const QString &path)
 {
     return ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0;
+}
+
+// True once process has ended. It may have ended already, noticed while a dialog's event loop
+// ran, and waitForFinished() is false for a process that is no longer running.
+inline bool hasEnded(QProcess &process)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(10000);
 }
 
 // What stands at path, without following a link: "missing", "regular", "symlink",

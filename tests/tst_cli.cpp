@@ -291,7 +291,7 @@ void CliTest::targetKinds()
             : expectedMergedImage({ readFile(a), readFile(b) }, { 0, 0x1000 });
     QCOMPARE(kindOf(target), kind == "new" ? QStringLiteral("regular") : kind);
     if (kind == "fifo") {
-        QVERIFY(reader.waitForFinished(10000));
+        QVERIFY(hasEnded(reader));
         QVERIFY(reader.readAllStandardOutput() == expected);
     } else if (kind != "chardev") {
         QVERIFY(readFile(kind == "symlink" ? linked : target) == expected);

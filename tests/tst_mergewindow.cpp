@@ -450,7 +450,7 @@ void MergeWindowTest::outputThatIsNoFile()
     QCOMPARE(kindOf(output), kind == "fifo" ? QStringLiteral("fifo") : QStringLiteral("chardev"));
     QCOMPARE(scratchEntries(), QStringList());
     if (kind == "fifo") {
-        QVERIFY(reader.waitForFinished(10000));
+        QVERIFY(hasEnded(reader));
         QVERIFY(reader.readAllStandardOutput() == expectedImage(pattern(1000, 1), pattern(300, 2), 1000));
     }
     if (message == Complete)
