@@ -45,7 +45,7 @@ private:
     int appendToScratch(const MergeLayout &layout);
     int stampAndWriteOutput();
     int writeAddressFile();
-    void removeScratchFiles();
+    void removeScratchFiles(const QString &keep);
 
     Ui::MainWindow *ui;
     QString firstBinPath;

@@ -59,10 +59,12 @@ bool MainWindow::checkMergeInputs()
     return false;
 }
 
-void MainWindow::removeScratchFiles()
+void MainWindow::removeScratchFiles(const QString &keep)
 {
-    removeFileIfPresent(firstCopyPath);
-    removeFileIfPresent(scratchPath);
+    for (const QString &path : { firstCopyPath, scratchPath }) {
+        if (!isSameFile(path, keep))
+            removeFileIfPresent(path);
+    }
 }
 
 void MainWindow::on_pushButton_Merge_clicked()
@@ -81,7 +83,8 @@ void MainWindow::on_pushButton_Merge_clicked()
         status = buildMergedScratch();
     if (status == 0)
         status = stampAndWriteOutput();
-    removeScratchFiles();
+    // An output chosen under a scratch file's name is the merged image by now.
+    removeScratchFiles(status == 0 ? outputPath : QString());
     mergeProgress->finish();
     if (status == -2)
         showMessage(QStringLiteral("The bin file merge failed!"));

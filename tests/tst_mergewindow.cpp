@@ -55,6 +55,8 @@ private slots:
     void listingUsesTheBytesMerged();
 
     void scratchFilesAndTheirNames();
+    void outputNamedAsAScratchFile_data();
+    void outputNamedAsAScratchFile();
     void longMergeShowsProgress_data();
     void longMergeShowsProgress();
 
@@ -491,6 +493,28 @@ void MergeWindowTest::scratchFilesAndTheirNames()
     QCOMPARE(driver->messages(), QStringList { Complete });
     QVERIFY(readFile(path(QStringLiteral("fw.bin"))) == expectedImage(pattern(1000, 1), pattern(300, 2), 1000));
     QCOMPARE(scratchEntries(), QStringList());
+}
+
+void MergeWindowTest::outputNamedAsAScratchFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the concatenation") << "temp.bin";
+    QTest::newRow("the working copy") << "tempfirst.bin";
+}
+
+// Clearing the scratch files away at the end must not take the output with them.
+void MergeWindowTest::outputNamedAsAScratchFile()
+{
+    QFETCH(QString, name);
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 1000, 1);
+    const QString second = writeImage(path(QStringLiteral("second.bin")), 300, 2);
+    select(first, second);
+    mergeInto(path(QStringLiteral("temp/") + name));
+
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    QVERIFY(readFile(path(QStringLiteral("temp/") + name))
+            == expectedImage(pattern(1000, 1), pattern(300, 2), 1000));
+    QCOMPARE(scratchEntries(), QStringList({ "Vantrel_Flash-Addr.txt", name }));
 }
 
 void MergeWindowTest::longMergeShowsProgress_data()
