@@ -151,6 +151,10 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
     outcome.status = canWriteInKernel(layout, output, target)
             ? writeInKernel(layout, target, progress, outcome)
             : writeInTwoPasses(layout, output, target, progress, outcome);
+    // A last chance to stop before the replacement counts: the checksum's read-back and the
+    // header come after the last piece was reported.
+    if (outcome.status == StreamStatus::Ok && progress && !progress(outcome.length))
+        outcome.status = StreamStatus::Cancelled;
     if (outcome.status == StreamStatus::Ok)
         outcome.status = target.commit();
     return outcome;

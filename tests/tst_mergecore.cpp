@@ -46,6 +46,8 @@ private slots:
     void layout();
     void imageThatChangedSize_data();
     void imageThatChangedSize();
+    void stoppedMerge_data();
+    void stoppedMerge();
     void listing_data();
     void listing();
 };
@@ -364,6 +366,39 @@ void MergeCoreTest::imageThatChangedSize()
     const MergeOutcome outcome = mergeImages(plan, { output });
     QCOMPARE(outcome.status, StreamStatus::ShortRead);
     QCOMPARE(outcome.failedImage, 1);
+    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+void MergeCoreTest::stoppedMerge_data()
+{
+    // The callback asks to stop at the times-th report of at least stopAt bytes.
+    QTest::addColumn<qint64>("stopAt");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<int>("format");
+    QTest::newRow("raw, in the first image") << qint64(1) << 1 << int(ImageFormat::Binary);
+    QTest::newRow("raw, once every byte is written") << qint64(3000) << 2 << int(ImageFormat::Binary);
+    QTest::newRow("Intel HEX, once every byte is written") << qint64(3000) << 2 << int(ImageFormat::IntelHex);
+}
+
+// Until the replacement counts, a stop leaves the output as it was, even after the last piece.
+void MergeCoreTest::stoppedMerge()
+{
+    QFETCH(qint64, stopAt);
+    QFETCH(int, times);
+    QFETCH(int, format);
+    QTemporaryDir dir;
+    const QString first = writeImage(dir.filePath(QStringLiteral("a.bin")), 1000, 1);
+    const QString second = writeImage(dir.filePath(QStringLiteral("b.bin")), 1000, 2);
+    const QString output = dir.filePath(QStringLiteral("out"));
+    QVERIFY(writeFile(output, "previous image"));
+    MergeLayout plan;
+    plan.images = { { first, 0, 1000 }, { second, 2000, 1000 } };
+
+    int seen = 0;
+    const auto stop = [&](qint64 done) { return done < stopAt || ++seen < times; };
+    const MergeOutcome outcome = mergeImages(plan, { output, ImageFormat(format) }, stop);
+    QCOMPARE(outcome.status, StreamStatus::Cancelled);
     QCOMPARE(readFile(output), QByteArray("previous image"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
