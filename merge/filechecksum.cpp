@@ -1,6 +1,5 @@
 #include "filechecksum.h"
 #include "crc32.h"
-#include "filehelpers.h"
 #include "imagesource.h"
 
 #include <QThread>
@@ -64,8 +63,6 @@ void checksumSegment(const QString &path, const PieceEdit &edit, Segment *segmen
 
 StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc)
 {
-    if (!isRegularFile(path))
-        return StreamStatus::SourceUnreadable;
     std::vector<Segment> segments = splitIntoSegments(length);
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < segments.size(); ++i)

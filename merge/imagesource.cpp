@@ -27,13 +27,16 @@ private:
 
 } // namespace
 
+bool FileSource::open()
+{
+    return isRegularFile(file.fileName()) && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
 std::unique_ptr<ImageSource> openImageSource(const QString &path,
                                              std::shared_ptr<const SparseImage> decoded)
 {
     if (decoded)
         return std::make_unique<DecodedSource>(std::move(decoded));
-    if (!isRegularFile(path))
-        return nullptr;
     auto source = std::make_unique<FileSource>(path);
     return source->open() ? std::move(source) : nullptr;
 }

@@ -25,7 +25,9 @@ class FileSource : public ImageSource
 {
 public:
     explicit FileSource(const QString &path) : file(path) { }
-    bool open() { return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    // False for anything but a regular file, which is never opened: a FIFO or a device could
+    // block or never end.
+    bool open();
     bool read(char *data, qint64 length) override { return file.read(data, length) == length; }
     bool seek(qint64 position) { return file.seek(position); }
     qint64 size() const { return file.size(); }
@@ -36,8 +38,8 @@ private:
     QFile file;
 };
 
-// Opens the decoded records when there are any, else the file at path, which must be a regular
-// file: a FIFO or a device could block or never end. Null when it cannot be opened.
+// Opens the decoded records when there are any, else the regular file at path. Null when it
+// cannot be opened.
 std::unique_ptr<ImageSource> openImageSource(const QString &path,
                                              std::shared_ptr<const SparseImage> decoded = {});
 

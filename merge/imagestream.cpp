@@ -127,7 +127,7 @@ StreamStatus copyEditingFirstPiece(const QString &source, QFileDevice &output,
                                    const PieceEdit &edit, const Progress &progress)
 {
     FileSource input(source);
-    if (!isRegularFile(source) || !input.open())
+    if (!input.open())
         return StreamStatus::SourceUnreadable;
     const qint64 length = QFileInfo(source).size();
     RawSink sink(output);

@@ -1,6 +1,5 @@
 #include "layoutmerge.h"
 #include "filechecksum.h"
-#include "filehelpers.h"
 #include "headerblock.h"
 #include "imagesink.h"
 #include "imagesource.h"
@@ -79,9 +78,8 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
         const Progress within = scaled(progress, image.start, 1);
         FileSource input(image.path);
         PieceStream bulk(&sink, {}, within);
-        status = isRegularFile(image.path) && input.open()
-                ? moveRestOfFile(input, device, bulk, image.size, within)
-                : StreamStatus::SourceUnreadable;
+        status = input.open() ? moveRestOfFile(input, device, bulk, image.size, within)
+                              : StreamStatus::SourceUnreadable;
         if (status == StreamStatus::SourceUnreadable || status == StreamStatus::ShortRead)
             *failedImage = i;
         if (status != StreamStatus::Ok)
