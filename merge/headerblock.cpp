@@ -1,5 +1,6 @@
 #include "headerblock.h"
 
+#include <QIODevice>
 #include <QtEndian>
 
 #include <cstring>
@@ -7,6 +8,13 @@
 qint64 headerBytesWithin(qint64 imageLength)
 {
     return qBound<qint64>(0, imageLength - HeaderOffset, HeaderBlockSize);
+}
+
+bool writeHeaderBlock(QIODevice &device, qint64 imageLength, const QByteArray &block)
+{
+    const qint64 count = headerBytesWithin(imageLength);
+    return count == 0
+            || (device.seek(HeaderOffset) && device.write(block.constData(), count) == count);
 }
 
 void clearHeaderBlock(char *data, qint64 length)

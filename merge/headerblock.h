@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 // The 12-byte block near the start of an image: length, CRC and inverted CRC, little-endian.
 constexpr qint64 HeaderOffset = 372;
 constexpr qint64 HeaderBlockSize = 12;
@@ -24,5 +26,9 @@ void overlayHeaderBlock(char *piece, qint64 pieceOffset, qint64 pieceLength,
 
 // How many header bytes fall inside an image of imageLength bytes.
 qint64 headerBytesWithin(qint64 imageLength);
+
+// Writes the part of the 12-byte block that falls inside an image of imageLength bytes at its
+// place in device; true when there is no such part.
+bool writeHeaderBlock(QIODevice &device, qint64 imageLength, const QByteArray &block);
 
 #endif

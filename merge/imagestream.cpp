@@ -182,11 +182,8 @@ StreamStatus moveStampedImage(const QString &source, const QString &target, quin
     if (!image.open(QIODevice::ReadWrite))
         return StreamStatus::SourceUnreadable;
     const qint64 length = image.size();
-    const qint64 count = headerBytesWithin(length);
     const QByteArray block = headerBlockBytes(static_cast<quint32>(length), crc);
-    if (count > 0 && (!image.seek(HeaderOffset) || image.write(block.constData(), count) != count))
-        return StreamStatus::ShortWrite;
-    if (!image.flush() || !syncToDisk(image.handle()))
+    if (!writeHeaderBlock(image, length, block) || !image.flush() || !syncToDisk(image.handle()))
         return StreamStatus::ShortWrite;
     image.close();
     // The replacement keeps what the old file allowed, as a replacing save does.

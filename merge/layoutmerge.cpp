@@ -27,15 +27,6 @@ StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *f
 
 namespace {
 
-bool patchHeader(QIODevice &device, qint64 length, quint32 crc)
-{
-    const qint64 count = headerBytesWithin(length);
-    if (count == 0)
-        return true;
-    const QByteArray block = headerBlockBytes(static_cast<quint32>(length), crc);
-    return device.seek(HeaderOffset) && device.write(block.constData(), count) == count;
-}
-
 Progress scaled(const Progress &progress, qint64 before, int passes)
 {
     if (!progress)
@@ -92,14 +83,6 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
     return fillGap(sink, position, layout.padTo, progress);
 }
 
-// Sets the header block to 0xFF where it lies within the image, as it is checksummed.
-bool eraseHeaderBlock(QFileDevice &device, qint64 length)
-{
-    const qint64 count = headerBytesWithin(length);
-    const QByteArray erased(int(count), '\xFF');
-    return count == 0 || (device.seek(HeaderOffset) && device.write(erased) == count);
-}
-
 StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
                            const Progress &progress, MergeOutcome &outcome)
 {
@@ -107,12 +90,15 @@ StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
     const StreamStatus status = moveLayoutInKernel(layout, device, progress, &outcome.failedImage);
     if (status != StreamStatus::Ok)
         return status;
-    if (!eraseHeaderBlock(device, outcome.length) || !device.flush()
+    // The header block is 0xFF while the checksum is read back, as the checksum requires.
+    const QByteArray erased(HeaderBlockSize, '\xFF');
+    if (!writeHeaderBlock(device, outcome.length, erased) || !device.flush()
         || checksumFile(descriptorPath(device.handle()), outcome.length, {}, &outcome.crc)
                 != StreamStatus::Ok)
         return StreamStatus::ShortWrite;
-    return patchHeader(device, outcome.length, outcome.crc) ? StreamStatus::Ok
-                                                            : StreamStatus::ShortWrite;
+    const QByteArray stamped = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
+    return writeHeaderBlock(device, outcome.length, stamped) ? StreamStatus::Ok
+                                                             : StreamStatus::ShortWrite;
 }
 
 StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &output,
