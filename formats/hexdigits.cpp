@@ -15,6 +15,14 @@ int digitValue(char c)
 
 } // namespace
 
+quint8 byteSum(const QByteArray &bytes)
+{
+    quint8 sum = 0;
+    for (const char byte : bytes)
+        sum += static_cast<quint8>(byte);
+    return sum;
+}
+
 bool decodeHexPairs(const char *text, int length, QByteArray *bytes)
 {
     if (length % 2 != 0)

@@ -26,6 +26,9 @@ inline char *putHexByte(char *out, unsigned byte)
     return out + 2;
 }
 
+// The sum of the bytes modulo 256, from which both formats derive a record's checksum.
+quint8 byteSum(const QByteArray &bytes);
+
 // The bytes spelt by text as hexadecimal pairs, either case; false for an odd count or a
 // character that is no hexadecimal digit.
 bool decodeHexPairs(const char *text, int length, QByteArray *bytes);

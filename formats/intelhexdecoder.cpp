@@ -6,14 +6,6 @@ namespace {
 enum RecordType { Data = 0, End = 1, SegmentAddress = 2, StartSegment = 3, LinearAddress = 4,
                   StartLinear = 5 };
 
-quint8 checksumOf(const QByteArray &bytes)
-{
-    quint8 sum = 0;
-    for (const char byte : bytes)
-        sum += static_cast<quint8>(byte);
-    return sum;
-}
-
 // The fixed data length of every record type but Data; -1 for an unknown type.
 int fixedLengthOf(int type)
 {
@@ -42,7 +34,7 @@ QString IntelHexDecoder::take(const QByteArray &line)
         return QStringLiteral("not a sequence of hexadecimal digit pairs");
     if (bytes.size() < 5 || bytes.size() != static_cast<quint8>(bytes[0]) + 5)
         return QStringLiteral("the record's length does not match its byte count");
-    if (checksumOf(bytes) != 0)
+    if (byteSum(bytes) != 0)
         return QStringLiteral("wrong checksum");
 
     const int type = static_cast<quint8>(bytes[3]);

@@ -23,10 +23,7 @@ QString SRecordDecoder::take(const QByteArray &line)
     if (bytes.isEmpty() || bytes.size() != static_cast<quint8>(bytes[0]) + 1
         || bytes.size() < addressLength + 2)
         return QStringLiteral("the record's length does not match its byte count");
-    quint8 sum = 0;
-    for (const char byte : bytes)
-        sum += static_cast<quint8>(byte);
-    if (sum != 0xFF)
+    if (byteSum(bytes) != 0xFF)
         return QStringLiteral("wrong checksum");
 
     quint64 address = 0;
