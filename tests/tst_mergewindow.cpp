@@ -71,6 +71,7 @@ private:
     QString field(const char *name) const;
     void select(const QString &first, const QString &second = QString());
     void mergeInto(const QString &output);
+    void expectRefusedBeforeSaving(const QString &message, const QString &output);
     QStringList scratchEntries() const;
     QStringList entriesOf(const QString &dir) const;
 
@@ -117,6 +118,20 @@ void MergeWindowTest::mergeInto(const QString &output)
     if (!output.isNull())
         driver->answerFile(output);
     clickButton(*window, "pushButton_Merge");
+}
+
+// Start merging is refused with message before the save dialog opens, and nothing on disk
+// changes: output still holds "previous image", no scratch file and no listing.
+void MergeWindowTest::expectRefusedBeforeSaving(const QString &message, const QString &output)
+{
+    const int dialogsBefore = driver->fileDialogs().size();
+    mergeInto(QString());
+
+    QCOMPARE(driver->messages(), QStringList { message });
+    QCOMPARE(driver->fileDialogs().size(), dialogsBefore);
+    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QCOMPARE(scratchEntries(), QStringList());
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
 }
 
 QStringList MergeWindowTest::entriesOf(const QString &dir) const
@@ -254,14 +269,7 @@ void MergeWindowTest::refusedBeforeTheDialog()
     select(first, second);
     if (!offset.isNull())
         window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(offset);
-    const int dialogsBefore = driver->fileDialogs().size();
-    mergeInto(QString());
-
-    QCOMPARE(driver->messages(), QStringList { message });
-    QCOMPARE(driver->fileDialogs().size(), dialogsBefore);
-    QCOMPARE(readFile(output), QByteArray("previous image"));
-    QCOMPARE(scratchEntries(), QStringList());
-    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+    expectRefusedBeforeSaving(message, output);
 }
 
 void MergeWindowTest::outputIsAnInput_data()
@@ -407,14 +415,7 @@ void MergeWindowTest::inputThatIsNoFile()
 
     select(asSecond ? image : special, asSecond ? special : image);
     window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("1000"));
-    const int dialogsBefore = driver->fileDialogs().size();
-    mergeInto(QString());
-
-    QCOMPARE(driver->messages(), QStringList { ReadFail });
-    QCOMPARE(driver->fileDialogs().size(), dialogsBefore);
-    QCOMPARE(readFile(output), QByteArray("previous image"));
-    QCOMPARE(scratchEntries(), QStringList());
-    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+    expectRefusedBeforeSaving(ReadFail, output);
 }
 
 void MergeWindowTest::outputThatIsNoFile_data()
