@@ -1,11 +1,11 @@
 #include "clirunner.h"
 #include "dialogdriver.h"
 #include "mainwindow.h"
+#include "specialfiles.h"
 #include "testsupport.h"
 #include "windowactions.h"
 
 #include <QLineEdit>
-#include <QLocalServer>
 #include <QtTest>
 
 #include <sys/types.h>
@@ -320,16 +320,9 @@ void CliTest::inputKinds()
     QFETCH(QString, kind);
     QFETCH(QString, command);
     const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
-    QString input = path(QStringLiteral("x.bin"));
     QLocalServer server;
-    if (kind == "fifo")
-        QVERIFY(makeFifo(input));
-    if (kind == "socket")
-        QVERIFY(server.listen(input));
-    if (kind == "chardev")
-        input = QStringLiteral("/dev/zero"); // once merged as an empty image
-    if (kind == "directory")
-        QVERIFY(QDir().mkdir(input));
+    const QString input = makeSpecialFile(kind, path(QStringLiteral("x.bin")), server);
+    QVERIFY(!input.isEmpty());
     const QString out = path(QStringLiteral("out.bin"));
     QVERIFY(writeFile(out, "previous image"));
 

@@ -2,11 +2,11 @@
 #include "imagestream.h"
 #include "layoutmerge.h"
 #include "mainwindow.h"
+#include "specialfiles.h"
 #include "testsupport.h"
 #include "windowactions.h"
 
 #include <QLineEdit>
-#include <QLocalServer>
 #include <QProcess>
 #include <QSettings>
 #include <QTextEdit>
@@ -401,14 +401,9 @@ void MergeWindowTest::inputThatIsNoFile()
 {
     QFETCH(QString, kind);
     QFETCH(bool, asSecond);
-    QString special = path(QStringLiteral("special.bin"));
     QLocalServer server;
-    if (kind == "fifo")
-        QVERIFY(makeFifo(special));
-    if (kind == "socket")
-        QVERIFY(server.listen(special));
-    if (kind == "chardev")
-        special = QStringLiteral("/dev/zero");
+    const QString special = makeSpecialFile(kind, path(QStringLiteral("special.bin")), server);
+    QVERIFY(!special.isEmpty());
     const QString image = writeImage(path(QStringLiteral("image.bin")), 1000, 1);
     const QString output = path(QStringLiteral("fw.bin"));
     QVERIFY(writeFile(output, "previous image"));
