@@ -1,5 +1,5 @@
 #include "benchdata.h"
-#include "crc32.h"
+#include "merge/crc32.h"
 #include "ratioreporter.h"
 
 #include <QProcess>

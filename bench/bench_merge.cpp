@@ -1,6 +1,6 @@
 #include "benchdata.h"
 #include "ratioreporter.h"
-#include "layoutmerge.h"
+#include "merge/layoutmerge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

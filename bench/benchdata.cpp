@@ -1,6 +1,6 @@
 #include "benchdata.h"
 #include "dialogdriver.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "windowactions.h"
 
 #include <QApplication>

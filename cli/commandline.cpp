@@ -1,7 +1,7 @@
-#include "commandline.h"
+#include "cli/commandline.h"
 
-#include "filehelpers.h"
-#include "sparseimage.h"
+#include "io/filehelpers.h"
+#include "formats/sparseimage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

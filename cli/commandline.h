@@ -1,7 +1,7 @@
 #ifndef COMMANDLINE_H
 #define COMMANDLINE_H
 
-#include "imageformat.h"
+#include "formats/imageformat.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "commandline.h"
+#include "cli/commandline.h"
 
-#include "filechecksum.h"
-#include "filehelpers.h"
+#include "merge/filechecksum.h"
+#include "io/filehelpers.h"
 
 #include <QTextStream>
 

@@ -1,7 +1,7 @@
-#include "imageplacement.h"
-#include "commandline.h"
-#include "headerblock.h"
-#include "sparseimage.h"
+#include "cli/imageplacement.h"
+#include "cli/commandline.h"
+#include "merge/headerblock.h"
+#include "formats/sparseimage.h"
 
 #include <QFileInfo>
 

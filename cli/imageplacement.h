@@ -1,8 +1,8 @@
 #ifndef IMAGEPLACEMENT_H
 #define IMAGEPLACEMENT_H
 
-#include "mergeplan.h"
-#include "mergerequest.h"
+#include "merge/mergeplan.h"
+#include "cli/mergerequest.h"
 
 // The layout of a request, the base that hex and S-record files are placed against, or why
 // the request is refused.

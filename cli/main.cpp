@@ -1,5 +1,5 @@
-#include "commandline.h"
-#include "platform.h"
+#include "cli/commandline.h"
+#include "io/platform.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,12 +1,12 @@
-#include "commandline.h"
+#include "cli/commandline.h"
 
-#include "addresslisting.h"
-#include "filehelpers.h"
-#include "imageplacement.h"
-#include "mergerequest.h"
-#include "platform.h"
-#include "progressline.h"
-#include "layoutmerge.h"
+#include "merge/addresslisting.h"
+#include "io/filehelpers.h"
+#include "cli/imageplacement.h"
+#include "cli/mergerequest.h"
+#include "io/platform.h"
+#include "cli/progressline.h"
+#include "merge/layoutmerge.h"
 
 #include <QFileInfo>
 #include <QTextStream>

@@ -1,7 +1,7 @@
-#include "mergerequest.h"
-#include "addresslisting.h"
-#include "commandline.h"
-#include "mergeplan.h"
+#include "cli/mergerequest.h"
+#include "merge/addresslisting.h"
+#include "cli/commandline.h"
+#include "merge/mergeplan.h"
 
 #include <QCommandLineParser>
 

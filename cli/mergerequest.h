@@ -1,7 +1,7 @@
 #ifndef MERGEREQUEST_H
 #define MERGEREQUEST_H
 
-#include "imageformat.h"
+#include "formats/imageformat.h"
 
 #include <QStringList>
 

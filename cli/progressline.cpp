@@ -1,6 +1,6 @@
-#include "progressline.h"
-#include "commandline.h"
-#include "platform.h"
+#include "cli/progressline.h"
+#include "cli/commandline.h"
+#include "io/platform.h"
 
 #include <QTextStream>
 

@@ -1,8 +1,8 @@
-#include "commandline.h"
+#include "cli/commandline.h"
 
-#include "filehelpers.h"
-#include "headerblock.h"
-#include "imagecheck.h"
+#include "io/filehelpers.h"
+#include "merge/headerblock.h"
+#include "merge/imagecheck.h"
 
 #include <QTextStream>
 

@@ -1,4 +1,4 @@
-#include "hexdigits.h"
+#include "formats/hexdigits.h"
 
 namespace {
 

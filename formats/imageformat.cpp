@@ -1,8 +1,8 @@
-#include "imageformat.h"
-#include "intelhexdecoder.h"
-#include "intelhexsink.h"
-#include "srecorddecoder.h"
-#include "srecordsink.h"
+#include "formats/imageformat.h"
+#include "formats/intelhexdecoder.h"
+#include "formats/intelhexsink.h"
+#include "formats/srecorddecoder.h"
+#include "formats/srecordsink.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #ifndef IMAGEFORMAT_H
 #define IMAGEFORMAT_H
 
-#include "recorddecoder.h"
+#include "formats/recorddecoder.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#include "intelhexdecoder.h"
-#include "hexdigits.h"
+#include "formats/intelhexdecoder.h"
+#include "formats/hexdigits.h"
 
 namespace {
 

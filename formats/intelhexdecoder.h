@@ -1,7 +1,7 @@
 #ifndef INTELHEXDECODER_H
 #define INTELHEXDECODER_H
 
-#include "recorddecoder.h"
+#include "formats/recorddecoder.h"
 
 // Intel HEX: data (00), end (01), extended segment (02) and linear (04) addresses; the start
 // addresses (03, 05) say where code runs, not what the flash holds, and are skipped.

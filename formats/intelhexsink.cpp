@@ -1,5 +1,5 @@
-#include "intelhexsink.h"
-#include "hexdigits.h"
+#include "formats/intelhexsink.h"
+#include "formats/hexdigits.h"
 
 void IntelHexSink::appendLine(int type, quint16 offset, const unsigned char *data, int length)
 {

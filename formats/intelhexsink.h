@@ -1,7 +1,7 @@
 #ifndef INTELHEXSINK_H
 #define INTELHEXSINK_H
 
-#include "textrecordsink.h"
+#include "formats/textrecordsink.h"
 
 // Intel HEX: a linear address record (04) before the first data record and wherever the upper
 // 16 address bits change, data records (00), and the end record.

@@ -1,5 +1,4 @@
-#include "recorddecoder.h"
-#include "mergeplan.h"
+#include "formats/recorddecoder.h"
 
 #include <QFile>
 
@@ -24,8 +23,8 @@ QString RecordDecoder::addData(quint64 address, const QByteArray &data)
     if (!image->add(address, data.constData(), data.size()))
         return QString::asprintf("writes address 0x%08llX, which an earlier record wrote",
                                  static_cast<unsigned long long>(address));
-    if (image->span() > MaxImageLength)
-        return QStringLiteral("the data spans more than %1 bytes").arg(MaxImageLength);
+    if (image->span() > MaxDecodedSpan)
+        return QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
     return QString();
 }
 

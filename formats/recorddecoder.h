@@ -1,7 +1,7 @@
 #ifndef RECORDDECODER_H
 #define RECORDDECODER_H
 
-#include "sparseimage.h"
+#include "formats/sparseimage.h"
 
 #include <QString>
 

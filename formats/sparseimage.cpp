@@ -1,4 +1,4 @@
-#include "sparseimage.h"
+#include "formats/sparseimage.h"
 
 #include <cstring>
 

@@ -4,6 +4,13 @@
 #include <QByteArray>
 #include <QMap>
 
+// The highest address of a hex, S-record or ELF file: their addresses are 32 bits.
+constexpr qint64 MaxAddress = 0xFFFFFFFF;
+
+// The widest a decoded file may be from its lowest to its highest address: no more than a
+// signed 32-bit length, the most any image built from it can describe.
+constexpr qint64 MaxDecodedSpan = 2147483647;
+
 // The data records of a hex or S-record file: runs of bytes at their addresses. Memory follows
 // the data, not the span, so a hole between a bootloader and its tables costs nothing.
 class SparseImage

@@ -1,5 +1,5 @@
-#include "srecorddecoder.h"
-#include "hexdigits.h"
+#include "formats/srecorddecoder.h"
+#include "formats/hexdigits.h"
 
 namespace {
 

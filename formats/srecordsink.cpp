@@ -1,5 +1,5 @@
-#include "srecordsink.h"
-#include "hexdigits.h"
+#include "formats/srecordsink.h"
+#include "formats/hexdigits.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #ifndef SRECORDSINK_H
 #define SRECORDSINK_H
 
-#include "textrecordsink.h"
+#include "formats/textrecordsink.h"
 
 // Motorola S-records: an S0 header, S3 data records with 32-bit addresses and an S7
 // termination that carries the first address.

@@ -1,5 +1,5 @@
-#include "textrecordsink.h"
-#include "platform.h"
+#include "formats/textrecordsink.h"
+#include "io/platform.h"
 
 #include <QFileDevice>
 

@@ -1,7 +1,7 @@
 #ifndef TEXTRECORDSINK_H
 #define TEXTRECORDSINK_H
 
-#include "imagesink.h"
+#include "io/imagesink.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "addresslisting.h"
-#include "filehelpers.h"
-#include "outputtarget.h"
+#include "merge/addresslisting.h"
+#include "io/filehelpers.h"
+#include "io/outputtarget.h"
 
 #include <QFileDevice>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 #ifndef ADDRESSLISTING_H
 #define ADDRESSLISTING_H
 
-#include "mergeplan.h"
+#include "merge/mergeplan.h"
 
 // Name of the listing written beside every merged image.
 inline const QString ListingFileName = QStringLiteral("Vantrel_Flash-Addr.txt");

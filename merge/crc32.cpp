@@ -1,7 +1,4 @@
-#include "crc32.h"
-#include "filechecksum.h"
-
-#include <QFileInfo>
+#include "merge/crc32.h"
 
 #include <isa-l/crc.h>
 
@@ -54,12 +51,4 @@ quint32 crc32Combine(quint32 first, quint32 second, qint64 secondLength)
 {
     // The register starts at 0 and is not inverted, so the checksum is linear in the data.
     return multiplyModulo(byteShift(secondLength), first) ^ second;
-}
-
-quint32 fileCrc32(const QString &path)
-{
-    if (path.isEmpty())
-        return 0;
-    quint32 crc = 0;
-    return checksumFile(path, QFileInfo(path).size(), {}, &crc) == StreamStatus::Ok ? crc : 0;
 }

@@ -1,7 +1,7 @@
 #ifndef CRC32_H
 #define CRC32_H
 
-#include <QString>
+#include <QtGlobal>
 
 #include <array>
 #include <cstdint>
@@ -31,8 +31,5 @@ quint32 crc32Update(quint32 crc, const char *data, qint64 length);
 // The checksum of two blocks one after the other, from the checksum of each and the length of
 // the second, so that parts of a file can be checksummed apart and joined.
 quint32 crc32Combine(quint32 first, quint32 second, qint64 secondLength);
-
-// Checksum of a regular file's contents; 0 for an empty path or a file that cannot be read in full.
-quint32 fileCrc32(const QString &path);
 
 #endif

@@ -1,7 +1,8 @@
-#include "filechecksum.h"
-#include "crc32.h"
-#include "imagesource.h"
+#include "merge/filechecksum.h"
+#include "merge/crc32.h"
+#include "merge/inputsource.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <thread>
@@ -88,4 +89,12 @@ StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImag
         return checksumFile(path, length, edit, crc);
     const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded));
     return checksumImage(*source, length, edit, crc);
+}
+
+quint32 fileCrc32(const QString &path)
+{
+    if (path.isEmpty())
+        return 0;
+    quint32 crc = 0;
+    return checksumFile(path, QFileInfo(path).size(), {}, &crc) == StreamStatus::Ok ? crc : 0;
 }

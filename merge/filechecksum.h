@@ -1,7 +1,7 @@
 #ifndef FILECHECKSUM_H
 #define FILECHECKSUM_H
 
-#include "imagestream.h"
+#include "merge/imagestream.h"
 
 #include <memory>
 
@@ -17,5 +17,8 @@ StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &e
 // the file's bytes.
 StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
                            qint64 length, const PieceEdit &edit, quint32 *crc);
+
+// Checksum of a regular file's contents; 0 for an empty path or a file that cannot be read in full.
+quint32 fileCrc32(const QString &path);
 
 #endif

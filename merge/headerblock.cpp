@@ -1,4 +1,4 @@
-#include "headerblock.h"
+#include "merge/headerblock.h"
 
 #include <QIODevice>
 #include <QtEndian>

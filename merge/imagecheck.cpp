@@ -1,6 +1,6 @@
-#include "imagecheck.h"
-#include "filechecksum.h"
-#include "headerblock.h"
+#include "merge/imagecheck.h"
+#include "merge/filechecksum.h"
+#include "merge/headerblock.h"
 
 #include <QtEndian>
 

@@ -1,11 +1,11 @@
-#include "imagestream.h"
-#include "crc32.h"
-#include "headerblock.h"
-#include "imagesink.h"
-#include "imagesource.h"
-#include "filehelpers.h"
-#include "outputtarget.h"
-#include "platform.h"
+#include "merge/imagestream.h"
+#include "merge/crc32.h"
+#include "merge/headerblock.h"
+#include "io/imagesink.h"
+#include "io/imagesource.h"
+#include "io/filehelpers.h"
+#include "io/outputtarget.h"
+#include "io/platform.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,8 @@
 #ifndef IMAGESTREAM_H
 #define IMAGESTREAM_H
 
+#include "io/streamstatus.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,15 +19,6 @@ constexpr qint64 ChunkSize = 32000000;
 // The piece in which images are streamed: small enough to stay in the processor's cache
 // between the read, the checksum and the write, so each byte crosses memory once.
 constexpr qint64 StreamPieceSize = 1 << 20;
-
-enum class StreamStatus {
-    Ok,
-    SourceUnreadable, // the source cannot be opened
-    ShortRead, // the source delivered fewer or more bytes than its size promised
-    TargetUnwritable, // the target cannot be opened or committed
-    ShortWrite, // the target took fewer bytes than it was given
-    Cancelled // the progress callback asked to stop
-};
 
 // Lets a caller change a piece (given its offset within the stream) before it is checksummed
 // and written.

@@ -1,10 +1,10 @@
-#include "layoutmerge.h"
-#include "filechecksum.h"
-#include "headerblock.h"
-#include "imagesink.h"
-#include "imagesource.h"
-#include "outputtarget.h"
-#include "platform.h"
+#include "merge/layoutmerge.h"
+#include "merge/filechecksum.h"
+#include "merge/headerblock.h"
+#include "io/imagesink.h"
+#include "merge/inputsource.h"
+#include "io/outputtarget.h"
+#include "io/platform.h"
 
 #include <QFileInfo>
 

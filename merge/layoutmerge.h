@@ -1,9 +1,9 @@
 #ifndef LAYOUTMERGE_H
 #define LAYOUTMERGE_H
 
-#include "imageformat.h"
-#include "imagestream.h"
-#include "mergeplan.h"
+#include "formats/imageformat.h"
+#include "merge/imagestream.h"
+#include "merge/mergeplan.h"
 
 struct MergeOutcome
 {

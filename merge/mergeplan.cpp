@@ -1,5 +1,5 @@
-#include "mergeplan.h"
-#include "headerblock.h"
+#include "merge/mergeplan.h"
+#include "merge/headerblock.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #ifndef MERGEPLAN_H
 #define MERGEPLAN_H
 
+#include "formats/sparseimage.h"
+
 #include <QString>
 #include <QVector>
 
 #include <memory>
 #include <optional>
-
-class SparseImage;
 
 // Every offset and length of the image format is a signed 32-bit field.
 constexpr qint64 MaxImageLength = 2147483647;
@@ -15,9 +15,6 @@ constexpr qint64 MaxImageLength = 2147483647;
 // A start offset as typed: decimal (surrounding spaces and a leading "+" allowed) or
 // "0x"/"0X" hexadecimal. Empty when the text is neither, negative or above MaxImageLength.
 std::optional<qint64> parseStartOffset(const QString &text);
-
-// The highest address of a hex or S-record file.
-constexpr qint64 MaxAddress = 0xFFFFFFFF;
 
 // An address as offsets are written, from 0 to MaxAddress.
 std::optional<qint64> parseAddress(const QString &text);

@@ -24,9 +24,9 @@ package=$(ls build/quorvel_*_amd64.deb)
 echo "== lintian $package"
 lintian --fail-on error,warning "$package"
 echo "== desktop-file-validate"
-desktop-file-validate app/io.github.quorvel.Quorvel.desktop
+desktop-file-validate window/io.github.quorvel.Quorvel.desktop
 echo "== appstreamcli validate"
-appstreamcli validate --no-net app/io.github.quorvel.Quorvel.metainfo.xml
+appstreamcli validate --no-net window/io.github.quorvel.Quorvel.metainfo.xml
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -1,6 +1,6 @@
 #include "clirunner.h"
 #include "dialogdriver.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "specialfiles.h"
 #include "testsupport.h"
 #include "windowactions.h"

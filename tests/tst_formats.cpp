@@ -1,6 +1,6 @@
 #include "clirunner.h"
-#include "imageformat.h"
-#include "sparseimage.h"
+#include "formats/imageformat.h"
+#include "formats/sparseimage.h"
 #include "testsupport.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "applicationfont.h"
+#include "window/applicationfont.h"
 #include "dialogdriver.h"
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include <QFontDatabase>

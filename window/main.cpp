@@ -1,5 +1,5 @@
-#include "applicationfont.h"
-#include "mainwindow.h"
+#include "window/applicationfont.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 

@@ -4,12 +4,8 @@
 #include <QFile>
 #include <QString>
 
-#include <memory>
-
-class SparseImage;
-
-// The bytes of one input image, read front to back: a raw file, or the decoded records of a
-// hex or S-record file with 0xFF in its holes.
+// The bytes of one input image, read front to back: a raw file, or the decoded records of an
+// image file with 0xFF in its holes.
 class ImageSource
 {
 public:
@@ -37,10 +33,5 @@ public:
 private:
     QFile file;
 };
-
-// Opens the decoded records when there are any, else the regular file at path. Null when it
-// cannot be opened.
-std::unique_ptr<ImageSource> openImageSource(const QString &path,
-                                             std::shared_ptr<const SparseImage> decoded = {});
 
 #endif

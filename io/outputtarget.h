@@ -1,7 +1,7 @@
 #ifndef OUTPUTTARGET_H
 #define OUTPUTTARGET_H
 
-#include "imagestream.h"
+#include "io/streamstatus.h"
 
 #include <QString>
 

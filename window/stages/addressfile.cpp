@@ -1,6 +1,6 @@
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 
-#include "addresslisting.h"
+#include "merge/addresslisting.h"
 
 int MainWindow::writeAddressFile()
 {

@@ -1,4 +1,4 @@
-#include "mergeprogress.h"
+#include "window/stages/mergeprogress.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

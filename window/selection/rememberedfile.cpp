@@ -1,4 +1,4 @@
-#include "rememberedfile.h"
+#include "window/selection/rememberedfile.h"
 
 #include <QDir>
 #include <QFileInfo>

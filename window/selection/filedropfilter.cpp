@@ -1,4 +1,4 @@
-#include "filedropfilter.h"
+#include "window/selection/filedropfilter.h"
 
 #include <QDropEvent>
 #include <QMimeData>

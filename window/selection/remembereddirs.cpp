@@ -1,6 +1,6 @@
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 
-#include "rememberedfile.h"
+#include "window/selection/rememberedfile.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "filehelpers.h"
+#include "io/filehelpers.h"
 
 #include <QDir>
 #include <QFile>

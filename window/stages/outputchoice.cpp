@@ -1,6 +1,6 @@
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 
-#include "filehelpers.h"
+#include "io/filehelpers.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 
-#include "imagestream.h"
-#include "mergeprogress.h"
+#include "merge/imagestream.h"
+#include "window/stages/mergeprogress.h"
 
 int MainWindow::stampAndWriteOutput()
 {

@@ -1,7 +1,5 @@
-#include "imagesource.h"
-#include "filehelpers.h"
-#include "sparseimage.h"
-
+#include "merge/inputsource.h"
+#include "formats/sparseimage.h"
 
 namespace {
 
@@ -26,11 +24,6 @@ private:
 };
 
 } // namespace
-
-bool FileSource::open()
-{
-    return isRegularFile(file.fileName()) && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-}
 
 std::unique_ptr<ImageSource> openImageSource(const QString &path,
                                              std::shared_ptr<const SparseImage> decoded)

@@ -1,8 +1,8 @@
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 
-#include "filehelpers.h"
-#include "imagestream.h"
-#include "mergeprogress.h"
+#include "io/filehelpers.h"
+#include "merge/imagestream.h"
+#include "window/stages/mergeprogress.h"
 
 int MainWindow::makeFirstCopy(const QString &sourcePath)
 {

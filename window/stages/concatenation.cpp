@@ -1,12 +1,12 @@
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "addresslisting.h"
-#include "filehelpers.h"
-#include "imagesink.h"
-#include "mergeprogress.h"
-#include "mergeplan.h"
-#include "layoutmerge.h"
+#include "merge/addresslisting.h"
+#include "io/filehelpers.h"
+#include "io/imagesink.h"
+#include "window/stages/mergeprogress.h"
+#include "merge/mergeplan.h"
+#include "merge/layoutmerge.h"
 
 #include <QFile>
 #include <QFileInfo>

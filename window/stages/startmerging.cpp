@@ -1,9 +1,9 @@
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "filehelpers.h"
-#include "mergeplan.h"
-#include "mergeprogress.h"
+#include "io/filehelpers.h"
+#include "merge/mergeplan.h"
+#include "window/stages/mergeprogress.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "outputtarget.h"
+#include "io/outputtarget.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "imagesink.h"
+#include "io/imagesink.h"
 
 #include <QIODevice>
 

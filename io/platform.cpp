@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "io/platform.h"
 
 #include <QFile>
 #include <QFileInfo>

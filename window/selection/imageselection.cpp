@@ -1,8 +1,8 @@
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "filedropfilter.h"
-#include "filehelpers.h"
+#include "window/selection/filedropfilter.h"
+#include "io/filehelpers.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

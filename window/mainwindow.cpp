@@ -1,7 +1,7 @@
-#include "mainwindow.h"
+#include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "mergeprogress.h"
+#include "window/stages/mergeprogress.h"
 
 #include <QDir>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #ifndef MERGEPROGRESS_H
 #define MERGEPROGRESS_H
 
-#include "imagestream.h"
+#include "merge/imagestream.h"
 
 #include <QObject>
 

@@ -1,0 +1,17 @@
+#ifndef INPUTSOURCE_H
+#define INPUTSOURCE_H
+
+#include "io/imagesource.h"
+
+#include <QString>
+
+#include <memory>
+
+class SparseImage;
+
+// Opens the decoded records when there are any, else the regular file at path. Null when it
+// cannot be opened.
+std::unique_ptr<ImageSource> openImageSource(const QString &path,
+                                             std::shared_ptr<const SparseImage> decoded = {});
+
+#endif
