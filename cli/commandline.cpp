@@ -1,12 +1,9 @@
 #include "cli/commandline.h"
 
-#include "io/filehelpers.h"
-#include "formats/sparseimage.h"
+#include "cli/standardinput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -68,69 +65,36 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &a
     return std::nullopt;
 }
 
-QCommandLineOption formatOption(const QString &whose)
+std::optional<ImageFormat> namedFormat(const QCommandLineParser &parser,
+                                       const QCommandLineOption &option, const QString &command,
+                                       bool *known)
 {
-    return QCommandLineOption(QStringLiteral("format"),
-                              QStringLiteral("Read or write %1 as <FORMAT>: bin, hex (Intel HEX) or "
-                                             "srec (Motorola S-records), whatever its extension.")
-                                      .arg(whose),
-                              QStringLiteral("FORMAT"));
-}
-
-std::optional<ImageFormat> chosenFormat(const QCommandLineParser &parser,
-                                        const QCommandLineOption &option, const QString &path,
-                                        const QString &command)
-{
+    *known = true;
     if (!parser.isSet(option))
-        return formatOfPath(path);
+        return std::nullopt;
     const std::optional<ImageFormat> format = formatNamed(parser.value(option));
-    if (!format)
-        fail(ExitUsage, command + QStringLiteral(": unknown format '%1' (bin, hex or srec)")
+    if (!format) {
+        *known = false;
+        fail(ExitUsage, command + QStringLiteral(": unknown format '%1' (bin, hex, srec or elf)")
                                          .arg(parser.value(option)));
+    }
     return format;
 }
 
-namespace {
-
-QString fileProblem(const QString &path)
+InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
+                          StandardInput &standardInput)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return path + QStringLiteral(": no such file");
-    if (info.isDir())
-        return path + QStringLiteral(": is a directory");
-    if (!isRegularFile(path))
-        return path + QStringLiteral(": not a regular file");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return path + QStringLiteral(": cannot be read: ") + file.errorString();
-    return QString();
-}
-
-} // namespace
-
-InputImage loadInput(const QString &path, ImageFormat format)
-{
+    const InputName name = parseInputName(typed);
+    const std::optional<ImageFormat> format = name.format ? name.format : forced;
+    if (name.path != QLatin1String("-"))
+        return loadInput(name.path, format);
     InputImage input;
-    input.path = QFileInfo(path).absoluteFilePath();
-    input.problem = fileProblem(path);
-    if (!input.problem.isEmpty())
-        return input;
-    if (format == ImageFormat::Binary) {
-        input.size = QFileInfo(path).size();
-        return input;
-    }
-    const DecodedImage decoded = decodeRecordFile(format, path);
-    if (!decoded.error.isEmpty()) {
-        input.problem = path + QStringLiteral(": ") + decoded.error;
-        return input;
-    }
-    input.decoded = decoded.image;
-    input.size = decoded.image->span();
-    return input;
+    const QString copy = standardInput.copy(&input.problem);
+    return copy.isEmpty() ? input : loadInput(copy, format, name.path);
 }
 
 std::variant<InputImage, int> parseSingleFileCommand(const QStringList &arguments,
+                                                     StandardInput &standardInput,
                                                      const QString &command,
                                                      const QString &description,
                                                      const QString &argumentName,
@@ -140,17 +104,22 @@ std::variant<InputImage, int> parseSingleFileCommand(const QStringList &argument
     parser.setApplicationDescription(description);
     parser.addPositionalArgument(command, QStringLiteral("The command."));
     parser.addPositionalArgument(argumentName, argumentHelp);
-    const QCommandLineOption format = formatOption(argumentName);
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("Read %1 as <FORMAT> (bin, hex, srec or elf), as the "
+                                                   "prefix FORMAT:%1 does, whatever it holds.")
+                                            .arg(argumentName),
+                                    QStringLiteral("FORMAT"));
     parser.addOption(format);
     if (const std::optional<int> done = parseCommand(parser, arguments))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.size() != 1)
         return fail(ExitUsage, command + QStringLiteral(": give exactly one ") + argumentName);
-    const std::optional<ImageFormat> chosen = chosenFormat(parser, format, files.first(), command);
-    if (!chosen)
+    bool known = true;
+    const std::optional<ImageFormat> forced = namedFormat(parser, format, command, &known);
+    if (!known)
         return ExitUsage;
-    InputImage input = loadInput(files.first(), *chosen);
+    InputImage input = loadTypedInput(files.first(), forced, standardInput);
     if (!input.problem.isEmpty())
         return fail(ExitUsage, command + QStringLiteral(": ") + input.problem);
     return input;

@@ -1,7 +1,7 @@
 #ifndef COMMANDLINE_H
 #define COMMANDLINE_H
 
-#include "formats/imageformat.h"
+#include "merge/inputimage.h"
 
 #include <QStringList>
 
@@ -12,7 +12,7 @@
 class QCommandLineOption;
 class QCommandLineParser;
 class QTextStream;
-class SparseImage;
+class StandardInput;
 
 // Exit status of every command, as build scripts test it.
 enum ExitStatus { ExitOk = 0, ExitFailure = 1, ExitUsage = 2, ExitInterrupted = 130 };
@@ -31,28 +31,22 @@ int fail(int status, const QString &message);
 // (--help, --version or a usage error), nothing when the command should run.
 std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments);
 
-// The --format option of every command, and the format it names, or the format of path's
-// extension when it is not given; empty after a usage error has been printed.
-QCommandLineOption formatOption(const QString &whose);
-std::optional<ImageFormat> chosenFormat(const QCommandLineParser &parser,
-                                        const QCommandLineOption &option, const QString &path,
-                                        const QString &command);
+// The format named by --format, when it is given and known; after a usage error has been
+// printed, *known is false.
+std::optional<ImageFormat> namedFormat(const QCommandLineParser &parser,
+                                       const QCommandLineOption &option, const QString &command,
+                                       bool *known);
 
-// An input as the commands read it: a regular file, decoded when it holds hex or S-records.
-struct InputImage
-{
-    QString path;
-    qint64 size = 0; // raw: the file's size; decoded: lowest to highest address
-    std::shared_ptr<const SparseImage> decoded;
-    QString problem; // why it cannot be used; empty when it can
-};
-
-// Checks and, for hex and S-records, decodes path. Nothing but a regular file is opened.
-InputImage loadInput(const QString &path, ImageFormat format);
+// Loads an input as typed: a format prefix ("hex:fw.txt") or forced decides its format, else
+// its content; "-" is standard input.
+InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
+                          StandardInput &standardInput);
 
 // Parses a command that takes one input file, described by description and named by
 // argumentName in the help. Returns the loaded input, or the exit status when done already.
+// standardInput holds the copy of standard input while the input is used.
 std::variant<InputImage, int> parseSingleFileCommand(const QStringList &arguments,
+                                                     StandardInput &standardInput,
                                                      const QString &command,
                                                      const QString &description,
                                                      const QString &argumentName,

@@ -1,4 +1,5 @@
 #include "cli/commandline.h"
+#include "cli/standardinput.h"
 
 #include "merge/filechecksum.h"
 #include "io/filehelpers.h"
@@ -7,19 +8,21 @@
 
 int runCrc(const QStringList &arguments)
 {
+    StandardInput standardInput;
     const std::variant<InputImage, int> parsed = parseSingleFileCommand(
-            arguments, QStringLiteral("crc"),
+            arguments, standardInput, QStringLiteral("crc"),
             QStringLiteral(
                     "Prints the CRC-32 of FILE as the header block stores it (register from 0, no final\n"
-                    "inversion), as 0x and eight upper-case hexadecimal digits. For a hex or S-record\n"
-                    "file it is the CRC of the decoded bytes, lowest to highest address, holes as 0xFF."),
+                    "inversion), as 0x and eight upper-case hexadecimal digits. For a hex, S-record or ELF\n"
+                    "file it is the CRC of the decoded bytes, lowest to highest address, holes as 0xFF.\n"
+                    "FILE may be '-' (standard input) or carry a format prefix (hex:FILE)."),
             QStringLiteral("FILE"), QStringLiteral("The file."));
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
     const InputImage &input = std::get<InputImage>(parsed);
     quint32 crc = 0;
     if (checksumInput(input.path, input.decoded, input.size, {}, &crc) != StreamStatus::Ok)
-        return fail(ExitFailure, QStringLiteral("crc: ") + input.path
+        return fail(ExitFailure, QStringLiteral("crc: ") + input.shownPath()
                                          + QStringLiteral(": read failed or the file changed"));
     standardOutput() << hex8(static_cast<qint32>(crc)) << Qt::endl;
     return ExitOk;

@@ -14,10 +14,10 @@ QString hexText(qint64 value)
 
 QString where(const ImagePlacement &image)
 {
-    return image.path + QLatin1Char('@') + hexText(image.start);
+    return image.shownPath() + QLatin1Char('@') + hexText(image.start);
 }
 
-// The image's offset when the request gives none: a hex or S-record file where its addresses
+// The image's offset when the request gives none: a file with addresses where they
 // say, FIRST at 0, a raw image right after the image before it.
 std::optional<qint64> naturalStart(const InputImage &input, int index, qint64 base,
                                    qint64 previousEnd, QString *problem)
@@ -25,7 +25,7 @@ std::optional<qint64> naturalStart(const InputImage &input, int index, qint64 ba
     if (input.decoded) {
         const qint64 lowest = qint64(input.decoded->lowest());
         if (lowest < base) {
-            *problem = input.path + QStringLiteral(": starts at %1, below the base %2")
+            *problem = input.shownPath() + QStringLiteral(": starts at %1, below the base %2")
                                             .arg(hexText(lowest), hexText(base));
             return std::nullopt;
         }
@@ -99,7 +99,7 @@ QString addressProblem(const MergeRequest &request, const PlacedImages &placed)
 
 } // namespace
 
-PlacedImages placeImages(const MergeRequest &request)
+PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInput)
 {
     PlacedImages placed;
     qint64 previousEnd = 0;
@@ -108,7 +108,7 @@ PlacedImages placeImages(const MergeRequest &request)
         std::optional<qint64> start;
         // A path that itself holds "@" is taken whole when such a file exists.
         const int at = path.lastIndexOf(QLatin1Char('@'));
-        if (i > 0 && at >= 0 && !QFileInfo::exists(path)) {
+        if (i > 0 && at >= 0 && !QFileInfo::exists(parseInputName(path).path)) {
             const QString offset = path.mid(at + 1);
             path = path.left(at);
             start = parseStartOffset(offset);
@@ -117,7 +117,7 @@ PlacedImages placeImages(const MergeRequest &request)
                 return placed;
             }
         }
-        const InputImage input = loadInput(path, formatOfPath(path));
+        const InputImage input = loadTypedInput(path, std::nullopt, standardInput);
         if (!input.problem.isEmpty()) {
             placed.problem = input.problem;
             return placed;
@@ -129,12 +129,13 @@ PlacedImages placeImages(const MergeRequest &request)
         if (!start)
             return placed;
         if (i == 0 && *start != 0) {
-            placed.problem = input.path + QStringLiteral(": the first image must start at the base %1, "
+            placed.problem = input.shownPath() + QStringLiteral(": the first image must start at the base %1, "
                                                          "not %2 above it")
                                                   .arg(hexText(placed.base), hexText(*start));
             return placed;
         }
         placed.layout.images.append({ input.path, *start, input.size, input.decoded });
+        placed.layout.images.last().label = input.label;
         previousEnd = *start + input.size;
     }
     placed.problem = paddingProblem(request, placed.layout);

@@ -4,7 +4,7 @@
 #include "merge/mergeplan.h"
 #include "cli/mergerequest.h"
 
-// The layout of a request, the base that hex and S-record files are placed against, or why
+// The layout of a request, the base that files with addresses are placed against, or why
 // the request is refused.
 struct PlacedImages
 {
@@ -13,8 +13,10 @@ struct PlacedImages
     QString problem;
 };
 
+class StandardInput;
+
 // Loads and places every input, then checks the layout, the padding, the flash size and the
-// address range of the output. Nothing is written.
-PlacedImages placeImages(const MergeRequest &request);
+// address range of the output. Nothing is written; standardInput keeps a "-" input's copy.
+PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInput);
 
 #endif

@@ -6,6 +6,7 @@
 #include "cli/mergerequest.h"
 #include "io/platform.h"
 #include "cli/progressline.h"
+#include "cli/standardinput.h"
 #include "merge/layoutmerge.h"
 
 #include <QFileInfo>
@@ -40,7 +41,7 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
     switch (outcome.status) {
     case StreamStatus::SourceUnreadable:
     case StreamStatus::ShortRead:
-        return layout.images.value(outcome.failedImage).path
+        return layout.images.value(outcome.failedImage).shownPath()
                 + QStringLiteral(": read failed or the file changed during the merge");
     case StreamStatus::TargetUnwritable:
         return output + QStringLiteral(": cannot be written");
@@ -77,7 +78,8 @@ int runMerge(const QStringList &arguments)
         return *done;
     const MergeRequest &request = std::get<MergeRequest>(parsedRequest);
 
-    const PlacedImages placed = placeImages(request);
+    StandardInput standardInput;
+    const PlacedImages placed = placeImages(request, standardInput);
     QString problem = placed.problem;
     if (problem.isEmpty())
         problem = targetProblem(request, placed.layout);

@@ -9,8 +9,11 @@ namespace {
 
 const char Description[] =
         "Merges images into one flash image. FIRST starts at offset 0, every further IMAGE at its\n"
-        "OFFSET or, without one, right after the image before it; a hex or S-record IMAGE\n"
-        "without an OFFSET starts at its lowest address minus the base. Gaps are filled with\n"
+        "OFFSET or, without one, right after the image before it; a hex, S-record or ELF IMAGE\n"
+        "without an OFFSET starts at its lowest address minus the base. Each input is read as\n"
+        "ELF, Intel HEX or S-records when its content shows it, else by its extension; a prefix\n"
+        "bin:, hex:, srec: or elf: decides for one input, and '-' is standard input (at most\n"
+        "one). Gaps are filled with\n"
         "0xFF and the header block at 372 receives the length, the CRC-32 and the inverted\n"
         "CRC-32. OUT is written as a raw image, Intel HEX or S-records by its extension\n"
         "(.hex, .ihex, .ihx; .srec, .s19, .s28, .s37, .mot) or by --format; a regular OUT is\n"
@@ -26,11 +29,13 @@ struct Options
     QCommandLineOption output { { QStringLiteral("o"), QStringLiteral("output") },
                                 QStringLiteral("Write the merged image to <OUT> ('-': standard output)."),
                                 QStringLiteral("OUT") };
-    QCommandLineOption format = formatOption(QStringLiteral("OUT"));
+    QCommandLineOption format { QStringLiteral("format"),
+                                QStringLiteral("Write OUT as <FORMAT>: bin, hex (Intel HEX) or srec "
+                                               "(Motorola S-records), whatever its extension."),
+                                QStringLiteral("FORMAT") };
     QCommandLineOption base { QStringLiteral("base"),
-                              QStringLiteral("The address of offset 0 in hex and S-record files "
-                                             "(default: the lowest address of a hex or S-record "
-                                             "FIRST, else 0)."),
+                              QStringLiteral("The address of offset 0 in hex, S-record and ELF files "
+                                             "(default: the lowest address of such a FIRST, else 0)."),
                               QStringLiteral("ADDRESS") };
     QCommandLineOption padTo { QStringLiteral("pad-to"),
                                QStringLiteral("Fill the image with 0xFF up to <SIZE> bytes before "
@@ -85,11 +90,14 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
     if (!parser.isSet(options.output))
         return fail(ExitUsage, QStringLiteral("merge: no output given (-o OUT)"));
     request.output = parser.value(options.output);
+    bool known = true;
     const std::optional<ImageFormat> format =
-            chosenFormat(parser, options.format, request.output, QStringLiteral("merge"));
-    if (!format)
+            namedFormat(parser, options.format, QStringLiteral("merge"), &known);
+    if (!known)
         return ExitUsage;
-    request.format = *format;
+    if (format == ImageFormat::Elf)
+        return fail(ExitUsage, QStringLiteral("merge: unknown format 'elf' for OUT (bin, hex or srec)"));
+    request.format = format.value_or(formatOfPath(request.output));
     if (!takeNumber(parser, options.base, parseAddress, &request.base)
         || !takeNumber(parser, options.padTo, parseSize, &request.padTo)
         || !takeNumber(parser, options.flashSize, parseSize, &request.flashSize))

@@ -1,4 +1,5 @@
 #include "cli/commandline.h"
+#include "cli/standardinput.h"
 
 #include "io/filehelpers.h"
 #include "merge/headerblock.h"
@@ -24,12 +25,14 @@ void reportField(const char *name, bool matches, quint32 expected, quint32 store
 
 int runVerify(const QStringList &arguments)
 {
+    StandardInput standardInput;
     const std::variant<InputImage, int> parsed = parseSingleFileCommand(
-            arguments, QStringLiteral("verify"),
+            arguments, standardInput, QStringLiteral("verify"),
             QStringLiteral(
                     "Checks a merged image: the length field at 372 equals the file's length, the CRC at\n"
                     "376 equals the CRC-32 of the image with bytes 372 to 383 set to 0xFF, and the field\n"
-                    "at 380 is its complement. A hex or S-record file is decoded first. Exit status 0\n"
+                    "at 380 is its complement. A hex, S-record or ELF file is decoded first; IMAGE may be\n"
+                    "'-' (standard input) or carry a format prefix (hex:IMAGE). Exit status 0\n"
                     "when valid, 1 when not, 2 when the file cannot be read, is malformed or is shorter\n"
                     "than 384 bytes."),
             QStringLiteral("IMAGE"), QStringLiteral("The merged image."));
@@ -39,7 +42,7 @@ int runVerify(const QStringList &arguments)
     const ImageCheck check = checkImage(input.path, input.size, input.decoded);
     if (!check.readable)
         return fail(ExitUsage, QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
-                                       .arg(input.path).arg(HeaderEnd));
+                                       .arg(input.shownPath()).arg(HeaderEnd));
 
     standardOutput() << "length: " << check.size << " (" << hex(quint32(check.size)) << ")\n"
                      << "crc: " << hex(check.computedCrc) << '\n';

@@ -1,4 +1,5 @@
 #include "formats/imageformat.h"
+#include "formats/elfreader.h"
 #include "formats/intelhexdecoder.h"
 #include "formats/intelhexsink.h"
 #include "formats/srecorddecoder.h"
@@ -19,22 +20,58 @@ ImageFormat formatOfPath(const QString &path)
     return ImageFormat::Binary;
 }
 
+namespace {
+
+constexpr ImageFormat Formats[] = { ImageFormat::Binary, ImageFormat::IntelHex,
+                                    ImageFormat::SRecord, ImageFormat::Elf };
+
+} // namespace
+
+QString nameOfFormat(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::IntelHex:
+        return QStringLiteral("hex");
+    case ImageFormat::SRecord:
+        return QStringLiteral("srec");
+    case ImageFormat::Elf:
+        return QStringLiteral("elf");
+    case ImageFormat::Binary:
+        break;
+    }
+    return QStringLiteral("bin");
+}
+
 std::optional<ImageFormat> formatNamed(const QString &name)
 {
-    if (name == QLatin1String("bin"))
-        return ImageFormat::Binary;
-    if (name == QLatin1String("hex"))
-        return ImageFormat::IntelHex;
-    if (name == QLatin1String("srec"))
-        return ImageFormat::SRecord;
+    for (const ImageFormat format : Formats) {
+        if (name == nameOfFormat(format))
+            return format;
+    }
     return std::nullopt;
 }
 
-DecodedImage decodeRecordFile(ImageFormat format, const QString &path)
+InputName parseInputName(const QString &text)
 {
-    if (format == ImageFormat::IntelHex)
+    const int colon = text.indexOf(QLatin1Char(':'));
+    const std::optional<ImageFormat> format = colon > 0 ? formatNamed(text.left(colon)) : std::nullopt;
+    if (!format)
+        return { text, std::nullopt };
+    return { text.mid(colon + 1), format };
+}
+
+DecodedImage decodeImageFile(ImageFormat format, const QString &path)
+{
+    switch (format) {
+    case ImageFormat::IntelHex:
         return IntelHexDecoder().decode(path);
-    return SRecordDecoder().decode(path);
+    case ImageFormat::SRecord:
+        return SRecordDecoder().decode(path);
+    case ImageFormat::Elf:
+    case ImageFormat::Binary:
+        break;
+    }
+    return readElfFile(path);
 }
 
 std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint64 firstAddress)
@@ -45,6 +82,7 @@ std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint
     case ImageFormat::SRecord:
         return std::make_unique<SRecordSink>(device, firstAddress);
     case ImageFormat::Binary:
+    case ImageFormat::Elf:
         break;
     }
     return std::make_unique<RawSink>(device);

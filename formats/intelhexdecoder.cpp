@@ -23,7 +23,18 @@ int fixedLengthOf(int type)
     }
 }
 
+constexpr quint64 SegmentSize = 0x10000;
+
 } // namespace
+
+QString IntelHexDecoder::addRecordData(quint64 offset, const QByteArray &data)
+{
+    const qint64 beforeWrap = segmented ? qint64(SegmentSize - offset) : data.size();
+    if (beforeWrap >= data.size())
+        return addData(upperAddress + offset, data);
+    const QString why = addData(upperAddress + offset, data.left(int(beforeWrap)));
+    return why.isEmpty() ? addData(upperAddress, data.mid(int(beforeWrap))) : why;
+}
 
 QString IntelHexDecoder::take(const QByteArray &line)
 {
@@ -41,16 +52,20 @@ QString IntelHexDecoder::take(const QByteArray &line)
     const QByteArray data = bytes.mid(4, bytes.size() - 5);
     const quint64 offset = quint64(static_cast<quint8>(bytes[1])) << 8 | static_cast<quint8>(bytes[2]);
     if (type == Data)
-        return addData(upperAddress + offset, data);
+        return addRecordData(offset, data);
+    const QString typeText = QStringLiteral("%1").arg(type, 2, 16, QLatin1Char('0'));
     if (fixedLengthOf(type) < 0)
-        return QStringLiteral("unknown record type %1").arg(type, 2, 16, QLatin1Char('0'));
+        return QStringLiteral("unknown record type ") + typeText;
     if (data.size() != fixedLengthOf(type))
-        return QStringLiteral("wrong data length for record type %1").arg(type, 2, 16, QLatin1Char('0'));
+        return QStringLiteral("wrong data length for record type ") + typeText;
+    if (type != End && offset != 0)
+        return QStringLiteral("the address field of a type %1 record must be 0000").arg(typeText);
     if (type == End)
         endHere();
     if (type != SegmentAddress && type != LinearAddress)
         return QString();
     const quint64 value = quint64(static_cast<quint8>(data[0])) << 8 | static_cast<quint8>(data[1]);
-    upperAddress = type == SegmentAddress ? value << 4 : value << 16;
+    segmented = type == SegmentAddress;
+    upperAddress = segmented ? value << 4 : value << 16;
     return QString();
 }

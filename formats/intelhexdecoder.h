@@ -11,7 +11,10 @@ public:
     QString take(const QByteArray &line) override;
 
 private:
+    QString addRecordData(quint64 offset, const QByteArray &data);
+
     quint64 upperAddress = 0;
+    bool segmented = false; // after a type 02 record, offsets wrap within the 64 KiB segment
 };
 
 #endif

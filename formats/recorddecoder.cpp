@@ -13,13 +13,16 @@ QByteArray withoutLineEnd(QByteArray line)
 
 DecodedImage refused(int lineNumber, const QString &why)
 {
-    return { nullptr, QStringLiteral("line %1: %2").arg(lineNumber).arg(why) };
+    return refusedImage(QStringLiteral("line %1: %2").arg(lineNumber).arg(why));
 }
 
 } // namespace
 
 QString RecordDecoder::addData(quint64 address, const QByteArray &data)
 {
+    if (!data.isEmpty() && address + quint64(data.size()) - 1 > quint64(MaxAddress))
+        return QString::asprintf("bytes from address 0x%08llX run past 0xFFFFFFFF",
+                                 static_cast<unsigned long long>(address));
     if (!image->add(address, data.constData(), data.size()))
         return QString::asprintf("writes address 0x%08llX, which an earlier record wrote",
                                  static_cast<unsigned long long>(address));
@@ -32,13 +35,14 @@ DecodedImage RecordDecoder::decode(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return { nullptr, QStringLiteral("cannot be read: ") + file.errorString() };
+        return refusedImage(QStringLiteral("cannot be read: ") + file.errorString());
     int lineNumber = 0;
     while (!file.atEnd()) {
-        const QByteArray line = withoutLineEnd(file.readLine());
-        ++lineNumber;
+        QByteArray line = withoutLineEnd(file.readLine());
+        if (++lineNumber == 1 && line.startsWith(Utf8ByteOrderMark))
+            line.remove(0, 3);
         if (file.error() != QFileDevice::NoError)
-            return { nullptr, QStringLiteral("cannot be read: ") + file.errorString() };
+            return refusedImage(QStringLiteral("cannot be read: ") + file.errorString());
         if (line.isEmpty())
             continue;
         if (ended)
@@ -47,9 +51,11 @@ DecodedImage RecordDecoder::decode(const QString &path)
         if (!why.isEmpty())
             return refused(lineNumber, why);
     }
-    if (!ended)
+    if (!ended && !completeWithoutEnd())
         return refused(lineNumber + 1, QStringLiteral("no end record (is the file cut short?)"));
     if (image->isEmpty())
-        return { nullptr, QStringLiteral("holds no data records") };
-    return { image, QString() };
+        return refusedImage(QStringLiteral("holds no data records"));
+    DecodedImage decoded;
+    decoded.image = image;
+    return decoded;
 }

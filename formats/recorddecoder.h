@@ -6,13 +6,25 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
-// A decoded hex or S-record file, or why it was refused ("line 12: wrong checksum").
+// Windows tools often start a text file with it.
+constexpr char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+// A decoded hex, S-record or ELF file, or why it was refused ("line 12: wrong checksum").
 struct DecodedImage
 {
     std::shared_ptr<const SparseImage> image;
     QString error;
+    std::optional<quint64> start; // where the code starts running, when the file says
 };
+
+inline DecodedImage refusedImage(const QString &why)
+{
+    DecodedImage decoded;
+    decoded.error = why;
+    return decoded;
+}
 
 // What the Intel HEX and S-record readers share: the data records land in one sparse image,
 // and a record after the end record is refused, since it usually means two files were joined.
@@ -27,8 +39,11 @@ public:
     DecodedImage decode(const QString &path);
 
 protected:
+    // Refuses bytes written twice or past the 32-bit address range.
     QString addData(quint64 address, const QByteArray &data);
     void endHere() { ended = true; }
+    // True when a file without an end record is whole all the same.
+    virtual bool completeWithoutEnd() const { return false; }
 
 private:
     std::shared_ptr<SparseImage> image = std::make_shared<SparseImage>();

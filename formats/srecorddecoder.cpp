@@ -29,8 +29,15 @@ QString SRecordDecoder::take(const QByteArray &line)
     quint64 address = 0;
     for (int i = 1; i <= addressLength; ++i)
         address = address << 8 | static_cast<quint8>(bytes[i]);
-    if (type >= 1 && type <= 3)
+    if (type >= 1 && type <= 3) {
+        ++dataRecords;
         return addData(address, bytes.mid(1 + addressLength, bytes.size() - addressLength - 2));
+    }
+    if (type == 5 || type == 6) {
+        if (qint64(address) != dataRecords)
+            return QStringLiteral("record count %1, but %2 data records").arg(address).arg(dataRecords);
+        countedRecords = qint64(address);
+    }
     if (type >= 7)
         endHere();
     return QString();

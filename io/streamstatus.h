@@ -1,6 +1,10 @@
 #ifndef STREAMSTATUS_H
 #define STREAMSTATUS_H
 
+#include <QtGlobal>
+
+#include <functional>
+
 // How a move of bytes from a source to a target ended.
 enum class StreamStatus {
     Ok,
@@ -10,5 +14,8 @@ enum class StreamStatus {
     ShortWrite, // the target took fewer bytes than it was given
     Cancelled // the progress callback asked to stop
 };
+
+// Told the bytes moved so far after every piece; returns false to stop.
+using Progress = std::function<bool(qint64 done)>;
 
 #endif

@@ -16,7 +16,7 @@ QString addressListing(const QVector<ImagePlacement> &images)
     QString text;
     for (int i = 0; i < images.size(); ++i) {
         const bool last = i > 0 && i == images.size() - 1;
-        text += addressLine(images[i].start, images[i].size) + images[i].path
+        text += addressLine(images[i].start, images[i].size) + images[i].shownPath()
             + (last ? QStringLiteral(".") : QStringLiteral("\n"));
     }
     return text;

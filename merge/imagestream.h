@@ -24,9 +24,6 @@ constexpr qint64 StreamPieceSize = 1 << 20;
 // and written.
 using PieceEdit = std::function<void(char *piece, qint64 offset, qint64 length)>;
 
-// Told the bytes moved so far after every piece; returns false to stop.
-using Progress = std::function<bool(qint64 done)>;
-
 // Sets the header block to 0xFF wherever a piece covers it, as the image must look before
 // its checksum is taken.
 PieceEdit clearingHeader();

@@ -34,7 +34,10 @@ struct ImagePlacement
     QString path;
     qint64 start = 0;
     qint64 size = 0;
-    std::shared_ptr<const SparseImage> decoded; // the records of a hex or S-record input
+    std::shared_ptr<const SparseImage> decoded; // the bytes of a hex, S-record or ELF input
+    QString label; // what the listing calls it instead of path ("-" for standard input)
+
+    QString shownPath() const { return label.isEmpty() ? path : label; }
 };
 
 // Images in the order they appear in the merged image, and where the image must at least

@@ -217,7 +217,7 @@ void FormatsTest::decodes()
     QFETCH(QByteArray, span);
     QVERIFY(writeFile(path(name), text));
 
-    const DecodedImage decoded = decodeRecordFile(::formatOfPath(name), path(name));
+    const DecodedImage decoded = decodeImageFile(::formatOfPath(name), path(name));
     QCOMPARE(decoded.error, QString());
     QCOMPARE(decoded.image->lowest(), quint64(lowest));
     QCOMPARE(decodedBytes(*decoded.image), span);
@@ -243,7 +243,7 @@ void FormatsTest::decodesThePublishedBootloaders()
     if (!QFile::exists(file))
         QSKIP("the shared corpus is not present");
 
-    const DecodedImage decoded = decodeRecordFile(ImageFormat::IntelHex, file);
+    const DecodedImage decoded = decodeImageFile(ImageFormat::IntelHex, file);
     QCOMPARE(decoded.error, QString());
     QCOMPARE(decoded.image->lowest(), quint64(lowest));
     QCOMPARE(decoded.image->span(), qint64(0x100));

@@ -1,0 +1,222 @@
+#include "formats/elfreader.h"
+
+#include <QFile>
+#include <QVector>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The parts of the ELF layout the reader needs, written out here so that no system header
+// decides them.
+constexpr char Magic[] = "\x7F" "ELF";
+constexpr int ClassOffset = 4; // 1: 32 bits, 2: 64 bits
+constexpr int DataOffset = 5; // 1: little-endian, 2: big-endian
+constexpr quint32 LoadSegment = 1; // PT_LOAD
+constexpr quint32 NoBitsSection = 8; // SHT_NOBITS
+constexpr quint64 AllocatedSection = 0x2; // SHF_ALLOC
+constexpr quint64 ManyProgramHeaders = 0xFFFF; // PN_XNUM: the real count lives elsewhere
+
+// Field offsets and sizes that differ between the two classes.
+struct Layout
+{
+    int headerSize, entry, phoff, shoff, phentsize, phnum, shentsize, shnum, word;
+    int phSize, pType, pOffset, pVaddr, pPaddr, pFilesz, pMemsz;
+    int shSize, shType, shFlags, shOffset, shBytes;
+};
+
+constexpr Layout Elf32 { 52, 24, 28, 32, 42, 44, 46, 48, 4, 32, 0, 4, 8, 12, 16, 20, 40, 4, 8, 16, 20 };
+constexpr Layout Elf64 { 64, 24, 32, 40, 54, 56, 58, 60, 8, 56, 0, 8, 16, 24, 32, 40, 64, 4, 8, 24, 32 };
+
+struct Segment
+{
+    int index;
+    quint64 offset, paddr, vaddr, fileSize, memorySize;
+    quint64 load = 0;
+};
+
+struct Section
+{
+    quint64 offset, size;
+};
+
+QString hexAddress(quint64 address)
+{
+    return QString::asprintf("0x%08llX", static_cast<unsigned long long>(address));
+}
+
+class ElfFile
+{
+public:
+    ElfFile(const char *data, qint64 size) : bytes(reinterpret_cast<const uchar *>(data)), size(quint64(size)) { }
+
+    DecodedImage decode();
+
+private:
+    quint64 field(quint64 at, int width) const;
+    bool inside(quint64 offset, quint64 length) const { return offset <= size && length <= size - offset; }
+    QString readHeader();
+    QString readSegments();
+    QString readSections();
+    QString placeSegment(const Segment &segment, SparseImage &image) const;
+    QString where(const Segment &segment) const
+    {
+        return QStringLiteral("segment %1 at %2: ").arg(segment.index).arg(hexAddress(segment.load));
+    }
+
+    const uchar *bytes;
+    quint64 size;
+    Layout layout {};
+    bool bigEndian = false;
+    quint64 entry = 0;
+    QVector<Segment> segments;
+    QVector<Section> sections;
+    bool hasSectionHeaders = false;
+};
+
+quint64 ElfFile::field(quint64 at, int width) const
+{
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i) {
+        const quint64 byte = bytes[at + quint64(bigEndian ? i : width - 1 - i)];
+        value = value << 8 | byte;
+    }
+    return value;
+}
+
+QString ElfFile::readHeader()
+{
+    if (size < 16 || std::memcmp(bytes, Magic, 4) != 0)
+        return QStringLiteral("not an ELF file");
+    if (bytes[ClassOffset] != 1 && bytes[ClassOffset] != 2)
+        return QStringLiteral("unknown ELF class %1").arg(bytes[ClassOffset]);
+    if (bytes[DataOffset] != 1 && bytes[DataOffset] != 2)
+        return QStringLiteral("unknown ELF byte order %1").arg(bytes[DataOffset]);
+    layout = bytes[ClassOffset] == 1 ? Elf32 : Elf64;
+    bigEndian = bytes[DataOffset] == 2;
+    if (size < quint64(layout.headerSize))
+        return QStringLiteral("the ELF header is cut short");
+    entry = field(layout.entry, layout.word);
+    return QString();
+}
+
+QString ElfFile::readSegments()
+{
+    const quint64 offset = field(layout.phoff, layout.word);
+    const quint64 entrySize = field(layout.phentsize, 2);
+    const quint64 count = field(layout.phnum, 2);
+    if (count == ManyProgramHeaders)
+        return QStringLiteral("more program headers than the reader takes");
+    if (count > 0 && (entrySize < quint64(layout.phSize) || !inside(offset, entrySize * count)))
+        return QStringLiteral("the program headers lie outside the file");
+    for (quint64 i = 0; i < count; ++i) {
+        const quint64 at = offset + i * entrySize;
+        if (field(at + quint64(layout.pType), 4) != LoadSegment)
+            continue;
+        Segment segment { int(i), field(at + quint64(layout.pOffset), layout.word),
+                          field(at + quint64(layout.pPaddr), layout.word),
+                          field(at + quint64(layout.pVaddr), layout.word),
+                          field(at + quint64(layout.pFilesz), layout.word),
+                          field(at + quint64(layout.pMemsz), layout.word) };
+        if (segment.fileSize > 0)
+            segments.append(segment);
+    }
+    // Some toolchains leave every physical address 0; the run addresses are then the load ones.
+    const bool physical = std::any_of(segments.cbegin(), segments.cend(),
+                                      [](const Segment &segment) { return segment.paddr != 0; });
+    for (Segment &segment : segments)
+        segment.load = physical ? segment.paddr : segment.vaddr;
+    return QString();
+}
+
+QString ElfFile::readSections()
+{
+    const quint64 offset = field(layout.shoff, layout.word);
+    const quint64 entrySize = field(layout.shentsize, 2);
+    const quint64 count = field(layout.shnum, 2);
+    hasSectionHeaders = offset != 0 && count > 0;
+    if (!hasSectionHeaders)
+        return QString();
+    if (entrySize < quint64(layout.shSize) || !inside(offset, entrySize * count))
+        return QStringLiteral("the section headers lie outside the file");
+    for (quint64 i = 0; i < count; ++i) {
+        const quint64 at = offset + i * entrySize;
+        const bool allocated = field(at + quint64(layout.shFlags), layout.word) & AllocatedSection;
+        const Section section { field(at + quint64(layout.shOffset), layout.word),
+                                field(at + quint64(layout.shBytes), layout.word) };
+        if (!allocated || field(at + quint64(layout.shType), 4) == NoBitsSection || section.size == 0)
+            continue;
+        if (!inside(section.offset, section.size))
+            return QStringLiteral("section %1: its bytes lie outside the file").arg(i);
+        sections.append(section);
+    }
+    return QString();
+}
+
+QString ElfFile::placeSegment(const Segment &segment, SparseImage &image) const
+{
+    if (!inside(segment.offset, segment.fileSize))
+        return where(segment) + QStringLiteral("its bytes lie outside the file");
+    if (segment.fileSize > segment.memorySize)
+        return where(segment) + QStringLiteral("more file bytes than memory bytes");
+    if (segment.load > quint64(MaxAddress) || segment.fileSize - 1 > quint64(MaxAddress) - segment.load)
+        return where(segment) + QStringLiteral("runs past address 0xFFFFFFFF");
+    QVector<Section> parts;
+    if (!hasSectionHeaders)
+        parts.append({ segment.offset, segment.fileSize });
+    for (const Section &section : sections) {
+        if (section.offset >= segment.offset
+            && section.offset + section.size <= segment.offset + segment.fileSize)
+            parts.append(section);
+    }
+    for (const Section &part : parts) {
+        const quint64 address = segment.load + (part.offset - segment.offset);
+        if (!image.add(address, reinterpret_cast<const char *>(bytes + part.offset), qint64(part.size)))
+            return where(segment) + QStringLiteral("overlaps another segment at %1").arg(hexAddress(address));
+    }
+    return QString();
+}
+
+DecodedImage ElfFile::decode()
+{
+    QString why = readHeader();
+    if (why.isEmpty())
+        why = readSegments();
+    if (why.isEmpty())
+        why = readSections();
+    auto image = std::make_shared<SparseImage>();
+    for (int i = 0; i < segments.size() && why.isEmpty(); ++i)
+        why = placeSegment(segments[i], *image);
+    if (why.isEmpty() && image->isEmpty())
+        why = QStringLiteral("holds no loadable bytes");
+    if (why.isEmpty() && image->span() > MaxDecodedSpan)
+        why = QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
+    if (!why.isEmpty())
+        return refusedImage(why);
+    DecodedImage decoded;
+    decoded.image = image;
+    if (entry <= quint64(MaxAddress))
+        decoded.start = entry;
+    return decoded;
+}
+
+} // namespace
+
+DecodedImage decodeElf(const char *data, qint64 size)
+{
+    return ElfFile(data, size).decode();
+}
+
+DecodedImage readElfFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refusedImage(QStringLiteral("cannot be read: ") + file.errorString());
+    if (const uchar *mapped = file.map(0, file.size()))
+        return decodeElf(reinterpret_cast<const char *>(mapped), file.size());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return refusedImage(QStringLiteral("cannot be read: ") + file.errorString());
+    return decodeElf(bytes.constData(), bytes.size());
+}

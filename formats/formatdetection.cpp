@@ -1,0 +1,42 @@
+#include "formats/formatdetection.h"
+#include "formats/intelhexdecoder.h"
+#include "formats/srecorddecoder.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray firstLineOf(QByteArray head)
+{
+    if (head.startsWith(Utf8ByteOrderMark))
+        head.remove(0, 3);
+    for (const QByteArray &line : head.split('\n')) {
+        const QByteArray text = line.endsWith('\r') ? line.left(line.size() - 1) : line;
+        if (!text.isEmpty())
+            return text;
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+std::optional<ImageFormat> formatOfContent(const QByteArray &head)
+{
+    if (head.startsWith("\x7F" "ELF"))
+        return ImageFormat::Elf;
+    const QByteArray line = firstLineOf(head);
+    // A line cut at the end of what was read fails as a record and leaves the file raw.
+    if (line.startsWith(':') && IntelHexDecoder().take(line).isEmpty())
+        return ImageFormat::IntelHex;
+    if (line.size() > 1 && (line[0] == 'S' || line[0] == 's') && line[1] >= '0' && line[1] <= '9'
+        && SRecordDecoder().take(line).isEmpty())
+        return ImageFormat::SRecord;
+    return std::nullopt;
+}
+
+ImageFormat detectFormat(const QString &path)
+{
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(DetectionLength) : QByteArray();
+    return formatOfContent(head).value_or(formatOfPath(path));
+}

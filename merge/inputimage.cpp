@@ -1,0 +1,53 @@
+#include "merge/inputimage.h"
+#include "formats/formatdetection.h"
+#include "formats/sparseimage.h"
+#include "io/filehelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString fileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("no such file");
+    if (info.isDir())
+        return QStringLiteral("is a directory");
+    if (!isRegularFile(path))
+        return QStringLiteral("not a regular file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot be read: ") + file.errorString();
+    return QString();
+}
+
+} // namespace
+
+InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label)
+{
+    InputImage input;
+    input.path = QFileInfo(path).absoluteFilePath();
+    input.label = label;
+    const QString named = label.isEmpty() ? path : label;
+    const QString problem = fileProblem(path);
+    if (!problem.isEmpty()) {
+        input.problem = named + QStringLiteral(": ") + problem;
+        return input;
+    }
+    input.format = forced ? *forced : detectFormat(path);
+    if (input.format == ImageFormat::Binary) {
+        input.size = QFileInfo(path).size();
+        return input;
+    }
+    const DecodedImage decoded = decodeImageFile(input.format, path);
+    if (!decoded.error.isEmpty()) {
+        input.problem = named + QStringLiteral(": ") + decoded.error;
+        return input;
+    }
+    input.decoded = decoded.image;
+    input.size = decoded.image->span();
+    input.start = decoded.start;
+    return input;
+}

@@ -1,0 +1,34 @@
+#ifndef INPUTIMAGE_H
+#define INPUTIMAGE_H
+
+#include "formats/imageformat.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class SparseImage;
+
+// An input as the merge, verify and crc read it: a regular file, decoded when it holds hex,
+// S-records or ELF.
+struct InputImage
+{
+    QString path; // the file read, absolute
+    QString label; // what messages and the listing call it instead of path ("-"); usually empty
+    ImageFormat format = ImageFormat::Binary;
+    qint64 size = 0; // raw: the file's size; decoded: lowest to highest address
+    std::shared_ptr<const SparseImage> decoded;
+    std::optional<quint64> start; // where the code starts running, when the file says
+    QString problem; // why it cannot be used, naming the file; empty when it can
+
+    QString shownPath() const { return label.isEmpty() ? path : label; }
+};
+
+// Checks path and reads it in the forced format, else in the format its content shows, else
+// in its extension's. Nothing but a regular file is opened. Messages call it label when one is
+// given, else path as given.
+InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
+                     const QString &label = {});
+
+#endif
