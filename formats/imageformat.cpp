@@ -60,13 +60,13 @@ InputName parseInputName(const QString &text)
     return { text.mid(colon + 1), format };
 }
 
-DecodedImage decodeImageFile(ImageFormat format, const QString &path)
+DecodedImage decodeImageFile(ImageFormat format, const QString &path, const Progress &progress)
 {
     switch (format) {
     case ImageFormat::IntelHex:
-        return IntelHexDecoder().decode(path);
+        return IntelHexDecoder().decode(path, progress);
     case ImageFormat::SRecord:
-        return SRecordDecoder().decode(path);
+        return SRecordDecoder().decode(path, progress);
     case ImageFormat::Elf:
     case ImageFormat::Binary:
         break;

@@ -31,7 +31,7 @@ struct InputName
 InputName parseInputName(const QString &text);
 
 // Decodes a hex, S-record or ELF file; not for raw binaries, which are streamed as they are.
-DecodedImage decodeImageFile(ImageFormat format, const QString &path);
+DecodedImage decodeImageFile(ImageFormat format, const QString &path, const Progress &progress = {});
 
 // A sink that writes the image in format to device, its first byte at firstAddress.
 std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint64 firstAddress);

@@ -4,6 +4,9 @@
 
 namespace {
 
+// How often a long file reports how far it has been read.
+constexpr int ProgressLines = 1 << 14;
+
 QByteArray withoutLineEnd(QByteArray line)
 {
     while (line.endsWith('\n') || line.endsWith('\r'))
@@ -31,7 +34,7 @@ QString RecordDecoder::addData(quint64 address, const QByteArray &data)
     return QString();
 }
 
-DecodedImage RecordDecoder::decode(const QString &path)
+DecodedImage RecordDecoder::decode(const QString &path, const Progress &progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -45,6 +48,11 @@ DecodedImage RecordDecoder::decode(const QString &path)
             return refusedImage(QStringLiteral("cannot be read: ") + file.errorString());
         if (line.isEmpty())
             continue;
+        if (progress && lineNumber % ProgressLines == 0 && !progress(file.pos())) {
+            DecodedImage cancelled;
+            cancelled.cancelled = true;
+            return cancelled;
+        }
         if (ended)
             return refused(lineNumber, QStringLiteral("a record after the end record"));
         const QString why = take(line);

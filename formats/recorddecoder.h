@@ -2,6 +2,7 @@
 #define RECORDDECODER_H
 
 #include "formats/sparseimage.h"
+#include "io/streamstatus.h"
 
 #include <QString>
 
@@ -17,6 +18,7 @@ struct DecodedImage
     std::shared_ptr<const SparseImage> image;
     QString error;
     std::optional<quint64> start; // where the code starts running, when the file says
+    bool cancelled = false; // the progress callback asked to stop
 };
 
 inline DecodedImage refusedImage(const QString &why)
@@ -36,7 +38,8 @@ public:
     // Takes one line without its line end; returns why it is malformed, or an empty string.
     virtual QString take(const QByteArray &line) = 0;
 
-    DecodedImage decode(const QString &path);
+    // Reports the bytes of the file read so far through progress, which returns false to stop.
+    DecodedImage decode(const QString &path, const Progress &progress = {});
 
 protected:
     // Refuses bytes written twice or past the 32-bit address range.

@@ -2,7 +2,8 @@
 #include "merge/crc32.h"
 #include "merge/headerblock.h"
 #include "io/imagesink.h"
-#include "io/imagesource.h"
+#include "formats/sparseimage.h"
+#include "merge/inputsource.h"
 #include "io/filehelpers.h"
 #include "io/outputtarget.h"
 #include "io/platform.h"
@@ -151,6 +152,24 @@ StreamStatus copyWithClearedHeader(const QString &source, const QString &target,
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return StreamStatus::TargetUnwritable;
     StreamStatus status = copyEditingFirstPiece(source, copy, clearingHeader(), progress);
+    if (status == StreamStatus::Ok && !copy.flush())
+        status = StreamStatus::ShortWrite;
+    if (status != StreamStatus::Ok)
+        copy.remove();
+    return status;
+}
+
+StreamStatus copyDecodedWithClearedHeader(std::shared_ptr<const SparseImage> decoded,
+                                          const QString &target, const Progress &progress)
+{
+    QFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return StreamStatus::TargetUnwritable;
+    const qint64 length = decoded->span();
+    const std::unique_ptr<ImageSource> source = openImageSource(QString(), std::move(decoded));
+    RawSink sink(copy);
+    PieceStream stream(&sink, clearingHeader(), progress);
+    StreamStatus status = stream.copy(*source, length);
     if (status == StreamStatus::Ok && !copy.flush())
         status = StreamStatus::ShortWrite;
     if (status != StreamStatus::Ok)

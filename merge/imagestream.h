@@ -7,11 +7,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class FileSource;
 class ImageSink;
 class ImageSource;
 class QFileDevice;
+class SparseImage;
 
 // The largest piece in which a file is read or written at once.
 constexpr qint64 ChunkSize = 32000000;
@@ -73,6 +75,11 @@ StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &
 // Copies source to a new file at target with its header block cleared; no partial file is left.
 StreamStatus copyWithClearedHeader(const QString &source, const QString &target,
                                    const Progress &progress = {});
+
+// Writes the decoded bytes of an input to a new file at target with its header block cleared;
+// no partial file is left.
+StreamStatus copyDecodedWithClearedHeader(std::shared_ptr<const SparseImage> decoded,
+                                          const QString &target, const Progress &progress = {});
 
 // Writes source to target with the header block stamped for source's length and crc. An
 // existing regular target is untouched unless the whole copy succeeds.

@@ -25,7 +25,8 @@ QString fileProblem(const QString &path)
 
 } // namespace
 
-InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label)
+InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
+                     const Progress &progress)
 {
     InputImage input;
     input.path = QFileInfo(path).absoluteFilePath();
@@ -41,7 +42,10 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         input.size = QFileInfo(path).size();
         return input;
     }
-    const DecodedImage decoded = decodeImageFile(input.format, path);
+    const DecodedImage decoded = decodeImageFile(input.format, path, progress);
+    input.cancelled = decoded.cancelled;
+    if (input.cancelled)
+        return input;
     if (!decoded.error.isEmpty()) {
         input.problem = named + QStringLiteral(": ") + decoded.error;
         return input;

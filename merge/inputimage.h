@@ -2,6 +2,7 @@
 #define INPUTIMAGE_H
 
 #include "formats/imageformat.h"
+#include "io/streamstatus.h"
 
 #include <QString>
 
@@ -21,14 +22,15 @@ struct InputImage
     std::shared_ptr<const SparseImage> decoded;
     std::optional<quint64> start; // where the code starts running, when the file says
     QString problem; // why it cannot be used, naming the file; empty when it can
+    bool cancelled = false; // decoding stopped when progress asked
 
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };
 
 // Checks path and reads it in the forced format, else in the format its content shows, else
 // in its extension's. Nothing but a regular file is opened. Messages call it label when one is
-// given, else path as given.
+// given, else path as given. Progress counts the bytes of a text file decoded.
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
-                     const QString &label = {});
+                     const QString &label = {}, const Progress &progress = {});
 
 #endif

@@ -169,7 +169,12 @@ void SelectionTest::freshWindowStartsEachDialogWhereItWasLeft()
              QStringList({ "Select bin files|" + dir.filePath(QStringLiteral("two")) + "|",
                            "Select bin files|" + dir.filePath(QStringLiteral("one")) + "|",
                            "Save bin files|" + dir.filePath(QStringLiteral("out")) + "|Vantrel_Flash.bin" }));
-    QCOMPARE(driver.fileDialogFilters(), QStringList({ "file(*.bin)", "file(*.bin)", "file(*.bin)" }));
+    // Raw images stay first; every format the tool reads or writes follows, then all files.
+    const QString inputs = "file(*.bin);Intel HEX (*.hex *.ihex *.ihx);S-records (*.srec *.s19 "
+                           "*.s28 *.s37 *.mot);ELF (*.elf *.axf *.out *.abs);All files (*)";
+    const QString outputs = "file(*.bin);Intel HEX (*.hex *.ihex *.ihx);S-records (*.srec *.s19 "
+                            "*.s28 *.s37 *.mot);All files (*)";
+    QCOMPARE(driver.fileDialogFilters(), QStringList({ inputs, inputs, outputs }));
 }
 
 void SelectionTest::iniBesideAWritableExecutable()

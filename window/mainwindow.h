@@ -4,8 +4,11 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class MergeProgress;
+class SparseImage;
+struct InputImage;
 struct MergeLayout;
 
 QT_BEGIN_NAMESPACE
@@ -33,10 +36,13 @@ private:
     void acceptDroppedImages();
     void selectFirstImage(const QString &path);
     void selectSecondImage(const QString &path);
+    bool readSelectedImage(const QString &path, InputImage *input);
+    void proposeOffsetFromAddresses();
 
     void loadRememberedDirs();
     void saveRememberedDirs();
 
+    bool decodeMergeInputs();
     bool checkMergeInputs();
     int makeFirstCopy(const QString &sourcePath);
     int chooseOutput();
@@ -44,6 +50,7 @@ private:
     int buildMergedScratch();
     int appendToScratch(const MergeLayout &layout);
     int stampAndWriteOutput();
+    int writeTextOutput();
     int writeAddressFile();
     void removeScratchFiles(const QString &keep);
 
@@ -62,6 +69,12 @@ private:
     // Taken while the scratch file is written, so it need not be read a second time.
     quint32 scratchCrc = 0;
     std::unique_ptr<MergeProgress> mergeProgress;
+    // The lowest address of a chosen hex, S-record or ELF image; empty for a raw one.
+    std::optional<quint64> firstAddress;
+    std::optional<quint64> secondAddress;
+    // The decoded bytes of such images, read again when a merge starts.
+    std::shared_ptr<const SparseImage> firstDecoded;
+    std::shared_ptr<const SparseImage> secondDecoded;
 };
 
 #endif

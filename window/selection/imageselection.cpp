@@ -2,19 +2,38 @@
 #include "ui_mainwindow.h"
 
 #include "window/selection/filedropfilter.h"
+#include "formats/sparseimage.h"
 #include "io/filehelpers.h"
+#include "merge/inputimage.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 
 namespace {
 
-// The chosen image's size as decimal text, or an empty string when no file is there.
-QString sizeTextOf(const QString &path)
+QString imageFilters()
+{
+    return QStringList { MainWindow::tr("file(*.bin)"), MainWindow::tr("Intel HEX (*.hex *.ihex *.ihx)"),
+                         MainWindow::tr("S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
+                         MainWindow::tr("ELF (*.elf *.axf *.out *.abs)"), MainWindow::tr("All files (*)") }
+            .join(QStringLiteral(";;"));
+}
+
+// The chosen image's size as decimal text: the decoded bytes from the lowest to the highest
+// address, or the file's size; an empty string when no file is there.
+QString sizeTextOf(const QString &path, const InputImage &input)
 {
     if (!QFileInfo::exists(path))
         return QString();
+    if (input.decoded)
+        return QString::number(qint32(input.size));
     return QString::number(fileSizeOf(path));
+}
+
+std::optional<quint64> lowestAddressOf(const InputImage &input)
+{
+    return input.decoded ? std::optional<quint64>(input.decoded->lowest()) : std::nullopt;
 }
 
 } // namespace
@@ -22,7 +41,7 @@ QString sizeTextOf(const QString &path)
 void MainWindow::on_pushButton_clicked()
 {
     const QString path =
-            QFileDialog::getOpenFileName(this, tr("Select bin files"), firstDir, tr("file(*.bin)"));
+            QFileDialog::getOpenFileName(this, tr("Select bin files"), firstDir, imageFilters());
     if (!path.isEmpty())
         selectFirstImage(path);
 }
@@ -30,9 +49,27 @@ void MainWindow::on_pushButton_clicked()
 void MainWindow::on_pushButton_2_clicked()
 {
     const QString path =
-            QFileDialog::getOpenFileName(this, tr("Select bin files"), secondDir, tr("file(*.bin)"));
+            QFileDialog::getOpenFileName(this, tr("Select bin files"), secondDir, imageFilters());
     if (!path.isEmpty())
         selectSecondImage(path);
+}
+
+bool MainWindow::readSelectedImage(const QString &path, InputImage *input)
+{
+    // Anything but a regular file is refused when the merge starts, before it is opened.
+    if (!isRegularFile(path))
+        return true;
+    *input = loadInput(path);
+    if (input->problem.isEmpty())
+        return true;
+    QMessageBox::critical(this, tr("Error"), input->problem);
+    return false;
+}
+
+void MainWindow::proposeOffsetFromAddresses()
+{
+    if (firstAddress && secondAddress && !secondBinPath.isEmpty())
+        ui->lineEdit_4->setText(QString::number(qint64(*secondAddress) - qint64(*firstAddress)));
 }
 
 void MainWindow::acceptDroppedImages()
@@ -48,24 +85,34 @@ void MainWindow::acceptDroppedImages()
 
 void MainWindow::selectFirstImage(const QString &path)
 {
+    InputImage input;
+    if (!readSelectedImage(path, &input))
+        return;
     firstBinPath = path;
+    firstAddress = lowestAddressOf(input);
     ui->lineEdit->setText(path);
-    const QString size = sizeTextOf(path);
+    const QString size = sizeTextOf(path, input);
     if (!size.isEmpty()) {
         ui->lineEdit_1_size->setText(size);
         ui->lineEdit_4->setText(size);
     }
+    proposeOffsetFromAddresses();
     firstDir = directoryPrefix(path);
     saveRememberedDirs();
 }
 
 void MainWindow::selectSecondImage(const QString &path)
 {
+    InputImage input;
+    if (!readSelectedImage(path, &input))
+        return;
     secondBinPath = path;
+    secondAddress = lowestAddressOf(input);
     ui->lineEdit_2->setText(path);
-    const QString size = sizeTextOf(path);
+    const QString size = sizeTextOf(path, input);
     if (!size.isEmpty())
         ui->lineEdit_2_size->setText(size);
+    proposeOffsetFromAddresses();
     secondDir = directoryPrefix(path);
     saveRememberedDirs();
 }

@@ -7,6 +7,7 @@
 #include "window/stages/mergeprogress.h"
 #include "merge/mergeplan.h"
 #include "merge/layoutmerge.h"
+#include "formats/sparseimage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +50,9 @@ int MainWindow::buildMergedScratch()
     const qint64 secondStart = parseStartOffset(ui->lineEdit_4->text()).value_or(0);
     MergeLayout layout;
     layout.images.append({ firstCopyPath, 0, QFileInfo(firstCopyPath).size() });
-    if (!secondBinPath.isEmpty())
+    if (secondDecoded)
+        layout.images.append({ secondBinPath, secondStart, secondDecoded->span(), secondDecoded });
+    else if (!secondBinPath.isEmpty())
         layout.images.append({ secondBinPath, secondStart, QFileInfo(secondBinPath).size() });
     else
         layout.padTo = secondStart;

@@ -12,7 +12,9 @@ int MainWindow::makeFirstCopy(const QString &sourcePath)
     // An empty or missing image gives no copy; the concatenation then reports it as unreadable.
     if (size == 0)
         return 0;
-    const StreamStatus status = copyWithClearedHeader(
-            sourcePath, firstCopyPath, mergeProgress->stage(MergeProgress::Copying));
+    const Progress progress = mergeProgress->stage(MergeProgress::Copying);
+    const StreamStatus status = firstDecoded
+            ? copyDecodedWithClearedHeader(firstDecoded, firstCopyPath, progress)
+            : copyWithClearedHeader(sourcePath, firstCopyPath, progress);
     return status == StreamStatus::Cancelled ? -1 : 0;
 }

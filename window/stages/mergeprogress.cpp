@@ -10,6 +10,8 @@ constexpr int Steps = 1000;
 QString labelOf(MergeProgress::Stage stage)
 {
     switch (stage) {
+    case MergeProgress::Decoding:
+        return QCoreApplication::translate("MainWindow", "Reading the image files");
     case MergeProgress::Copying:
         return QCoreApplication::translate("MainWindow", "Copying the first bin file");
     case MergeProgress::Merging:
@@ -26,6 +28,13 @@ MergeProgress::MergeProgress(QWidget *window) : window(window) { }
 
 MergeProgress::~MergeProgress() = default;
 
+void MergeProgress::planDecoding(qint64 text)
+{
+    textBytes = text;
+    copyBytes = 0;
+    imageBytes = 0;
+}
+
 void MergeProgress::plan(qint64 copy, qint64 image)
 {
     copyBytes = copy;
@@ -34,7 +43,7 @@ void MergeProgress::plan(qint64 copy, qint64 image)
 
 Progress MergeProgress::stage(Stage stage)
 {
-    const qint64 total = copyBytes + 2 * imageBytes;
+    const qint64 total = textBytes + copyBytes + 2 * imageBytes;
     if (total <= Threshold)
         return {};
     if (!dialog) {
@@ -47,7 +56,10 @@ Progress MergeProgress::stage(Stage stage)
         dialog->setAutoReset(false);
         dialog->setRange(0, Steps);
     }
-    const qint64 before = stage == Copying ? 0 : stage == Merging ? copyBytes : copyBytes + imageBytes;
+    const qint64 stageBytes[] = { textBytes, copyBytes, imageBytes };
+    qint64 before = 0;
+    for (int earlier = Decoding; earlier < stage; ++earlier)
+        before += stageBytes[earlier];
     dialog->setLabelText(labelOf(stage));
     dialog->setValue(int(before * Steps / total));
     dialog->show();

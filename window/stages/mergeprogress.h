@@ -16,7 +16,7 @@ class QWidget;
 class MergeProgress
 {
 public:
-    enum Stage { Copying, Merging, Writing };
+    enum Stage { Decoding, Copying, Merging, Writing };
 
     // Merges that move no more than this many bytes finish before a dialog would help.
     static constexpr qint64 Threshold = 64 << 20;
@@ -24,8 +24,10 @@ public:
     explicit MergeProgress(QWidget *window);
     ~MergeProgress();
 
-    // Starts a merge that copies copyBytes of the first image and writes an image of
-    // imageBytes twice, to the scratch file and to the output.
+    // Starts a merge that first decodes textBytes of hex, S-record or ELF inputs.
+    void planDecoding(qint64 textBytes);
+    // Goes on to copy copyBytes of the first image and write an image of imageBytes twice, to
+    // the scratch file and to the output.
     void plan(qint64 copyBytes, qint64 imageBytes);
     // The callback for one stage; empty when the merge is too small for a dialog.
     Progress stage(Stage stage);
@@ -36,6 +38,7 @@ public:
 private:
     QWidget *window;
     std::unique_ptr<QProgressDialog> dialog;
+    qint64 textBytes = 0;
     qint64 copyBytes = 0;
     qint64 imageBytes = 0;
 };

@@ -1,9 +1,9 @@
 #include "window/mainwindow.h"
 
 #include "io/filehelpers.h"
+#include "window/stages/outputdialog.h"
 
 #include <QFile>
-#include <QFileDialog>
 
 bool MainWindow::isSelectedImage(const QString &path) const
 {
@@ -13,9 +13,8 @@ bool MainWindow::isSelectedImage(const QString &path) const
 int MainWindow::chooseOutput()
 {
     scratchPath.clear();
-    const QString path = QFileDialog::getSaveFileName(
-            this, tr("Save bin files"), saveDir + QStringLiteral("./Vantrel_Flash.bin"),
-            tr("file(*.bin)"));
+    OutputDialog dialog(this, tr("Save bin files"), saveDir + QStringLiteral("./Vantrel_Flash.bin"));
+    const QString path = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     if (path.isEmpty()) {
         removeFileIfPresent(firstCopyPath);
         return -1;

@@ -1,10 +1,33 @@
 #include "window/mainwindow.h"
 
+#include "formats/sparseimage.h"
 #include "merge/imagestream.h"
+#include "merge/layoutmerge.h"
 #include "window/stages/mergeprogress.h"
+
+#include <QFileInfo>
+
+int MainWindow::writeTextOutput()
+{
+    const ImageFormat format = formatOfPath(outputPath);
+    const quint64 base = firstAddress.value_or(0);
+    const qint64 length = QFileInfo(scratchPath).size();
+    if (base + quint64(length) - 1 > quint64(MaxAddress))
+        return -2;
+    MergeLayout layout;
+    layout.images.append({ scratchPath, 0, length });
+    // The scratch file's header block is still 0xFF, so the stamp comes out as for a raw output.
+    const MergeOutcome outcome = mergeImages(layout, { outputPath, format, base },
+                                             mergeProgress->stage(MergeProgress::Writing));
+    if (outcome.status == StreamStatus::Cancelled)
+        return -1;
+    return outcome.status == StreamStatus::Ok ? 0 : -2;
+}
 
 int MainWindow::stampAndWriteOutput()
 {
+    if (formatOfPath(outputPath) != ImageFormat::Binary)
+        return writeTextOutput();
     const Progress progress = mergeProgress->stage(MergeProgress::Writing);
     // The finished scratch file becomes the output where it can; else it is copied.
     StreamStatus status = moveStampedImage(scratchPath, outputPath, scratchCrc);

@@ -2,11 +2,47 @@
 #include "ui_mainwindow.h"
 
 #include "io/filehelpers.h"
+#include "formats/formatdetection.h"
+#include "formats/sparseimage.h"
+#include "merge/inputimage.h"
 #include "merge/mergeplan.h"
 #include "window/stages/mergeprogress.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
+
+bool MainWindow::decodeMergeInputs()
+{
+    firstDecoded.reset();
+    secondDecoded.reset();
+    // The files are read again: an image rebuilt since it was chosen is merged as it is now.
+    QVector<QPair<QString, ImageFormat>> decoded;
+    qint64 textBytes = 0;
+    for (const QString &path : { firstBinPath, secondBinPath }) {
+        const ImageFormat format = isRegularFile(path) ? detectFormat(path) : ImageFormat::Binary;
+        if (format != ImageFormat::Binary) {
+            decoded.append({ path, format });
+            textBytes += QFileInfo(path).size();
+        }
+    }
+    mergeProgress->planDecoding(textBytes);
+    const Progress progress = mergeProgress->stage(MergeProgress::Decoding);
+    qint64 before = 0;
+    for (const auto &[path, format] : decoded) {
+        const InputImage input = loadInput(path, format, QString(), [&](qint64 done) {
+            return !progress || progress(before + done);
+        });
+        before += QFileInfo(path).size();
+        if (input.cancelled)
+            return false;
+        if (!input.problem.isEmpty()) {
+            QMessageBox::critical(this, tr("Error"), input.problem);
+            return false;
+        }
+        (path == firstBinPath ? firstDecoded : secondDecoded) = input.decoded;
+    }
+    return true;
+}
 
 bool MainWindow::checkMergeInputs()
 {
@@ -20,8 +56,12 @@ bool MainWindow::checkMergeInputs()
     }
     // Sizes first: a first image of 2 GiB shows a negative size, which must not pass for a
     // bad offset.
-    const qint64 firstSize = QFileInfo(firstBinPath).size();
-    const qint64 secondSize = hasSecond ? QFileInfo(secondBinPath).size() : 0;
+    if (!decodeMergeInputs())
+        return false;
+    const qint64 firstSize = firstDecoded ? firstDecoded->span() : QFileInfo(firstBinPath).size();
+    const qint64 secondSize = !hasSecond ? 0
+            : secondDecoded            ? secondDecoded->span()
+                                       : QFileInfo(secondBinPath).size();
     if (firstSize > MaxImageLength || secondSize > MaxImageLength) {
         showMessage(QStringLiteral("The bin file is too large!"));
         return false;
@@ -37,9 +77,9 @@ bool MainWindow::checkMergeInputs()
     }
 
     MergeLayout layout;
-    layout.images.append({ firstBinPath, 0, firstSize });
+    layout.images.append({ firstBinPath, 0, firstSize, firstDecoded });
     if (hasSecond)
-        layout.images.append({ secondBinPath, *start, secondSize });
+        layout.images.append({ secondBinPath, *start, secondSize, secondDecoded });
     else
         layout.padTo = *start;
 

@@ -1,0 +1,42 @@
+#include "window/stages/outputdialog.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+// The first extension of a filter such as "Intel HEX (*.hex *.ihex *.ihx)"; empty for "(*)".
+QString firstSuffixOf(const QString &filter)
+{
+    const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("\\*\\.([^ )]+)")).match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+OutputDialog::OutputDialog(QWidget *parent, const QString &caption, const QString &proposedPath)
+    : QFileDialog(parent, caption, proposedPath,
+                  QStringList { translated("file(*.bin)"), translated("Intel HEX (*.hex *.ihex *.ihx)"),
+                                translated("S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
+                                translated("All files (*)") }
+                          .join(QStringLiteral(";;")))
+{
+    setAcceptMode(QFileDialog::AcceptSave);
+}
+
+void OutputDialog::accept()
+{
+    const QString typed = selectedFiles().value(0);
+    const QString suffix = firstSuffixOf(selectedNameFilter());
+    const QFileInfo info(typed);
+    if (!typed.isEmpty() && !info.exists() && info.suffix().isEmpty() && !suffix.isEmpty())
+        selectFile(typed + QLatin1Char('.') + suffix);
+    QFileDialog::accept();
+}
