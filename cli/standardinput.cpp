@@ -1,6 +1,7 @@
 #include "cli/standardinput.h"
 #include "io/platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -40,7 +41,7 @@ QString StandardInput::copy(QString *problem)
         *problem = QStringLiteral("-: standard input is a terminal; pipe or redirect an image into it");
         return QString();
     }
-    file = std::make_unique<QTemporaryFile>();
+    file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quorvel-stdin.XXXXXX"));
     QFile input;
     if (!file->open() || !input.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)
         || !copyAll(input, *file)) {
