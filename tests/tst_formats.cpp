@@ -137,6 +137,18 @@ void FormatsTest::decodes_data()
     const QByteArray s8 = sRecord('2', 3, 0x20000, b) + sRecord('6', 3, 1, QByteArray())
             + sRecord('8', 3, 0x20000, QByteArray());
     QTest::newRow("srec, S6 and S8, lower case s") << "a.s28" << s8.toLower() << 0x20000u << b;
+
+    // Past a segment's end the offset wraps to its start: 16 bytes at 0x1FFF0, 16 at 0x10000.
+    const QByteArray c = pattern(32, 3);
+    const QByteArray wrapped = intelRecord(2, 0, QByteArray::fromHex("1000")) + intelRecord(0, 0xFFF0, c)
+            + ":00000001FF\n";
+    QTest::newRow("intel, a record wrapping in its segment")
+            << "a.hex" << wrapped << 0x10000u << c.mid(16) + QByteArray(0xFFF0 - 16, '\xFF') + c.left(16);
+    QTest::newRow("intel, a byte-order mark") << "a.hex" << "\xEF\xBB\xBF" + intelHexOf(holed) << 0x08000000u << spanOf(holed);
+    // The common converter's default: no termination record, the count proves the file whole.
+    const QByteArray counted = sRecord('0', 2, 0, "hdr") + sRecord('1', 2, 0x1000, a)
+            + sRecord('1', 2, 0x1028, b) + sRecord('5', 2, 2, QByteArray());
+    QTest::newRow("srec, a matching S5 and no termination") << "a.s19" << counted << 0x1000u << a + b;
 }
 
 void FormatsTest::decodes()
@@ -361,6 +373,16 @@ void FormatsTest::refusals_data()
     QTest::newRow("srec: unknown type S4") << "a.srec" << s3 + sRecord('4', 4, 0, "a") + s7 << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("srec: same address twice") << "a.srec" << s3 + sRecord('3', 4, 0x101F, "z") + s7 << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("srec: no termination") << "a.srec" << s3 << QStringList {} << "out.bin" << QByteArray("no end record");
+    QTest::newRow("srec: a lost record") << "a.srec" << s3 + sRecord('5', 2, 3, QByteArray()) + s7 << QStringList {} << "out.bin" << QByteArray("line 2: record count 3, but 1 data records");
+    QTest::newRow("srec: S6 after a lost record") << "a.srec" << s3 + sRecord('6', 3, 0, QByteArray()) << QStringList {} << "out.bin" << QByteArray("line 2: record count 0, but 1 data records");
+    QTest::newRow("srec: past 32 bits") << "a.srec" << sRecord('3', 4, 0xFFFFFFFF, "ab") + s7 << QStringList {} << "out.bin" << QByteArray("line 1: bytes from address 0xFFFFFFFF run past");
+    QTest::newRow("intel: past 32 bits") << "a.hex" << intelRecord(4, 0, QByteArray::fromHex("FFFF")) + intelRecord(0, 0xFFF8, data.left(16)) + end << QStringList {} << "out.bin" << QByteArray("line 2: bytes from address 0xFFFFFFF8 run past");
+    for (const int type : { 2, 3, 4, 5 }) {
+        const QByteArray record = intelRecord(type, 0x0010, QByteArray(type == 2 || type == 4 ? 2 : 4, '\0'));
+        QTest::newRow(qPrintable(QStringLiteral("intel: type %1 with an address").arg(type)))
+                << "a.hex" << good + record + end << QStringList {} << "out.bin"
+                << QByteArray("line 2: the address field of a type 0") + char('0' + type) + " record must be 0000";
+    }
 
     const QByteArray at08 = intelHexOf({ { 0x08000000, pattern(1000, 1) } });
     QTest::newRow("pad-to too small") << "a.bin" << QByteArray() << QStringList { "--pad-to", "512" } << "out.bin" << QByteArray("488 bytes too small");

@@ -1,7 +1,11 @@
 #include "dialogdriver.h"
+#include "elfbuilder.h"
+#include "formats/imageformat.h"
+#include "formats/sparseimage.h"
 #include "merge/imagestream.h"
 #include "merge/layoutmerge.h"
 #include "window/mainwindow.h"
+#include "recordtext.h"
 #include "specialfiles.h"
 #include "testsupport.h"
 #include "windowactions.h"
@@ -65,6 +69,10 @@ private slots:
     void twoMergesGiveIdenticalFiles();
     void chinesePathsInTheListing();
     void outputDirectoryIsRemembered();
+
+    void readsEveryFormat_data();
+    void readsEveryFormat();
+    void malformedImageChangesNothing();
 
 private:
     QString path(const QString &name) const { return work->filePath(name); }
@@ -652,6 +660,114 @@ void MergeWindowTest::outputDirectoryIsRemembered()
     mergeInto(QStringLiteral(""));
     QCOMPARE(driver->fileDialogs().last(),
              QStringLiteral("Save bin files|") + path(QStringLiteral("out")) + QStringLiteral("|Vantrel_Flash.bin"));
+}
+
+void MergeWindowTest::readsEveryFormat_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QByteArray>("firstFile");
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<QByteArray>("secondFile");
+    QTest::addColumn<QByteArray>("firstBytes"); // decoded, lowest to highest address
+    QTest::addColumn<QByteArray>("secondBytes");
+    QTest::addColumn<QString>("offset"); // proposed in the offset field
+    QTest::addColumn<QString>("typed"); // the name typed into the save dialog
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<quint32>("base"); // the address of a hex or S-record output's first byte
+
+    // A bootloader ELF whose .data is stored after its code, and an application hex above it.
+    ElfSpec boot;
+    boot.segments = { { 0x08000000, 0x08000000, pattern(1000, 1) },
+                      { 0x080003E8, 0x20000000, pattern(24, 2), 256 } };
+    boot.sections = { { 0, 0, 1000 }, { 1, 0, 24 } };
+    const QByteArray bootBytes = pattern(1000, 1) + pattern(24, 2);
+    const QByteArray app = intelHexOf({ { 0x08000800, pattern(600, 3) } });
+    QTest::newRow("ELF and hex selected, saved as hex")
+            << false << "boot.elf" << elfOf(boot) << "app.hex" << app << bootBytes << pattern(600, 3)
+            << "2048" << "flash.hex" << "flash.hex" << 0x08000000u;
+    QTest::newRow("ELF and hex dropped, saved as S-records")
+            << true << "boot.elf" << elfOf(boot) << "app.hex" << app << bootBytes << pattern(600, 3)
+            << "2048" << "flash.srec" << "flash.srec" << 0x08000000u;
+    // Only one image carries addresses: the first one's size is proposed, as for raw images.
+    const QByteArray hexWithHole = intelHexOf({ { 0x1000, pattern(300, 4) }, { 0x1200, pattern(100, 5) } });
+    const QByteArray holed = pattern(300, 4) + QByteArray(212, '\xFF') + pattern(100, 5);
+    QTest::newRow("hex with a hole and a raw image, a bare name")
+            << false << "boot.txt" << hexWithHole << "app.bin" << pattern(300, 6) << holed << pattern(300, 6)
+            << "612" << "flash" << "flash.bin" << 0u;
+}
+
+void MergeWindowTest::readsEveryFormat()
+{
+    QFETCH(bool, dropped);
+    QFETCH(QString, firstName);
+    QFETCH(QByteArray, firstFile);
+    QFETCH(QString, secondName);
+    QFETCH(QByteArray, secondFile);
+    QFETCH(QByteArray, firstBytes);
+    QFETCH(QByteArray, secondBytes);
+    QFETCH(QString, offset);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(quint32, base);
+    QVERIFY(writeFile(path(firstName), firstFile));
+    QVERIFY(writeFile(path(secondName), secondFile));
+
+    if (dropped) {
+        window->show();
+        dropUrls(window->findChild<QLineEdit *>(QStringLiteral("lineEdit_2")), { QUrl::fromLocalFile(path(secondName)) });
+        dropUrls(window->findChild<QLineEdit *>(QStringLiteral("lineEdit")), { QUrl::fromLocalFile(path(firstName)) });
+    } else {
+        select(path(firstName), path(secondName));
+    }
+    QCOMPARE(field("lineEdit_1_size"), QString::number(firstBytes.size()));
+    QCOMPARE(field("lineEdit_2_size"), QString::number(secondBytes.size()));
+    QCOMPARE(field("lineEdit_4"), offset);
+    mergeInto(path(typed));
+
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    const QByteArray expected = expectedImage(firstBytes, secondBytes, offset.toLongLong());
+    const ImageFormat format = formatOfPath(written);
+    if (format == ImageFormat::Binary) {
+        QCOMPARE(readFile(path(written)).size(), expected.size());
+        QVERIFY(readFile(path(written)) == expected);
+    } else {
+        const DecodedImage decoded = decodeImageFile(format, path(written));
+        QCOMPARE(decoded.error, QString());
+        QCOMPARE(decoded.image->lowest(), quint64(base));
+        QByteArray bytes(int(decoded.image->span()), Qt::Uninitialized);
+        decoded.image->read(0, bytes.data(), bytes.size());
+        QVERIFY(bytes == expected);
+    }
+    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))),
+             line(0, firstBytes.size()) + path(firstName) + QLatin1Char('\n')
+                     + line(offset.toLongLong(), secondBytes.size()) + path(secondName) + QLatin1Char('.'));
+    QCOMPARE(scratchEntries(), QStringList());
+}
+
+void MergeWindowTest::malformedImageChangesNothing()
+{
+    const QString first = writeImage(path(QStringLiteral("a.bin")), 1000, 1);
+    const QByteArray good = intelHexOf({ { 0x100, pattern(300, 2) } });
+    QVERIFY(writeFile(path(QStringLiteral("bad.hex")), "garbage\n"));
+    QVERIFY(writeFile(path(QStringLiteral("good.hex")), good));
+    select(first, path(QStringLiteral("bad.hex")));
+    const QString error = QStringLiteral("Error: ") + path(QStringLiteral("bad.hex"))
+            + QStringLiteral(": line 1: no ':' at the start of the record");
+    QCOMPARE(driver->messages(), QStringList { error });
+    QCOMPARE(field("lineEdit_2"), QString());
+    QCOMPARE(field("lineEdit_2_size"), QString());
+    QCOMPARE(field("lineEdit_4"), QStringLiteral("1000"));
+
+    // A file spoilt after it was chosen is refused when the merge reads it, before the dialog.
+    driver = std::make_unique<DialogDriver>();
+    select(first, path(QStringLiteral("good.hex")));
+    QCOMPARE(field("lineEdit_2_size"), QStringLiteral("300"));
+    QVERIFY(writeFile(path(QStringLiteral("good.hex")), "X" + good.mid(1)));
+    QVERIFY(writeFile(path(QStringLiteral("out.bin")), "previous image"));
+    expectRefusedBeforeSaving(QStringLiteral("Error: ") + path(QStringLiteral("good.hex"))
+                                      + QStringLiteral(": line 1: no ':' at the start of the record"),
+                              path(QStringLiteral("out.bin")));
 }
 
 QTEST_MAIN(MergeWindowTest)

@@ -230,16 +230,7 @@ void SelectionTest::drops()
     if (auto *log = qobject_cast<QTextEdit *>(widget))
         widget = log->viewport();
     // A file manager offers the addresses as text too, which a plain field would type in.
-    QMimeData data;
-    data.setUrls(urls);
-    data.setText(QUrl::toStringList(urls).join(QLatin1Char('\n')));
-    const QPoint at = widget->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &drop);
+    dropUrls(widget, urls);
 
     const bool first = target == "lineEdit";
     QStringList expected { "", "", "", "", "" };

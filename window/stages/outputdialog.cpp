@@ -34,9 +34,12 @@ OutputDialog::OutputDialog(QWidget *parent, const QString &caption, const QStrin
 void OutputDialog::accept()
 {
     const QString typed = selectedFiles().value(0);
-    const QString suffix = firstSuffixOf(selectedNameFilter());
     const QFileInfo info(typed);
-    if (!typed.isEmpty() && !info.exists() && info.suffix().isEmpty() && !suffix.isEmpty())
-        selectFile(typed + QLatin1Char('.') + suffix);
+    // The dialog adds the suffix before it asks whether to replace a file of that name.
+    if (!typed.isEmpty() && !info.exists() && info.suffix().isEmpty())
+        setDefaultSuffix(firstSuffixOf(selectedNameFilter()));
     QFileDialog::accept();
+    // Still open (a directory was entered, a replacement declined): the next name starts afresh.
+    if (result() != QDialog::Accepted)
+        setDefaultSuffix(QString());
 }
