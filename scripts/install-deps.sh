@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need, only those missing.
+# Installs the Debian packages the build, the tests and the benchmarks need, or the packages
+# named as arguments, only those missing.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
     srecord help2man dpkg-dev file
     fonts-wqy-microhei
 )
+[ $# -eq 0 ] || packages=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
