@@ -1,5 +1,5 @@
-#include "benchdata.h"
 #include "merge/crc32.h"
+#include "benchdata.h"
 #include "ratioreporter.h"
 
 #include <QProcess>

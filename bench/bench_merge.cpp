@@ -1,6 +1,6 @@
+#include "merge/layoutmerge.h"
 #include "benchdata.h"
 #include "ratioreporter.h"
-#include "merge/layoutmerge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

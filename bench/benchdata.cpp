@@ -1,6 +1,6 @@
 #include "benchdata.h"
-#include "dialogdriver.h"
 #include "window/mainwindow.h"
+#include "dialogdriver.h"
 #include "windowactions.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "cli/commandline.h"
 #include "cli/standardinput.h"
 
-#include "merge/filechecksum.h"
 #include "io/filehelpers.h"
+#include "merge/filechecksum.h"
 
 #include <QTextStream>
 

@@ -1,7 +1,7 @@
 #include "cli/imageplacement.h"
-#include "cli/commandline.h"
-#include "merge/headerblock.h"
 #include "formats/sparseimage.h"
+#include "merge/headerblock.h"
+#include "cli/commandline.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
-#include "cli/commandline.h"
 #include "io/platform.h"
+#include "cli/commandline.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,13 +1,13 @@
 #include "cli/commandline.h"
 
-#include "merge/addresslisting.h"
 #include "io/filehelpers.h"
+#include "io/platform.h"
+#include "merge/addresslisting.h"
+#include "merge/layoutmerge.h"
 #include "cli/imageplacement.h"
 #include "cli/mergerequest.h"
-#include "io/platform.h"
 #include "cli/progressline.h"
 #include "cli/standardinput.h"
-#include "merge/layoutmerge.h"
 
 #include <QFileInfo>
 #include <QTextStream>

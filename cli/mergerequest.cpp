@@ -1,7 +1,7 @@
 #include "cli/mergerequest.h"
 #include "merge/addresslisting.h"
-#include "cli/commandline.h"
 #include "merge/mergeplan.h"
+#include "cli/commandline.h"
 
 #include <QCommandLineParser>
 

@@ -1,6 +1,6 @@
 #include "cli/progressline.h"
-#include "cli/commandline.h"
 #include "io/platform.h"
+#include "cli/commandline.h"
 
 #include <QTextStream>
 

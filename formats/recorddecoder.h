@@ -1,8 +1,8 @@
 #ifndef RECORDDECODER_H
 #define RECORDDECODER_H
 
-#include "formats/sparseimage.h"
 #include "io/streamstatus.h"
+#include "formats/sparseimage.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 #include "merge/imagestream.h"
-#include "merge/crc32.h"
-#include "merge/headerblock.h"
-#include "io/imagesink.h"
-#include "formats/sparseimage.h"
-#include "merge/inputsource.h"
 #include "io/filehelpers.h"
+#include "io/imagesink.h"
 #include "io/outputtarget.h"
 #include "io/platform.h"
+#include "formats/sparseimage.h"
+#include "merge/crc32.h"
+#include "merge/headerblock.h"
+#include "merge/inputsource.h"
 
 #include <QFile>
 #include <QFileInfo>

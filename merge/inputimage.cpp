@@ -1,7 +1,7 @@
 #include "merge/inputimage.h"
+#include "io/filehelpers.h"
 #include "formats/formatdetection.h"
 #include "formats/sparseimage.h"
-#include "io/filehelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #ifndef INPUTIMAGE_H
 #define INPUTIMAGE_H
 
-#include "formats/imageformat.h"
 #include "io/streamstatus.h"
+#include "formats/imageformat.h"
 
 #include <QString>
 

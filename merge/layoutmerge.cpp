@@ -1,10 +1,10 @@
 #include "merge/layoutmerge.h"
-#include "merge/filechecksum.h"
-#include "merge/headerblock.h"
 #include "io/imagesink.h"
-#include "merge/inputsource.h"
 #include "io/outputtarget.h"
 #include "io/platform.h"
+#include "merge/filechecksum.h"
+#include "merge/headerblock.h"
+#include "merge/inputsource.h"
 
 #include <QFileInfo>
 

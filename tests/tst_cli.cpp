@@ -1,6 +1,6 @@
+#include "window/mainwindow.h"
 #include "clirunner.h"
 #include "dialogdriver.h"
-#include "window/mainwindow.h"
 #include "specialfiles.h"
 #include "testsupport.h"
 #include "windowactions.h"

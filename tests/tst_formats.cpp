@@ -1,7 +1,7 @@
-#include "clirunner.h"
-#include "recordtext.h"
 #include "formats/imageformat.h"
 #include "formats/sparseimage.h"
+#include "clirunner.h"
+#include "recordtext.h"
 #include "testsupport.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "clirunner.h"
-#include "elfbuilder.h"
 #include "formats/elfreader.h"
 #include "formats/formatdetection.h"
 #include "formats/sparseimage.h"
+#include "clirunner.h"
+#include "elfbuilder.h"
 #include "recordtext.h"
 #include "testsupport.h"
 

@@ -1,11 +1,11 @@
+#include "io/filehelpers.h"
 #include "merge/addresslisting.h"
 #include "merge/crc32.h"
 #include "merge/filechecksum.h"
-#include "io/filehelpers.h"
 #include "merge/headerblock.h"
 #include "merge/imagestream.h"
-#include "merge/mergeplan.h"
 #include "merge/layoutmerge.h"
+#include "merge/mergeplan.h"
 #include "testsupport.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "dialogdriver.h"
 #include "window/mainwindow.h"
 #include "window/selection/rememberedfile.h"
+#include "dialogdriver.h"
 #include "testsupport.h"
 #include "windowactions.h"
 

@@ -1,6 +1,6 @@
 #include "window/applicationfont.h"
-#include "dialogdriver.h"
 #include "window/mainwindow.h"
+#include "dialogdriver.h"
 #include "ui_mainwindow.h"
 
 #include <QFontDatabase>

@@ -1,5 +1,5 @@
-#include "fuzzrecordfile.h"
 #include "formats/intelhexdecoder.h"
+#include "fuzzrecordfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,10 +1,10 @@
 #include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "window/selection/filedropfilter.h"
-#include "formats/sparseimage.h"
 #include "io/filehelpers.h"
+#include "formats/sparseimage.h"
 #include "merge/inputimage.h"
+#include "window/selection/filedropfilter.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "merge/addresslisting.h"
 #include "io/filehelpers.h"
 #include "io/imagesink.h"
-#include "window/stages/mergeprogress.h"
-#include "merge/mergeplan.h"
-#include "merge/layoutmerge.h"
 #include "formats/sparseimage.h"
+#include "merge/addresslisting.h"
+#include "merge/layoutmerge.h"
+#include "merge/mergeplan.h"
+#include "window/stages/mergeprogress.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 int MainWindow::writeTextOutput()
 {
     const ImageFormat format = formatOfPath(outputPath);
-    const quint64 base = firstAddress.value_or(0);
+    const quint64 base = firstDecoded ? firstDecoded->lowest() : 0;
     const qint64 length = QFileInfo(scratchPath).size();
     if (base + quint64(length) - 1 > quint64(MaxAddress))
         return -2;
