@@ -32,6 +32,11 @@ int fail(int status, const QString &message)
     return status;
 }
 
+void warn(const QString &message)
+{
+    standardError() << "quorvel-cli: warning: " << message << Qt::endl;
+}
+
 namespace {
 
 // The toolkit's help begins "Usage: <the path started>"; the help names the program instead.

@@ -26,6 +26,9 @@ int printVersion();
 // Prints "quorvel-cli: message" on standard error and returns status.
 int fail(int status, const QString &message);
 
+// Prints "quorvel-cli: warning: message" on standard error; --quiet does not silence it.
+void warn(const QString &message);
+
 // Parses the program's arguments for the command named first; the command's own positional
 // arguments follow it in positionalArguments(). Returns an exit status when the command is done already
 // (--help, --version or a usage error), nothing when the command should run.

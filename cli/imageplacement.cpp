@@ -102,6 +102,7 @@ QString addressProblem(const MergeRequest &request, const PlacedImages &placed)
 PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInput)
 {
     PlacedImages placed;
+    placed.layout.header = request.header;
     qint64 previousEnd = 0;
     for (int i = 0; i < request.images.size(); ++i) {
         QString path = request.images[i];

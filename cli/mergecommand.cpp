@@ -3,6 +3,7 @@
 #include "io/filehelpers.h"
 #include "io/platform.h"
 #include "merge/addresslisting.h"
+#include "merge/headerguard.h"
 #include "merge/layoutmerge.h"
 #include "cli/imageplacement.h"
 #include "cli/mergerequest.h"
@@ -54,6 +55,19 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
     return QString();
 }
 
+// The header replaces bytes 372..383 of the first image; say so when they held data.
+void warnAboutDataUnderHeader(const MergeLayout &layout)
+{
+    if (!layout.header)
+        return;
+    const QByteArray data = dataUnderHeader(layout.images.first());
+    if (!data.isEmpty())
+        warn(layout.images.first().shownPath()
+             + QStringLiteral(": bytes 372..383 hold data (%1); the header replaces them "
+                              "(--no-header keeps them)")
+                       .arg(QString::fromLatin1(data.toHex(' ').toUpper())));
+}
+
 int writeListing(const MergeRequest &request, const QString &listing)
 {
     if (request.listingPath == QLatin1String("-")) {
@@ -86,6 +100,7 @@ int runMerge(const QStringList &arguments)
     if (!problem.isEmpty())
         return fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
+    warnAboutDataUnderHeader(placed.layout);
     catchInterrupts();
     const MergeOutput output { request.output, request.format, quint64(placed.base) };
     MergeOutcome outcome;

@@ -50,7 +50,11 @@ struct Options
                                                 "beside OUT."),
                                  QStringLiteral("PATH") };
     QCommandLineOption quiet { { QStringLiteral("q"), QStringLiteral("quiet") },
-                               QStringLiteral("Print neither the listing lines nor the progress.") };
+                               QStringLiteral("Print neither the listing lines nor the progress "
+                                              "(warnings still appear).") };
+    QCommandLineOption noHeader { QStringLiteral("no-header"),
+                                  QStringLiteral("Stamp no header block: a plain merge or "
+                                                 "conversion that keeps bytes 372 to 383.") };
 };
 
 // Parses a number option into target; false (after printing why) when it does not parse.
@@ -79,7 +83,7 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
                                  QStringLiteral("[IMAGE[@OFFSET]...]"));
     const Options options;
     parser.addOptions({ options.output, options.format, options.base, options.padTo,
-                        options.flashSize, options.listing, options.quiet });
+                        options.flashSize, options.listing, options.quiet, options.noHeader });
     if (const std::optional<int> done = parseCommand(parser, arguments))
         return *done;
 
@@ -112,5 +116,6 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
         return fail(ExitUsage, QStringLiteral("merge: the image goes to standard output; "
                                               "--listing - would mix the listing into it"));
     request.quiet = parser.isSet(options.quiet);
+    request.header = !parser.isSet(options.noHeader);
     return request;
 }

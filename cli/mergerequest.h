@@ -19,6 +19,7 @@ struct MergeRequest
     std::optional<qint64> flashSize;
     QString listingPath; // "-" for standard output only; empty for no listing
     bool quiet = false;
+    bool header = true; // false with --no-header: stamp nothing
 };
 
 // The request on the command line, or the exit status when there is nothing to merge.

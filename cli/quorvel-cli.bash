@@ -11,7 +11,7 @@ _quorvel_cli()
     fi
     case $prev in
         --format)
-            COMPREPLY=($(compgen -W 'bin hex srec' -- "$cur"))
+            COMPREPLY=($(compgen -W 'bin hex srec elf' -- "$cur"))
             return
             ;;
         --base | --pad-to | --flash-size)
@@ -25,7 +25,7 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='--output --format --base --pad-to --flash-size --listing --quiet --help --version' ;;
+        merge) options='--output --format --base --pad-to --flash-size --listing --quiet --no-header --help --version' ;;
         verify | crc) options='--format --help --version' ;;
         *) return ;;
     esac
@@ -34,7 +34,7 @@ _quorvel_cli()
         return
     fi
     # Images first; any file where none is there.
-    _filedir 'bin|hex|ihex|ihx|srec|s19|s28|s37|mot'
+    _filedir 'bin|hex|ihex|ihx|srec|s19|s28|s37|mot|elf|axf|out|abs'
     [[ ${#COMPREPLY[@]} -eq 0 ]] && _filedir
 }
 complete -F _quorvel_cli quorvel-cli

@@ -88,7 +88,7 @@ StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
 {
     QFileDevice &device = target.device();
     const StreamStatus status = moveLayoutInKernel(layout, device, progress, &outcome.failedImage);
-    if (status != StreamStatus::Ok)
+    if (status != StreamStatus::Ok || !layout.header)
         return status;
     // The header block is 0xFF while the checksum is read back, as the checksum requires.
     const QByteArray erased(HeaderBlockSize, '\xFF');
@@ -105,16 +105,20 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
                               OutputTarget &target, const Progress &progress,
                               MergeOutcome &outcome)
 {
-    PieceStream check(nullptr, clearingHeader(), scaled(progress, 0, 2));
-    StreamStatus status = streamLayout(check, layout, &outcome.failedImage);
-    if (status != StreamStatus::Ok)
-        return status;
-    outcome.crc = check.crc();
+    const int passes = layout.header ? 2 : 1;
+    if (layout.header) {
+        PieceStream check(nullptr, clearingHeader(), scaled(progress, 0, passes));
+        const StreamStatus status = streamLayout(check, layout, &outcome.failedImage);
+        if (status != StreamStatus::Ok)
+            return status;
+        outcome.crc = check.crc();
+    }
     const std::unique_ptr<ImageSink> sink =
             makeSink(output.format, target.device(), output.firstAddress);
-    PieceStream write(sink.get(), stampingHeader(outcome.length, outcome.crc),
-                      scaled(progress, outcome.length, 2));
-    status = streamLayout(write, layout, &outcome.failedImage);
+    PieceStream write(sink.get(),
+                      layout.header ? stampingHeader(outcome.length, outcome.crc) : PieceEdit(),
+                      scaled(progress, layout.header ? outcome.length : 0, passes));
+    StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
     if (status == StreamStatus::Ok && !sink->finish())
         status = StreamStatus::ShortWrite;
     return status;

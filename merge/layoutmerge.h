@@ -10,7 +10,7 @@ struct MergeOutcome
     StreamStatus status = StreamStatus::Ok;
     int failedImage = -1; // the image being read when a read failed
     qint64 length = 0;
-    quint32 crc = 0;
+    quint32 crc = 0; // the checksum stamped into the header block; 0 without one
 };
 
 // Where and how the merged image is written; firstAddress is where a hex or S-record output

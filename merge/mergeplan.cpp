@@ -85,7 +85,7 @@ LayoutCheck checkLayout(const MergeLayout &layout)
             return { LayoutProblem::Overlap, i };
     }
     // The header is stamped at 372 whatever lies there; only the first image or 0xFF may.
-    for (int i = 1; i < layout.images.size(); ++i) {
+    for (int i = 1; layout.header && i < layout.images.size(); ++i) {
         if (layout.images[i].start < HeaderEnd)
             return { LayoutProblem::HeaderBlock, i };
     }

@@ -46,6 +46,7 @@ struct MergeLayout
 {
     QVector<ImagePlacement> images;
     qint64 padTo = 0;
+    bool header = true; // false: a plain merge that stamps nothing and keeps bytes 372..383
 };
 
 enum class LayoutProblem {

@@ -1,6 +1,7 @@
 #include "window/mainwindow.h"
 #include "clirunner.h"
 #include "dialogdriver.h"
+#include "recordtext.h"
 #include "specialfiles.h"
 #include "testsupport.h"
 #include "windowactions.h"
@@ -42,6 +43,10 @@ private slots:
     void progress();
     void stoppedMergeKeepsTheOutput_data();
     void stoppedMergeKeepsTheOutput();
+
+    void headerGuard_data();
+    void headerGuard();
+    void plainConversionMatchesObjcopy();
 
     void verifyRejectsDamage_data();
     void verifyRejectsDamage();
@@ -542,6 +547,64 @@ void CliTest::helpAndVersion()
     const Run run = runCli(arguments);
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(shown));
+}
+
+void CliTest::headerGuard_data()
+{
+    QTest::addColumn<QByteArray>("block"); // bytes 372..383 of a 1000-byte first image
+    QTest::addColumn<bool>("warns");
+
+    char stamped[12];
+    qToLittleEndian<quint32>(4096, stamped);
+    qToLittleEndian<quint32>(0x12345678, stamped + 4);
+    qToLittleEndian<quint32>(~0x12345678u, stamped + 8);
+    QTest::newRow("erased") << QByteArray(12, '\xFF') << false;
+    QTest::newRow("zero") << QByteArray(12, '\0') << false;
+    QTest::newRow("a header stamped before") << QByteArray(stamped, 12) << false;
+    QTest::newRow("code") << QByteArray::fromHex("00BF70470148024B1A6810B5") << true;
+    QTest::newRow("one stray byte") << QByteArray(11, '\xFF') + 'x' << true;
+}
+
+void CliTest::headerGuard()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(bool, warns);
+    QByteArray first = pattern(1000, 1);
+    first.replace(372, 12, block);
+    QVERIFY(writeFile(path(QStringLiteral("first.bin")), first));
+
+    const Run run = runCli({ "merge", path("first.bin"), "-o", path("out.bin"), "--quiet" });
+    QCOMPARE(run.status, 0);
+    const QByteArray warning = "quorvel-cli: warning: " + path("first.bin").toUtf8()
+            + ": bytes 372..383 hold data (" + block.toHex(' ').toUpper()
+            + "); the header replaces them (--no-header keeps them)\n";
+    QCOMPARE(run.err, warns ? warning : QByteArray());
+    QVERIFY(readFile(path(QStringLiteral("out.bin"))) == expectedMergedImage({ first }, { 0 }));
+
+    // Without the header nothing is stamped and nothing is said.
+    const Run plain = runCli({ "merge", path("first.bin"), "-o", path("plain.bin"), "--no-header" });
+    QCOMPARE(plain.status, 0);
+    QCOMPARE(plain.err, QByteArray());
+    QVERIFY(readFile(path(QStringLiteral("plain.bin"))) == first);
+}
+
+void CliTest::plainConversionMatchesObjcopy()
+{
+    // Two runs with a hole between them; as a plain conversion the header block keeps its bytes.
+    const QByteArray text = intelHexOf({ { 0x08000000, pattern(400, 2) }, { 0x08000200, pattern(16, 5) } });
+    QVERIFY(writeFile(path(QStringLiteral("boot.hex")), text));
+    const Run objcopy = runProgram(QStringLiteral("objcopy"), { "-I", "ihex", "-O", "binary", "--gap-fill",
+                                                               "0xFF", path("boot.hex"), path("objcopy.bin") });
+    if (objcopy.status != 0)
+        QSKIP("objcopy is not on this machine");
+    QCOMPARE(runCli({ "merge", path("boot.hex"), "-o", path("plain.bin"), "--no-header", "-q" }).status, 0);
+    QCOMPARE(readFile(path(QStringLiteral("plain.bin"))), readFile(path(QStringLiteral("objcopy.bin"))));
+
+    // No header block to protect: an image may start right after a short first one.
+    const Run joined = runCli({ "merge", makeImage("short.bin", 100, 4), makeImage("tail.bin", 50, 3) + "@100",
+                                "-o", path("joined.bin"), "--no-header", "-q" });
+    QCOMPARE(joined.status, 0);
+    QCOMPARE(readFile(path(QStringLiteral("joined.bin"))), pattern(100, 4) + pattern(50, 3));
 }
 
 QTEST_MAIN(CliTest)
