@@ -1,9 +1,12 @@
 #include "cli/mergerequest.h"
+#include "io/platform.h"
 #include "merge/addresslisting.h"
 #include "merge/mergeplan.h"
 #include "cli/commandline.h"
 
 #include <QCommandLineParser>
+
+#include <cstdio>
 
 namespace {
 
@@ -108,6 +111,10 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
         return ExitUsage;
 
     const bool toStandardOutput = request.output == QLatin1String("-");
+    // Raw bytes on a terminal show nothing useful and may upset it; text records are readable.
+    if (toStandardOutput && request.format == ImageFormat::Binary && isTerminal(fileno(stdout)))
+        return fail(ExitUsage, QStringLiteral("merge: -o -: standard output is a terminal; redirect "
+                                              "it, or write hex or S-records with --format"));
     if (parser.isSet(options.listing))
         request.listingPath = parser.value(options.listing);
     else if (!toStandardOutput)

@@ -39,6 +39,8 @@ private slots:
     void inputKinds_data();
     void inputKinds();
     void imageToStandardOutput();
+    void imageToATerminal_data();
+    void imageToATerminal();
     void progress_data();
     void progress();
     void stoppedMergeKeepsTheOutput_data();
@@ -605,6 +607,30 @@ void CliTest::plainConversionMatchesObjcopy()
                                 "-o", path("joined.bin"), "--no-header", "-q" });
     QCOMPARE(joined.status, 0);
     QCOMPARE(readFile(path(QStringLiteral("joined.bin"))), pattern(100, 4) + pattern(50, 3));
+}
+
+void CliTest::imageToATerminal_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("status");
+    QTest::newRow("raw is refused") << "bin" << 2;
+    QTest::newRow("Intel HEX is text") << "hex" << 0;
+    QTest::newRow("S-records are text") << "srec" << 0;
+}
+
+void CliTest::imageToATerminal()
+{
+    QFETCH(QString, format);
+    QFETCH(int, status);
+    // script gives the command a terminal for its standard output.
+    const QString command = QStringLiteral(QUORVEL_CLI " merge %1 -o - --format %2 --no-header")
+                                    .arg(makeImage("a.bin", 1000, 1), format);
+    const Run run = runProgram(QStringLiteral("script"), { "-qfec", command, "/dev/null" });
+    QCOMPARE(run.status, status);
+    if (status != 0)
+        QVERIFY2(run.out.contains("quorvel-cli: merge: -o -: standard output is a terminal"), run.out.constData());
+    else
+        QVERIFY2(run.out.startsWith(format == "hex" ? ":020000040000FA" : "S00A0000"), run.out.constData());
 }
 
 QTEST_MAIN(CliTest)
