@@ -123,8 +123,10 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
             placed.problem = input.problem;
             return placed;
         }
-        if (i == 0)
+        if (i == 0) {
             placed.base = request.base.value_or(input.decoded ? qint64(input.decoded->lowest()) : 0);
+            placed.start = request.start ? StartAddress { quint32(*request.start), false } : input.start;
+        }
         if (!start)
             start = naturalStart(input, i, placed.base, previousEnd, &placed.problem);
         if (!start)

@@ -10,6 +10,7 @@ struct PlacedImages
 {
     MergeLayout layout;
     qint64 base = 0;
+    std::optional<StartAddress> start; // --start, or FIRST's own
     QString problem;
 };
 

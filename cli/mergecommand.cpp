@@ -102,7 +102,7 @@ int runMerge(const QStringList &arguments)
 
     warnAboutDataUnderHeader(placed.layout);
     catchInterrupts();
-    const MergeOutput output { request.output, request.format, quint64(placed.base) };
+    const MergeOutput output { request.output, request.format, quint64(placed.base), placed.start };
     MergeOutcome outcome;
     {
         // Cleared when it goes, before anything else is printed.

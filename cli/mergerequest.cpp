@@ -55,6 +55,10 @@ struct Options
     QCommandLineOption quiet { { QStringLiteral("q"), QStringLiteral("quiet") },
                                QStringLiteral("Print neither the listing lines nor the progress "
                                               "(warnings still appear).") };
+    QCommandLineOption start { QStringLiteral("start"),
+                               QStringLiteral("Write <ADDRESS> as the start address of a hex or "
+                                              "S-record OUT (default: FIRST's, when it has one)."),
+                               QStringLiteral("ADDRESS") };
     QCommandLineOption noHeader { QStringLiteral("no-header"),
                                   QStringLiteral("Stamp no header block: a plain merge or "
                                                  "conversion that keeps bytes 372 to 383.") };
@@ -86,7 +90,8 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
                                  QStringLiteral("[IMAGE[@OFFSET]...]"));
     const Options options;
     parser.addOptions({ options.output, options.format, options.base, options.padTo,
-                        options.flashSize, options.listing, options.quiet, options.noHeader });
+                        options.flashSize, options.listing, options.quiet, options.noHeader,
+                        options.start });
     if (const std::optional<int> done = parseCommand(parser, arguments))
         return *done;
 
@@ -107,7 +112,8 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
     request.format = format.value_or(formatOfPath(request.output));
     if (!takeNumber(parser, options.base, parseAddress, &request.base)
         || !takeNumber(parser, options.padTo, parseSize, &request.padTo)
-        || !takeNumber(parser, options.flashSize, parseSize, &request.flashSize))
+        || !takeNumber(parser, options.flashSize, parseSize, &request.flashSize)
+        || !takeNumber(parser, options.start, parseAddress, &request.start))
         return ExitUsage;
 
     const bool toStandardOutput = request.output == QLatin1String("-");

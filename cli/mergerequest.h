@@ -17,6 +17,7 @@ struct MergeRequest
     std::optional<qint64> base;
     std::optional<qint64> padTo;
     std::optional<qint64> flashSize;
+    std::optional<qint64> start; // --start: the start address of a hex or S-record OUT
     QString listingPath; // "-" for standard output only; empty for no listing
     bool quiet = false;
     bool header = true; // false with --no-header: stamp nothing

@@ -197,7 +197,7 @@ DecodedImage ElfFile::decode()
     DecodedImage decoded;
     decoded.image = image;
     if (entry <= quint64(MaxAddress))
-        decoded.start = entry;
+        decoded.start = StartAddress { quint32(entry), false };
     return decoded;
 }
 

@@ -74,13 +74,14 @@ DecodedImage decodeImageFile(ImageFormat format, const QString &path, const Prog
     return readElfFile(path);
 }
 
-std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint64 firstAddress)
+std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint64 firstAddress,
+                                    std::optional<StartAddress> start)
 {
     switch (format) {
     case ImageFormat::IntelHex:
-        return std::make_unique<IntelHexSink>(device, firstAddress);
+        return std::make_unique<IntelHexSink>(device, firstAddress, start);
     case ImageFormat::SRecord:
-        return std::make_unique<SRecordSink>(device, firstAddress);
+        return std::make_unique<SRecordSink>(device, firstAddress, start);
     case ImageFormat::Binary:
     case ImageFormat::Elf:
         break;

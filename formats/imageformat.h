@@ -2,6 +2,7 @@
 #define IMAGEFORMAT_H
 
 #include "formats/recorddecoder.h"
+#include "formats/startaddress.h"
 
 #include <QString>
 
@@ -33,7 +34,9 @@ InputName parseInputName(const QString &text);
 // Decodes a hex, S-record or ELF file; not for raw binaries, which are streamed as they are.
 DecodedImage decodeImageFile(ImageFormat format, const QString &path, const Progress &progress = {});
 
-// A sink that writes the image in format to device, its first byte at firstAddress.
-std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint64 firstAddress);
+// A sink that writes the image in format to device, its first byte at firstAddress; a hex or
+// S-record sink also writes start when there is one.
+std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint64 firstAddress,
+                                    std::optional<StartAddress> start = {});
 
 #endif

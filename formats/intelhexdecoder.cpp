@@ -1,6 +1,8 @@
 #include "formats/intelhexdecoder.h"
 #include "formats/hexdigits.h"
 
+#include <QtEndian>
+
 namespace {
 
 enum RecordType { Data = 0, End = 1, SegmentAddress = 2, StartSegment = 3, LinearAddress = 4,
@@ -62,6 +64,8 @@ QString IntelHexDecoder::take(const QByteArray &line)
         return QStringLiteral("the address field of a type %1 record must be 0000").arg(typeText);
     if (type == End)
         endHere();
+    if (type == StartSegment || type == StartLinear)
+        startAt({ qFromBigEndian<quint32>(data.constData()), type == StartSegment });
     if (type != SegmentAddress && type != LinearAddress)
         return QString();
     const quint64 value = quint64(static_cast<quint8>(data[0])) << 8 | static_cast<quint8>(data[1]);

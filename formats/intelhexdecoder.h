@@ -4,7 +4,7 @@
 #include "formats/recorddecoder.h"
 
 // Intel HEX: data (00), end (01), extended segment (02) and linear (04) addresses; the start
-// addresses (03, 05) say where code runs, not what the flash holds, and are skipped.
+// addresses (03, 05) say where code runs, not what the flash holds, and are kept apart.
 class IntelHexDecoder : public RecordDecoder
 {
 public:

@@ -1,6 +1,8 @@
 #include "formats/intelhexsink.h"
 #include "formats/hexdigits.h"
 
+#include <QtEndian>
+
 void IntelHexSink::appendLine(int type, quint16 offset, const unsigned char *data, int length)
 {
     char *out = room();
@@ -33,5 +35,10 @@ void IntelHexSink::appendRecord(quint64 address, const unsigned char *data, int 
 
 void IntelHexSink::appendEnd()
 {
+    if (start) {
+        unsigned char value[4];
+        qToBigEndian<quint32>(start->value, value);
+        appendLine(start->segmented ? 3 : 5, 0, value, 4);
+    }
     appendLine(1, 0, nullptr, 0);
 }

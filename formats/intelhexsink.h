@@ -4,7 +4,8 @@
 #include "formats/textrecordsink.h"
 
 // Intel HEX: a linear address record (04) before the first data record and wherever the upper
-// 16 address bits change, data records (00), and the end record.
+// 16 address bits change, data records (00), the start address (05, or 03 as read) when there
+// is one, and the end record.
 class IntelHexSink : public TextRecordSink
 {
 public:

@@ -65,5 +65,6 @@ DecodedImage RecordDecoder::decode(const QString &path, const Progress &progress
         return refusedImage(QStringLiteral("holds no data records"));
     DecodedImage decoded;
     decoded.image = image;
+    decoded.start = start;
     return decoded;
 }

@@ -3,6 +3,7 @@
 
 #include "io/streamstatus.h"
 #include "formats/sparseimage.h"
+#include "formats/startaddress.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ struct DecodedImage
 {
     std::shared_ptr<const SparseImage> image;
     QString error;
-    std::optional<quint64> start; // where the code starts running, when the file says
+    std::optional<StartAddress> start; // where the code starts running, when the file says
     bool cancelled = false; // the progress callback asked to stop
 };
 
@@ -45,12 +46,14 @@ protected:
     // Refuses bytes written twice or past the 32-bit address range.
     QString addData(quint64 address, const QByteArray &data);
     void endHere() { ended = true; }
+    void startAt(StartAddress address) { start = address; }
     // True when a file without an end record is whole all the same.
     virtual bool completeWithoutEnd() const { return false; }
 
 private:
     std::shared_ptr<SparseImage> image = std::make_shared<SparseImage>();
     bool ended = false;
+    std::optional<StartAddress> start;
 };
 
 #endif

@@ -38,7 +38,9 @@ QString SRecordDecoder::take(const QByteArray &line)
             return QStringLiteral("record count %1, but %2 data records").arg(address).arg(dataRecords);
         countedRecords = qint64(address);
     }
-    if (type >= 7)
+    if (type >= 7) {
+        startAt({ quint32(address), false });
         endHere();
+    }
     return QString();
 }

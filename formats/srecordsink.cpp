@@ -7,8 +7,9 @@ const unsigned char HeaderText[] = { 'q', 'u', 'o', 'r', 'v', 'e', 'l' };
 
 } // namespace
 
-SRecordSink::SRecordSink(QIODevice &device, quint64 firstAddress)
-    : TextRecordSink(device, firstAddress)
+SRecordSink::SRecordSink(QIODevice &device, quint64 firstAddress,
+                         std::optional<StartAddress> start)
+    : TextRecordSink(device, firstAddress, start)
 {
     appendLine('0', 2, 0, HeaderText, int(sizeof HeaderText));
 }
@@ -43,5 +44,5 @@ void SRecordSink::appendRecord(quint64 address, const unsigned char *data, int l
 
 void SRecordSink::appendEnd()
 {
-    appendLine('7', 4, firstAddress, nullptr, 0);
+    appendLine('7', 4, start ? start->linear() : firstAddress, nullptr, 0);
 }

@@ -4,11 +4,11 @@
 #include "formats/textrecordsink.h"
 
 // Motorola S-records: an S0 header, S3 data records with 32-bit addresses and an S7
-// termination that carries the first address.
+// termination that carries the start address, or the first address without one.
 class SRecordSink : public TextRecordSink
 {
 public:
-    SRecordSink(QIODevice &device, quint64 firstAddress);
+    SRecordSink(QIODevice &device, quint64 firstAddress, std::optional<StartAddress> start);
 
 protected:
     void appendRecord(quint64 address, const unsigned char *data, int length) override;

@@ -13,8 +13,10 @@ constexpr qint64 WritebackPiece = qint64(8) << 20;
 
 } // namespace
 
-TextRecordSink::TextRecordSink(QIODevice &device, quint64 firstAddress)
+TextRecordSink::TextRecordSink(QIODevice &device, quint64 firstAddress,
+                               std::optional<StartAddress> start)
     : firstAddress(firstAddress)
+    , start(start)
     , device(device)
     , text(TextPiece + 2 * LongestRecord, Qt::Uninitialized)
     , address(firstAddress)

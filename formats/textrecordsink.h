@@ -1,9 +1,12 @@
 #ifndef TEXTRECORDSINK_H
 #define TEXTRECORDSINK_H
 
+#include "formats/startaddress.h"
 #include "io/imagesink.h"
 
 #include <QByteArray>
+
+#include <optional>
 
 // Turns image bytes into text records of at most RecordBytes each, aligned to their addresses
 // so that no record crosses a 64 KiB boundary, and writes the text in large pieces.
@@ -12,7 +15,7 @@ class TextRecordSink : public ImageSink
 public:
     static constexpr int RecordBytes = 16;
 
-    TextRecordSink(QIODevice &device, quint64 firstAddress);
+    TextRecordSink(QIODevice &device, quint64 firstAddress, std::optional<StartAddress> start);
     bool write(const char *data, qint64 length) override;
     bool finish() override;
 
@@ -25,6 +28,7 @@ protected:
     void advance(char *end) { used = int(end - text.constData()); }
 
     const quint64 firstAddress;
+    const std::optional<StartAddress> start; // written before the end when there is one
 
 private:
     bool writeText();

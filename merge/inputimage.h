@@ -20,7 +20,7 @@ struct InputImage
     ImageFormat format = ImageFormat::Binary;
     qint64 size = 0; // raw: the file's size; decoded: lowest to highest address
     std::shared_ptr<const SparseImage> decoded;
-    std::optional<quint64> start; // where the code starts running, when the file says
+    std::optional<StartAddress> start; // where the code starts running, when the file says
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked
 

@@ -114,7 +114,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
         outcome.crc = check.crc();
     }
     const std::unique_ptr<ImageSink> sink =
-            makeSink(output.format, target.device(), output.firstAddress);
+            makeSink(output.format, target.device(), output.firstAddress, output.start);
     PieceStream write(sink.get(),
                       layout.header ? stampingHeader(outcome.length, outcome.crc) : PieceEdit(),
                       scaled(progress, layout.header ? outcome.length : 0, passes));

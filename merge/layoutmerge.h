@@ -20,6 +20,7 @@ struct MergeOutput
     QString path; // "-" for standard output
     ImageFormat format = ImageFormat::Binary;
     quint64 firstAddress = 0;
+    std::optional<StartAddress> start = std::nullopt; // for a hex or S-record output
 };
 
 // Walks a layout through stream: 0xFF up to each image's start, the image, 0xFF up to padTo.

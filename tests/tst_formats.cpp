@@ -1,6 +1,7 @@
 #include "formats/imageformat.h"
 #include "formats/sparseimage.h"
 #include "clirunner.h"
+#include "elfbuilder.h"
 #include "recordtext.h"
 #include "testsupport.h"
 
@@ -76,6 +77,8 @@ private slots:
     void refusals_data();
     void refusals();
     void verifyAndCrcDecodeFirst();
+    void startAddressCarriedOver_data();
+    void startAddressCarriedOver();
 
 private:
     QString path(const QString &name) const { return work->filePath(name); }
@@ -448,6 +451,58 @@ void FormatsTest::verifyAndCrcDecodeFirst()
     const Run malformed = runCli({ "verify", path("bad.srec") });
     QCOMPARE(malformed.status, 2);
     QVERIFY2(malformed.err.contains("line 3"), malformed.err.constData());
+}
+
+void FormatsTest::startAddressCarriedOver_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text"); // FIRST
+    QTest::addColumn<QStringList>("more");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QByteArray>("ending"); // the last records of OUT
+
+    const QByteArray data = pattern(400, 1);
+    const QByteArray end = ":00000001FF\n";
+    ElfSpec elf;
+    elf.entry = 0x08000101;
+    elf.segments = { { 0x08000000, 0x08000000, data } };
+    const QByteArray hex = intelHexOf({ { 0x08000000, data } });
+    const QByteArray linear = hex.left(hex.size() - end.size()) + intelRecord(5, 0, QByteArray::fromHex("08000101")) + end;
+    const QByteArray segmented = hex.left(hex.size() - end.size()) + intelRecord(3, 0, QByteArray::fromHex("08000101")) + end;
+    QByteArray srec = sRecordsOf({ { 0x08000000, data } });
+    srec = srec.left(srec.lastIndexOf("S7")) + sRecord('7', 4, 0x08000101, QByteArray());
+
+    const QByteArray type05 = intelRecord(5, 0, QByteArray::fromHex("08000101")) + end;
+    const QByteArray s7 = sRecord('7', 4, 0x08000101, QByteArray());
+    QTest::newRow("ELF entry to hex") << "a.elf" << elfOf(elf) << QStringList {} << "out.hex" << type05;
+    QTest::newRow("ELF entry to S-records") << "a.elf" << elfOf(elf) << QStringList {} << "out.srec" << s7;
+    QTest::newRow("hex 05 to S-records") << "a.hex" << linear << QStringList {} << "out.srec" << s7;
+    QTest::newRow("hex 03 stays 03") << "a.hex" << segmented << QStringList {} << "out.hex"
+                                     << intelRecord(3, 0, QByteArray::fromHex("08000101")) + end;
+    QTest::newRow("S7 to hex") << "a.srec" << srec << QStringList {} << "out.hex" << type05;
+    QTest::newRow("--start over FIRST's") << "a.elf" << elfOf(elf) << QStringList { "--start", "0x08000201" }
+                                          << "out.hex" << intelRecord(5, 0, QByteArray::fromHex("08000201")) + end;
+    QTest::newRow("no start: no 05") << "a.hex" << hex << QStringList {} << "out.hex"
+                                     << end;
+    QTest::newRow("no start: S7 holds the base") << "a.hex" << hex << QStringList {} << "out.srec"
+                                                 << sRecord('7', 4, 0x08000000, QByteArray());
+}
+
+void FormatsTest::startAddressCarriedOver()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, more);
+    QFETCH(QString, output);
+    QFETCH(QByteArray, ending);
+    QVERIFY(writeFile(path(name), text));
+
+    const Run run = runCli(QStringList { "merge", path(name), "-o", path(output), "-q" } + more);
+    QCOMPARE(run.status, 0);
+    const QByteArray written = readFile(path(output));
+    QVERIFY2(written.endsWith(ending), written.right(80).constData());
+    // Only one start record, right before the end.
+    QCOMPARE(written.count(":04000005") + written.count(":04000003"), ending.startsWith(":040000") ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(FormatsTest)

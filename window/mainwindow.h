@@ -1,6 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "formats/startaddress.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -75,6 +77,7 @@ private:
     // The decoded bytes of such images, read again when a merge starts.
     std::shared_ptr<const SparseImage> firstDecoded;
     std::shared_ptr<const SparseImage> secondDecoded;
+    std::optional<StartAddress> firstStart; // where the first image's code starts, when it says
 };
 
 #endif

@@ -15,6 +15,7 @@ bool MainWindow::decodeMergeInputs()
 {
     firstDecoded.reset();
     secondDecoded.reset();
+    firstStart.reset();
     // The files are read again: an image rebuilt since it was chosen is merged as it is now.
     QVector<QPair<QString, ImageFormat>> decoded;
     qint64 textBytes = 0;
@@ -40,6 +41,8 @@ bool MainWindow::decodeMergeInputs()
             return false;
         }
         (path == firstBinPath ? firstDecoded : secondDecoded) = input.decoded;
+        if (path == firstBinPath)
+            firstStart = input.start;
     }
     return true;
 }
