@@ -1,6 +1,7 @@
 #include "cli/imageplacement.h"
 #include "formats/sparseimage.h"
 #include "merge/headerblock.h"
+#include "merge/imagecrop.h"
 #include "cli/commandline.h"
 
 #include <QFileInfo>
@@ -97,6 +98,25 @@ QString addressProblem(const MergeRequest &request, const PlacedImages &placed)
                                            "range of the format").arg(hexText(last));
 }
 
+// Crops an image as --crop and --exclude ask. Without --base the base follows FIRST's first kept
+// byte, so that FIRST still starts at offset 0.
+QString cropPlaced(const MergeRequest &request, int index, ImagePlacement &image,
+                   PlacedImages &placed)
+{
+    QVector<AddressRange> cleared;
+    if (!cropImage(image, placed.base, request.filter, &cleared))
+        return image.shownPath() + QStringLiteral(": --crop and --exclude leave nothing of it");
+    if (index == 0 && !request.base && image.start != 0) {
+        const qint64 shift = image.start;
+        placed.base += shift;
+        image.start = 0;
+        for (AddressRange &range : cleared)
+            range = { range.first - shift, range.second - shift };
+    }
+    placed.layout.cleared += cleared;
+    return QString();
+}
+
 } // namespace
 
 PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInput)
@@ -131,15 +151,19 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
             start = naturalStart(input, i, placed.base, previousEnd, &placed.problem);
         if (!start)
             return placed;
-        if (i == 0 && *start != 0) {
+        ImagePlacement image { input.path, *start, input.size, input.decoded };
+        image.label = input.label;
+        placed.problem = cropPlaced(request, i, image, placed);
+        if (!placed.problem.isEmpty())
+            return placed;
+        if (i == 0 && image.start != 0) {
             placed.problem = input.shownPath() + QStringLiteral(": the first image must start at the base %1, "
                                                          "not %2 above it")
-                                                  .arg(hexText(placed.base), hexText(*start));
+                                                  .arg(hexText(placed.base), hexText(image.start));
             return placed;
         }
-        placed.layout.images.append({ input.path, *start, input.size, input.decoded });
-        placed.layout.images.last().label = input.label;
-        previousEnd = *start + input.size;
+        placed.layout.images.append(image);
+        previousEnd = image.start + image.size;
     }
     placed.problem = paddingProblem(request, placed.layout);
     if (placed.problem.isEmpty())

@@ -3,6 +3,7 @@
 #include "io/filehelpers.h"
 #include "io/platform.h"
 #include "merge/addresslisting.h"
+#include "merge/farfill.h"
 #include "merge/headerguard.h"
 #include "merge/layoutmerge.h"
 #include "cli/imageplacement.h"
@@ -68,6 +69,27 @@ void warnAboutDataUnderHeader(const MergeLayout &layout)
                        .arg(QString::fromLatin1(data.toHex(' ').toUpper())));
 }
 
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1 << 20), 'f', 1) + QStringLiteral(" MiB");
+}
+
+QString addressText(qint64 address)
+{
+    return QStringLiteral("0x") + QString::number(address, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
+// A far region turns into hundreds of megabytes of fill; say where, so a typo or a stray
+// configuration word is seen before the image is flashed.
+void warnAboutFarFills(const PlacedImages &placed)
+{
+    for (const FarFill &fill : farFills(placed.layout))
+        warn(placed.layout.images[fill.image].shownPath()
+             + QStringLiteral(": %1 of fill between %2 and %3; --exclude or --crop drops a far region")
+                       .arg(mebibytes(fill.to - fill.from), addressText(placed.base + fill.from),
+                            addressText(placed.base + fill.to)));
+}
+
 int writeListing(const MergeRequest &request, const QString &listing)
 {
     if (request.listingPath == QLatin1String("-")) {
@@ -101,6 +123,7 @@ int runMerge(const QStringList &arguments)
         return fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
     warnAboutDataUnderHeader(placed.layout);
+    warnAboutFarFills(placed);
     catchInterrupts();
     const MergeOutput output { request.output, request.format, quint64(placed.base), placed.start };
     MergeOutcome outcome;

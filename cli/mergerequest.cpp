@@ -59,6 +59,14 @@ struct Options
                                QStringLiteral("Write <ADDRESS> as the start address of a hex or "
                                               "S-record OUT (default: FIRST's, when it has one)."),
                                QStringLiteral("ADDRESS") };
+    QCommandLineOption crop { QStringLiteral("crop"),
+                              QStringLiteral("Keep only the bytes at output addresses LO to HI - 1 "
+                                             "(base + offset); may be given again."),
+                              QStringLiteral("LO..HI") };
+    QCommandLineOption exclude { QStringLiteral("exclude"),
+                                 QStringLiteral("Drop the bytes at output addresses LO to HI - 1; "
+                                                "may be given again."),
+                                 QStringLiteral("LO..HI") };
     QCommandLineOption noHeader { QStringLiteral("no-header"),
                                   QStringLiteral("Stamp no header block: a plain merge or "
                                                  "conversion that keeps bytes 372 to 383.") };
@@ -77,6 +85,23 @@ bool takeNumber(const QCommandLineParser &parser, const QCommandLineOption &opti
     return target->has_value();
 }
 
+// Parses every value of a range option into ranges; false (after printing why) when one does not.
+bool takeRanges(const QCommandLineParser &parser, const QCommandLineOption &option,
+                QVector<AddressRange> *ranges)
+{
+    for (const QString &text : parser.values(option)) {
+        const std::optional<AddressRange> range = parseAddressRange(text);
+        if (!range) {
+            fail(ExitUsage, QStringLiteral("merge: invalid --%1 '%2' (LO..HI with LO below HI, "
+                                           "each decimal, 0x... or with K or M)")
+                                    .arg(option.names().last(), text));
+            return false;
+        }
+        ranges->append(*range);
+    }
+    return true;
+}
+
 } // namespace
 
 std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
@@ -91,7 +116,7 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
     const Options options;
     parser.addOptions({ options.output, options.format, options.base, options.padTo,
                         options.flashSize, options.listing, options.quiet, options.noHeader,
-                        options.start });
+                        options.start, options.crop, options.exclude });
     if (const std::optional<int> done = parseCommand(parser, arguments))
         return *done;
 
@@ -113,7 +138,9 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
     if (!takeNumber(parser, options.base, parseAddress, &request.base)
         || !takeNumber(parser, options.padTo, parseSize, &request.padTo)
         || !takeNumber(parser, options.flashSize, parseSize, &request.flashSize)
-        || !takeNumber(parser, options.start, parseAddress, &request.start))
+        || !takeNumber(parser, options.start, parseAddress, &request.start)
+        || !takeRanges(parser, options.crop, &request.filter.crops)
+        || !takeRanges(parser, options.exclude, &request.filter.excludes))
         return ExitUsage;
 
     const bool toStandardOutput = request.output == QLatin1String("-");

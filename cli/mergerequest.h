@@ -2,6 +2,7 @@
 #define MERGEREQUEST_H
 
 #include "formats/imageformat.h"
+#include "merge/addressranges.h"
 
 #include <QStringList>
 
@@ -18,6 +19,7 @@ struct MergeRequest
     std::optional<qint64> padTo;
     std::optional<qint64> flashSize;
     std::optional<qint64> start; // --start: the start address of a hex or S-record OUT
+    AddressFilter filter; // --crop and --exclude, in output addresses
     QString listingPath; // "-" for standard output only; empty for no listing
     bool quiet = false;
     bool header = true; // false with --no-header: stamp nothing

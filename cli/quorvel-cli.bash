@@ -14,7 +14,7 @@ _quorvel_cli()
             COMPREPLY=($(compgen -W 'bin hex srec elf' -- "$cur"))
             return
             ;;
-        --base | --pad-to | --flash-size | --start)
+        --base | --pad-to | --flash-size | --start | --crop | --exclude)
             return
             ;;
         -o | --output | --listing)
@@ -25,7 +25,7 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='--output --format --base --pad-to --flash-size --listing --quiet --no-header --start --help --version' ;;
+        merge) options='--output --format --base --pad-to --flash-size --listing --quiet --no-header --start --crop --exclude --help --version' ;;
         verify | crc) options='--format --help --version' ;;
         *) return ;;
     esac

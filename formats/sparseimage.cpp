@@ -42,3 +42,38 @@ void SparseImage::read(qint64 offset, char *data, qint64 length) const
                         size_t(stop - start));
     }
 }
+
+qint64 SparseImage::dataBytes() const
+{
+    qint64 bytes = 0;
+    for (const QByteArray &run : runs)
+        bytes += run.size();
+    return bytes;
+}
+
+QVector<QPair<quint64, quint64>> SparseImage::holes() const
+{
+    QVector<QPair<quint64, quint64>> gaps;
+    for (auto run = runs.cbegin(); run != runs.cend(); ++run) {
+        const auto next = std::next(run);
+        const quint64 end = run.key() + quint64(run.value().size());
+        if (next != runs.cend() && next.key() > end)
+            gaps.append({ end, next.key() });
+    }
+    return gaps;
+}
+
+std::shared_ptr<SparseImage> SparseImage::keeping(const QVector<QPair<quint64, quint64>> &keep) const
+{
+    auto kept = std::make_shared<SparseImage>();
+    for (auto run = runs.cbegin(); run != runs.cend(); ++run) {
+        const quint64 end = run.key() + quint64(run.value().size());
+        for (const auto &[from, to] : keep) {
+            const quint64 start = qMax(from, run.key());
+            const quint64 stop = qMin(to, end);
+            if (start < stop)
+                kept->add(start, run.value().constData() + (start - run.key()), qint64(stop - start));
+        }
+    }
+    return kept;
+}

@@ -3,6 +3,10 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QPair>
+#include <QVector>
+
+#include <memory>
 
 // The highest address of a hex, S-record or ELF file: their addresses are 32 bits.
 constexpr qint64 MaxAddress = 0xFFFFFFFF;
@@ -23,6 +27,13 @@ public:
     quint64 lowest() const { return runs.firstKey(); }
     quint64 end() const { return runs.lastKey() + quint64(runs.last().size()); }
     qint64 span() const { return isEmpty() ? 0 : qint64(end() - lowest()); }
+
+    // The bytes the runs hold, holes not counted.
+    qint64 dataBytes() const;
+    // The holes between the runs, as [from, to) address ranges in ascending order.
+    QVector<QPair<quint64, quint64>> holes() const;
+    // A copy with only the bytes inside the [from, to) address ranges of keep.
+    std::shared_ptr<SparseImage> keeping(const QVector<QPair<quint64, quint64>> &keep) const;
 
     // Bytes offset .. offset + length - 1 of the span from lowest(), holes as 0xFF.
     void read(qint64 offset, char *data, qint64 length) const;

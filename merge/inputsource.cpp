@@ -26,10 +26,11 @@ private:
 } // namespace
 
 std::unique_ptr<ImageSource> openImageSource(const QString &path,
-                                             std::shared_ptr<const SparseImage> decoded)
+                                             std::shared_ptr<const SparseImage> decoded,
+                                             qint64 fileOffset)
 {
     if (decoded)
         return std::make_unique<DecodedSource>(std::move(decoded));
     auto source = std::make_unique<FileSource>(path);
-    return source->open() ? std::move(source) : nullptr;
+    return source->open() && source->seek(fileOffset) ? std::move(source) : nullptr;
 }

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage)
 {
     for (int i = 0; i < layout.images.size(); ++i) {
@@ -15,8 +17,12 @@ StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *f
         StreamStatus status = stream.fill(image.start - stream.position());
         if (status != StreamStatus::Ok)
             return status;
-        const std::unique_ptr<ImageSource> source = openImageSource(image.path, image.decoded);
-        status = source ? stream.copy(*source, image.size) : StreamStatus::SourceUnreadable;
+        const std::unique_ptr<ImageSource> source =
+                openImageSource(image.path, image.decoded, image.fileOffset);
+        if (!source)
+            status = StreamStatus::SourceUnreadable;
+        else
+            status = image.wholeFile ? stream.copy(*source, image.size) : stream.copyPart(*source, image.size);
         if (status == StreamStatus::SourceUnreadable || status == StreamStatus::ShortRead)
             *failedImage = i;
         if (status != StreamStatus::Ok)
@@ -38,10 +44,10 @@ Progress scaled(const Progress &progress, qint64 before, int passes)
 // read back from what landed there, which costs less than a pass through this program.
 bool canWriteInKernel(const MergeLayout &layout, const MergeOutput &output, OutputTarget &target)
 {
-    if (output.format != ImageFormat::Binary || !target.canSeek())
+    if (output.format != ImageFormat::Binary || !target.canSeek() || !layout.cleared.isEmpty())
         return false;
     for (const ImagePlacement &image : layout.images) {
-        if (image.decoded)
+        if (image.decoded || !image.wholeFile)
             return false;
     }
     return QFileInfo(descriptorPath(target.device().handle())).isFile();
@@ -101,13 +107,31 @@ StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
                                                              : StreamStatus::ShortWrite;
 }
 
+// Sets the bytes of the cleared offsets to 0xFF wherever a piece covers them, then applies then.
+PieceEdit fillingCleared(const QVector<AddressRange> &cleared, PieceEdit then)
+{
+    if (cleared.isEmpty())
+        return then;
+    return [cleared, then](char *piece, qint64 offset, qint64 length) {
+        for (const AddressRange &range : cleared) {
+            const qint64 from = qMax(range.first, offset);
+            const qint64 to = qMin(range.second, offset + length);
+            if (from < to)
+                std::memset(piece + (from - offset), 0xFF, size_t(to - from));
+        }
+        if (then)
+            then(piece, offset, length);
+    };
+}
+
 StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &output,
                               OutputTarget &target, const Progress &progress,
                               MergeOutcome &outcome)
 {
     const int passes = layout.header ? 2 : 1;
     if (layout.header) {
-        PieceStream check(nullptr, clearingHeader(), scaled(progress, 0, passes));
+        PieceStream check(nullptr, fillingCleared(layout.cleared, clearingHeader()),
+                          scaled(progress, 0, passes));
         const StreamStatus status = streamLayout(check, layout, &outcome.failedImage);
         if (status != StreamStatus::Ok)
             return status;
@@ -116,7 +140,9 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
     const std::unique_ptr<ImageSink> sink =
             makeSink(output.format, target.device(), output.firstAddress, output.start);
     PieceStream write(sink.get(),
-                      layout.header ? stampingHeader(outcome.length, outcome.crc) : PieceEdit(),
+                      fillingCleared(layout.cleared, layout.header
+                                             ? stampingHeader(outcome.length, outcome.crc)
+                                             : PieceEdit()),
                       scaled(progress, layout.header ? outcome.length : 0, passes));
     StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
     if (status == StreamStatus::Ok && !sink->finish())

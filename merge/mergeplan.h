@@ -2,6 +2,7 @@
 #define MERGEPLAN_H
 
 #include "formats/sparseimage.h"
+#include "merge/addressranges.h"
 
 #include <QString>
 #include <QVector>
@@ -36,6 +37,8 @@ struct ImagePlacement
     qint64 size = 0;
     std::shared_ptr<const SparseImage> decoded; // the bytes of a hex, S-record or ELF input
     QString label; // what the listing calls it instead of path ("-" for standard input)
+    qint64 fileOffset = 0; // where a cropped raw image's bytes begin in its file
+    bool wholeFile = true; // false when a crop took only part of a raw file
 
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };
@@ -47,6 +50,7 @@ struct MergeLayout
     QVector<ImagePlacement> images;
     qint64 padTo = 0;
     bool header = true; // false: a plain merge that stamps nothing and keeps bytes 372..383
+    QVector<AddressRange> cleared; // offsets whose bytes an exclusion turned into 0xFF fill
 };
 
 enum class LayoutProblem {
