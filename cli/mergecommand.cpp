@@ -125,7 +125,8 @@ int runMerge(const QStringList &arguments)
     warnAboutDataUnderHeader(placed.layout);
     warnAboutFarFills(placed);
     catchInterrupts();
-    const MergeOutput output { request.output, request.format, quint64(placed.base), placed.start };
+    const MergeOutput output { request.output, request.format, quint64(placed.base), placed.start,
+                               request.sparse };
     MergeOutcome outcome;
     {
         // Cleared when it goes, before anything else is printed.

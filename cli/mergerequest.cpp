@@ -67,6 +67,11 @@ struct Options
                                  QStringLiteral("Drop the bytes at output addresses LO to HI - 1; "
                                                 "may be given again."),
                                  QStringLiteral("LO..HI") };
+    QCommandLineOption sparse { QStringLiteral("sparse"),
+                                QStringLiteral("Write only the bytes the inputs supply, and the "
+                                               "header block, to a hex or S-record OUT, leaving "
+                                               "out every fill byte; the range it covers must be "
+                                               "erased before programming.") };
     QCommandLineOption noHeader { QStringLiteral("no-header"),
                                   QStringLiteral("Stamp no header block: a plain merge or "
                                                  "conversion that keeps bytes 372 to 383.") };
@@ -116,7 +121,7 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
     const Options options;
     parser.addOptions({ options.output, options.format, options.base, options.padTo,
                         options.flashSize, options.listing, options.quiet, options.noHeader,
-                        options.start, options.crop, options.exclude });
+                        options.start, options.crop, options.exclude, options.sparse });
     if (const std::optional<int> done = parseCommand(parser, arguments))
         return *done;
 
@@ -157,5 +162,9 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
                                               "--listing - would mix the listing into it"));
     request.quiet = parser.isSet(options.quiet);
     request.header = !parser.isSet(options.noHeader);
+    request.sparse = parser.isSet(options.sparse);
+    if (request.sparse && request.format == ImageFormat::Binary)
+        return fail(ExitUsage, QStringLiteral("merge: --sparse needs a hex or S-record OUT; a raw "
+                                              "image holds every byte"));
     return request;
 }

@@ -23,6 +23,7 @@ struct MergeRequest
     QString listingPath; // "-" for standard output only; empty for no listing
     bool quiet = false;
     bool header = true; // false with --no-header: stamp nothing
+    bool sparse = false; // --sparse: a text OUT holds only the bytes the inputs supply
 };
 
 // The request on the command line, or the exit status when there is nothing to merge.

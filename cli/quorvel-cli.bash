@@ -25,7 +25,7 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='--output --format --base --pad-to --flash-size --listing --quiet --no-header --start --crop --exclude --help --version' ;;
+        merge) options='--output --format --base --pad-to --flash-size --listing --quiet --no-header --start --crop --exclude --sparse --help --version' ;;
         verify | crc) options='--format --help --version' ;;
         *) return ;;
     esac

@@ -4,6 +4,7 @@
 #include "io/filehelpers.h"
 #include "merge/headerblock.h"
 #include "merge/imagecheck.h"
+#include "formats/sparseimage.h"
 
 #include <QTextStream>
 
@@ -39,7 +40,8 @@ int runVerify(const QStringList &arguments)
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
     const InputImage &input = std::get<InputImage>(parsed);
-    const ImageCheck check = checkImage(input.path, input.size, input.decoded);
+    const qint64 length = input.decoded ? decodedImageLength(*input.decoded) : input.size;
+    const ImageCheck check = checkImage(input.path, length, input.decoded);
     if (!check.readable)
         return fail(ExitUsage, QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
                                        .arg(input.shownPath()).arg(HeaderEnd));

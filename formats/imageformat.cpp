@@ -74,17 +74,20 @@ DecodedImage decodeImageFile(ImageFormat format, const QString &path, const Prog
     return readElfFile(path);
 }
 
+std::unique_ptr<TextRecordSink> makeTextSink(ImageFormat format, QIODevice &device,
+                                             quint64 firstAddress, std::optional<StartAddress> start)
+{
+    if (format == ImageFormat::IntelHex)
+        return std::make_unique<IntelHexSink>(device, firstAddress, start);
+    if (format == ImageFormat::SRecord)
+        return std::make_unique<SRecordSink>(device, firstAddress, start);
+    return nullptr;
+}
+
 std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint64 firstAddress,
                                     std::optional<StartAddress> start)
 {
-    switch (format) {
-    case ImageFormat::IntelHex:
-        return std::make_unique<IntelHexSink>(device, firstAddress, start);
-    case ImageFormat::SRecord:
-        return std::make_unique<SRecordSink>(device, firstAddress, start);
-    case ImageFormat::Binary:
-    case ImageFormat::Elf:
-        break;
-    }
+    if (std::unique_ptr<TextRecordSink> text = makeTextSink(format, device, firstAddress, start))
+        return text;
     return std::make_unique<RawSink>(device);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class ImageSink;
+class TextRecordSink;
 class QIODevice;
 
 enum class ImageFormat { Binary, IntelHex, SRecord, Elf };
@@ -38,5 +39,9 @@ DecodedImage decodeImageFile(ImageFormat format, const QString &path, const Prog
 // S-record sink also writes start when there is one.
 std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint64 firstAddress,
                                     std::optional<StartAddress> start = {});
+
+// The hex or S-record sink of makeSink, for a caller that leaves bytes out; null for a raw format.
+std::unique_ptr<TextRecordSink> makeTextSink(ImageFormat format, QIODevice &device,
+                                             quint64 firstAddress, std::optional<StartAddress> start);
 
 #endif

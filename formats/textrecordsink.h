@@ -18,6 +18,8 @@ public:
     TextRecordSink(QIODevice &device, quint64 firstAddress, std::optional<StartAddress> start);
     bool write(const char *data, qint64 length) override;
     bool finish() override;
+    // Leaves out the next length bytes: no record holds them (a sparse output's fill).
+    void skip(qint64 length) { address += quint64(length); }
 
 protected:
     virtual void appendRecord(quint64 address, const unsigned char *data, int length) = 0;

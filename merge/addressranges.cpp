@@ -15,35 +15,43 @@ std::optional<AddressRange> parseAddressRange(const QString &text)
     return AddressRange { *from, *to };
 }
 
+QVector<AddressRange> subtractRanges(QVector<AddressRange> ranges, const QVector<AddressRange> &removed)
+{
+    for (const AddressRange &hole : removed) {
+        QVector<AddressRange> rest;
+        for (const AddressRange &part : ranges) {
+            if (hole.first > part.first)
+                rest.append({ part.first, qMin(part.second, hole.first) });
+            if (hole.second < part.second)
+                rest.append({ qMax(part.first, hole.second), part.second });
+        }
+        ranges = rest;
+    }
+    return ranges;
+}
+
+QVector<AddressRange> joinRanges(QVector<AddressRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    QVector<AddressRange> joined;
+    for (const AddressRange &range : ranges) {
+        if (range.first >= range.second)
+            continue;
+        if (!joined.isEmpty() && range.first <= joined.last().second)
+            joined.last().second = qMax(joined.last().second, range.second);
+        else
+            joined.append(range);
+    }
+    return joined;
+}
+
 QVector<AddressRange> AddressFilter::keptParts(qint64 from, qint64 to) const
 {
     QVector<AddressRange> kept;
     if (crops.isEmpty())
         kept.append({ from, to });
-    for (const AddressRange &crop : crops) {
-        if (qMax(from, crop.first) < qMin(to, crop.second))
-            kept.append({ qMax(from, crop.first), qMin(to, crop.second) });
-    }
-    for (const AddressRange &exclude : excludes) {
-        QVector<AddressRange> rest;
-        for (const AddressRange &part : kept) {
-            if (exclude.first > part.first)
-                rest.append({ part.first, qMin(part.second, exclude.first) });
-            if (exclude.second < part.second)
-                rest.append({ qMax(part.first, exclude.second), part.second });
-        }
-        kept = rest;
-    }
-    // Overlapping crops give overlapping parts; join them.
-    std::sort(kept.begin(), kept.end());
-    QVector<AddressRange> joined;
-    for (const AddressRange &part : kept) {
-        if (part.first >= part.second)
-            continue;
-        if (!joined.isEmpty() && part.first <= joined.last().second)
-            joined.last().second = qMax(joined.last().second, part.second);
-        else
-            joined.append(part);
-    }
-    return joined;
+    for (const AddressRange &crop : crops)
+        kept.append({ qMax(from, crop.first), qMin(to, crop.second) });
+    // Overlapping crops give overlapping parts; joining them also drops those outside [from, to).
+    return subtractRanges(joinRanges(kept), excludes);
 }

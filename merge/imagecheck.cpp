@@ -1,8 +1,20 @@
 #include "merge/imagecheck.h"
+#include "formats/sparseimage.h"
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
+#include "merge/mergeplan.h"
 
 #include <QtEndian>
+
+qint64 decodedImageLength(const SparseImage &image)
+{
+    if (image.span() < HeaderEnd)
+        return image.span();
+    char header[HeaderEnd];
+    image.read(0, header, HeaderEnd);
+    const qint64 stored = qFromLittleEndian<quint32>(header + HeaderOffset);
+    return qBound(image.span(), stored, MaxImageLength);
+}
 
 ImageCheck checkImage(const QString &path, qint64 size, std::shared_ptr<const SparseImage> decoded)
 {

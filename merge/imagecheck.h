@@ -23,6 +23,10 @@ struct ImageCheck
     bool isValid() const { return lengthMatches() && crcMatches() && invertedCrcMatches(); }
 };
 
+// The length of a decoded image: its span, or its length field where that reaches further,
+// since a sparse hex or S-record file leaves the erased fill out.
+qint64 decodedImageLength(const SparseImage &image);
+
 // Reads the image of size bytes once, piece by piece: the file at path, or its decoded records.
 // readable is false when it cannot be read in full or is too short to hold the header block.
 ImageCheck checkImage(const QString &path, qint64 size,

@@ -8,15 +8,15 @@ class DecodedSource : public ImageSource
 public:
     explicit DecodedSource(std::shared_ptr<const SparseImage> image) : image(std::move(image)) { }
 
+    // Past the span the bytes read as 0xFF, as erased flash does: a sparse image's length
+    // field may reach beyond its last record.
     bool read(char *data, qint64 length) override
     {
-        if (length > image->span() - position)
-            return false;
         image->read(position, data, length);
         position += length;
         return true;
     }
-    bool endsHere() override { return position == image->span(); }
+    bool endsHere() override { return position >= image->span(); }
 
 private:
     std::shared_ptr<const SparseImage> image;

@@ -5,6 +5,7 @@
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
 #include "merge/inputsource.h"
+#include "merge/sparseoutput.h"
 
 #include <QFileInfo>
 
@@ -137,8 +138,9 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
             return status;
         outcome.crc = check.crc();
     }
-    const std::unique_ptr<ImageSink> sink =
-            makeSink(output.format, target.device(), output.firstAddress, output.start);
+    const std::unique_ptr<ImageSink> sink = output.sparse
+            ? makeSparseSink(layout, output.format, target.device(), output.firstAddress, output.start)
+            : makeSink(output.format, target.device(), output.firstAddress, output.start);
     PieceStream write(sink.get(),
                       fillingCleared(layout.cleared, layout.header
                                              ? stampingHeader(outcome.length, outcome.crc)

@@ -21,6 +21,7 @@ struct MergeOutput
     ImageFormat format = ImageFormat::Binary;
     quint64 firstAddress = 0;
     std::optional<StartAddress> start = std::nullopt; // for a hex or S-record output
+    bool sparse = false; // a hex or S-record output holds only the bytes the inputs supply
 };
 
 // Walks a layout through stream: 0xFF up to each image's start, the image, 0xFF up to padTo.

@@ -77,6 +77,8 @@ private slots:
     void refusals_data();
     void refusals();
     void verifyAndCrcDecodeFirst();
+    void sparseOutputLeavesTheFillOut_data();
+    void sparseOutputLeavesTheFillOut();
     void startAddressCarriedOver_data();
     void startAddressCarriedOver();
 
@@ -395,6 +397,7 @@ void FormatsTest::refusals_data()
     QTest::newRow("first above the base") << "a.hex" << at08 << QStringList { "--base", "0x07000000" } << "out.bin" << QByteArray("must start at the base");
     QTest::newRow("hex past 32 bits") << "a.bin" << QByteArray() << QStringList { "--base", "0xFFFFFF00" } << "out.hex" << QByteArray("past the 32-bit range");
     QTest::newRow("invalid size") << "a.bin" << QByteArray() << QStringList { "--pad-to", "4G" } << "out.bin" << QByteArray("invalid --pad-to '4G'");
+    QTest::newRow("sparse raw output") << "a.bin" << QByteArray() << QStringList { "--sparse" } << "out.bin" << QByteArray("--sparse needs a hex or S-record OUT");
     QTest::newRow("unknown format") << "a.bin" << QByteArray() << QStringList { "--format", "elf" } << "out.bin" << QByteArray("unknown format 'elf'");
 }
 
@@ -451,6 +454,43 @@ void FormatsTest::verifyAndCrcDecodeFirst()
     const Run malformed = runCli({ "verify", path("bad.srec") });
     QCOMPARE(malformed.status, 2);
     QVERIFY2(malformed.err.contains("line 3"), malformed.err.constData());
+}
+
+void FormatsTest::sparseOutputLeavesTheFillOut_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("Intel HEX") << "sparse.hex";
+    QTest::newRow("S-records") << "sparse.srec";
+}
+
+void FormatsTest::sparseOutputLeavesTheFillOut()
+{
+    QFETCH(QString, output);
+    // A hole inside the hex, a gap before the raw image and padding: all fill, none written.
+    const QByteArray boot = pattern(1000, 1);
+    QVERIFY(writeFile(path(QStringLiteral("boot.hex")),
+                      intelHexOf({ { 0x08000000, boot.left(600) }, { 0x08000300, boot.mid(768) } })));
+    writeImage(path(QStringLiteral("app.bin")), 3000, 2);
+    const QStringList inputs { path("boot.hex"), path("app.bin") + "@0x4000" };
+    QCOMPARE(runCli(QStringList { "merge" } + inputs + QStringList { "-o", path("dense.bin"), "--pad-to", "64K", "-q" }).status, 0);
+    const Run run = runCli(QStringList { "merge" } + inputs
+                           + QStringList { "-o", path(output), "--pad-to", "64K", "--sparse", "-q" });
+    QCOMPARE(run.status, 0);
+
+    // Filled with 0xFF over the image's range, the records give the dense image, header and all.
+    const ImageFormat format = ::formatOfPath(output);
+    const Run filled = runProgram(QStringLiteral("srec_cat"),
+                                  { path(output), format == ImageFormat::IntelHex ? "-intel" : "-motorola",
+                                    "-fill", "0xFF", "0x08000000", "0x08010000", "-offset", "-0x08000000",
+                                    "-o", path("filled.bin"), "-binary" });
+    QCOMPARE(filled.status, 0);
+    QVERIFY(readFile(path(QStringLiteral("filled.bin"))) == readFile(path(QStringLiteral("dense.bin"))));
+    // 600 + 232 + 3000 bytes in records of at most 16: nothing of the 60 KiB of fill.
+    const DecodedImage decoded = decodeImageFile(format, path(output));
+    QCOMPARE(decoded.image->dataBytes(), qint64(600 + 232 + 3000));
+    const Run verify = runCli({ "verify", path(output) });
+    QCOMPARE(verify.status, 0);
+    QVERIFY2(verify.out.startsWith("length: 65536 "), verify.out.constData());
 }
 
 void FormatsTest::startAddressCarriedOver_data()

@@ -1,0 +1,69 @@
+#include "merge/sparseoutput.h"
+#include "formats/imageformat.h"
+#include "formats/sparseimage.h"
+#include "formats/textrecordsink.h"
+#include "merge/headerblock.h"
+#include "merge/mergeplan.h"
+
+namespace {
+
+class SuppliedBytesSink : public ImageSink
+{
+public:
+    SuppliedBytesSink(std::unique_ptr<TextRecordSink> text, QVector<AddressRange> supplied)
+        : text(std::move(text)), supplied(std::move(supplied))
+    {
+    }
+
+    bool write(const char *data, qint64 length) override
+    {
+        const qint64 end = offset + length;
+        for (; next < supplied.size() && supplied[next].first < end; ++next) {
+            const qint64 from = qMax(supplied[next].first, offset);
+            const qint64 to = qMin(supplied[next].second, end);
+            text->skip(from - written);
+            if (!text->write(data + (from - offset), to - from))
+                return false;
+            written = to;
+            if (supplied[next].second > end)
+                break;
+        }
+        offset = end;
+        return true;
+    }
+    bool finish() override { return text->finish(); }
+
+private:
+    std::unique_ptr<TextRecordSink> text;
+    QVector<AddressRange> supplied;
+    int next = 0;
+    qint64 offset = 0; // of the next byte streamed in
+    qint64 written = 0; // the text sink's position
+};
+
+} // namespace
+
+QVector<AddressRange> suppliedRanges(const MergeLayout &layout)
+{
+    QVector<AddressRange> ranges;
+    for (const ImagePlacement &image : layout.images) {
+        QVector<AddressRange> holes;
+        if (image.decoded) {
+            const qint64 shift = image.start - qint64(image.decoded->lowest());
+            for (const auto &[from, to] : image.decoded->holes())
+                holes.append({ qint64(from) + shift, qint64(to) + shift });
+        }
+        ranges += subtractRanges({ { image.start, image.start + image.size } }, holes + layout.cleared);
+    }
+    if (layout.header)
+        ranges.append({ HeaderOffset, qMin(HeaderEnd, mergedLength(layout)) });
+    return joinRanges(ranges);
+}
+
+std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
+                                          QIODevice &device, quint64 firstAddress,
+                                          std::optional<StartAddress> start)
+{
+    return std::make_unique<SuppliedBytesSink>(makeTextSink(format, device, firstAddress, start),
+                                               suppliedRanges(layout));
+}

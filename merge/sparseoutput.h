@@ -1,0 +1,25 @@
+#ifndef SPARSEOUTPUT_H
+#define SPARSEOUTPUT_H
+
+#include "formats/startaddress.h"
+#include "merge/addressranges.h"
+
+#include <memory>
+#include <optional>
+
+class ImageSink;
+class QIODevice;
+enum class ImageFormat;
+struct MergeLayout;
+
+// The offsets of the merged image whose bytes an input supplies, and the header block's:
+// ascending and apart. Fill (gaps, holes, exclusions, padding) lies outside them.
+QVector<AddressRange> suppliedRanges(const MergeLayout &layout);
+
+// A hex or S-record sink that writes records only for the supplied bytes of layout, so that the
+// output leaves the fill to the erased flash; the image streamed into it stays whole.
+std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
+                                          QIODevice &device, quint64 firstAddress,
+                                          std::optional<StartAddress> start);
+
+#endif
