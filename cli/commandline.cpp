@@ -32,9 +32,25 @@ int fail(int status, const QString &message)
     return status;
 }
 
+namespace {
+
+QStringList &warnings()
+{
+    static QStringList given;
+    return given;
+}
+
+} // namespace
+
 void warn(const QString &message)
 {
+    warnings().append(message);
     standardError() << "quorvel-cli: warning: " << message << Qt::endl;
+}
+
+const QStringList &warningsGiven()
+{
+    return warnings();
 }
 
 namespace {
@@ -103,7 +119,9 @@ std::variant<InputImage, int> parseSingleFileCommand(const QStringList &argument
                                                      const QString &command,
                                                      const QString &description,
                                                      const QString &argumentName,
-                                                     const QString &argumentHelp)
+                                                     const QString &argumentHelp,
+                                                     const QList<QCommandLineOption> &extraOptions,
+                                                     QStringList *given)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
@@ -115,8 +133,13 @@ std::variant<InputImage, int> parseSingleFileCommand(const QStringList &argument
                                             .arg(argumentName),
                                     QStringLiteral("FORMAT"));
     parser.addOption(format);
+    parser.addOptions(extraOptions);
     if (const std::optional<int> done = parseCommand(parser, arguments))
         return *done;
+    for (const QCommandLineOption &option : extraOptions) {
+        if (given && parser.isSet(option))
+            given->append(option.names().last());
+    }
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.size() != 1)
         return fail(ExitUsage, command + QStringLiteral(": give exactly one ") + argumentName);

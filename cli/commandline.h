@@ -3,13 +3,13 @@
 
 #include "merge/inputimage.h"
 
+#include <QCommandLineOption>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <variant>
 
-class QCommandLineOption;
 class QCommandLineParser;
 class QTextStream;
 class StandardInput;
@@ -28,6 +28,8 @@ int fail(int status, const QString &message);
 
 // Prints "quorvel-cli: warning: message" on standard error; --quiet does not silence it.
 void warn(const QString &message);
+// Every warning printed so far, for a JSON report.
+const QStringList &warningsGiven();
 
 // Parses the program's arguments for the command named first; the command's own positional
 // arguments follow it in positionalArguments(). Returns an exit status when the command is done already
@@ -47,13 +49,16 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
 
 // Parses a command that takes one input file, described by description and named by
 // argumentName in the help. Returns the loaded input, or the exit status when done already.
-// standardInput holds the copy of standard input while the input is used.
+// standardInput holds the copy of standard input while the input is used; the command's own
+// options are added from extraOptions, and the names of those given go to *given.
 std::variant<InputImage, int> parseSingleFileCommand(const QStringList &arguments,
                                                      StandardInput &standardInput,
                                                      const QString &command,
                                                      const QString &description,
                                                      const QString &argumentName,
-                                                     const QString &argumentHelp);
+                                                     const QString &argumentHelp,
+                                                     const QList<QCommandLineOption> &extraOptions = {},
+                                                     QStringList *given = nullptr);
 
 int runMerge(const QStringList &arguments);
 int runVerify(const QStringList &arguments);

@@ -163,6 +163,7 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
             return placed;
         }
         placed.layout.images.append(image);
+        placed.formats.append(input.format);
         previousEnd = image.start + image.size;
     }
     placed.problem = paddingProblem(request, placed.layout);

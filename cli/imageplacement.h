@@ -11,6 +11,7 @@ struct PlacedImages
     MergeLayout layout;
     qint64 base = 0;
     std::optional<StartAddress> start; // --start, or FIRST's own
+    QVector<ImageFormat> formats; // each image's, as it was read
     QString problem;
 };
 

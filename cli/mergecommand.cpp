@@ -7,6 +7,7 @@
 #include "merge/headerguard.h"
 #include "merge/layoutmerge.h"
 #include "cli/imageplacement.h"
+#include "cli/mergereport.h"
 #include "cli/mergerequest.h"
 #include "cli/progressline.h"
 #include "cli/standardinput.h"
@@ -100,7 +101,7 @@ int writeListing(const MergeRequest &request, const QString &listing)
         return fail(ExitFailure,
                     QStringLiteral("merge: ") + request.listingPath + QStringLiteral(": cannot be written"));
     // With the image on standard output, the listing lines would corrupt it.
-    if (!request.quiet && request.output != QLatin1String("-"))
+    if (!request.quiet && !request.json && request.output != QLatin1String("-"))
         standardOutput() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n") << Qt::flush;
     return ExitOk;
 }
@@ -140,5 +141,8 @@ int runMerge(const QStringList &arguments)
         return fail(ExitFailure,
                     QStringLiteral("merge: ") + describe(outcome, placed.layout, request.output));
     // Once the image is in place the listing follows, so that the two never disagree.
-    return writeListing(request, addressListing(placed.layout.images));
+    const int status = writeListing(request, addressListing(placed.layout.images));
+    if (status == ExitOk && request.json)
+        printMergeReport(request, placed, outcome);
+    return status;
 }

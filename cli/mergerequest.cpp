@@ -72,6 +72,9 @@ struct Options
                                                "header block, to a hex or S-record OUT, leaving "
                                                "out every fill byte; the range it covers must be "
                                                "erased before programming.") };
+    QCommandLineOption json { QStringLiteral("json"),
+                              QStringLiteral("Print one JSON object on standard output instead of "
+                                             "the listing lines.") };
     QCommandLineOption noHeader { QStringLiteral("no-header"),
                                   QStringLiteral("Stamp no header block: a plain merge or "
                                                  "conversion that keeps bytes 372 to 383.") };
@@ -121,7 +124,7 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
     const Options options;
     parser.addOptions({ options.output, options.format, options.base, options.padTo,
                         options.flashSize, options.listing, options.quiet, options.noHeader,
-                        options.start, options.crop, options.exclude, options.sparse });
+                        options.start, options.crop, options.exclude, options.sparse, options.json });
     if (const std::optional<int> done = parseCommand(parser, arguments))
         return *done;
 
@@ -163,6 +166,10 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
     request.quiet = parser.isSet(options.quiet);
     request.header = !parser.isSet(options.noHeader);
     request.sparse = parser.isSet(options.sparse);
+    request.json = parser.isSet(options.json);
+    if (request.json && (toStandardOutput || request.listingPath == QLatin1String("-")))
+        return fail(ExitUsage, QStringLiteral("merge: --json takes standard output; it cannot go "
+                                              "with -o - or --listing -"));
     if (request.sparse && request.format == ImageFormat::Binary)
         return fail(ExitUsage, QStringLiteral("merge: --sparse needs a hex or S-record OUT; a raw "
                                               "image holds every byte"));

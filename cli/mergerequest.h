@@ -24,6 +24,7 @@ struct MergeRequest
     bool quiet = false;
     bool header = true; // false with --no-header: stamp nothing
     bool sparse = false; // --sparse: a text OUT holds only the bytes the inputs supply
+    bool json = false; // --json: one JSON object on standard output instead of the listing lines
 };
 
 // The request on the command line, or the exit status when there is nothing to merge.

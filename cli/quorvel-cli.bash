@@ -25,8 +25,9 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='--output --format --base --pad-to --flash-size --listing --quiet --no-header --start --crop --exclude --sparse --help --version' ;;
-        verify | crc) options='--format --help --version' ;;
+        merge) options='--output --format --base --pad-to --flash-size --listing --quiet --no-header --start --crop --exclude --sparse --json --help --version' ;;
+        verify) options='--format --readback --json --help --version' ;;
+        crc) options='--format --help --version' ;;
         *) return ;;
     esac
     if [[ $cur == -* ]]; then

@@ -6,6 +6,9 @@
 #include "merge/imagecheck.h"
 #include "formats/sparseimage.h"
 
+#include <QCommandLineOption>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
 namespace {
@@ -24,34 +27,89 @@ void reportField(const char *name, bool matches, quint32 expected, quint32 store
 
 } // namespace
 
-int runVerify(const QStringList &arguments)
-{
-    StandardInput standardInput;
-    const std::variant<InputImage, int> parsed = parseSingleFileCommand(
-            arguments, standardInput, QStringLiteral("verify"),
-            QStringLiteral(
-                    "Checks a merged image: the length field at 372 equals the file's length, the CRC at\n"
-                    "376 equals the CRC-32 of the image with bytes 372 to 383 set to 0xFF, and the field\n"
-                    "at 380 is its complement. A hex, S-record or ELF file is decoded first; IMAGE may be\n"
-                    "'-' (standard input) or carry a format prefix (hex:IMAGE). Exit status 0\n"
-                    "when valid, 1 when not, 2 when the file cannot be read, is malformed or is shorter\n"
-                    "than 384 bytes."),
-            QStringLiteral("IMAGE"), QStringLiteral("The merged image."));
-    if (const int *done = std::get_if<int>(&parsed))
-        return *done;
-    const InputImage &input = std::get<InputImage>(parsed);
-    const qint64 length = input.decoded ? decodedImageLength(*input.decoded) : input.size;
-    const ImageCheck check = checkImage(input.path, length, input.decoded);
-    if (!check.readable)
-        return fail(ExitUsage, QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
-                                       .arg(input.shownPath()).arg(HeaderEnd));
+namespace {
 
+const char Description[] =
+        "Checks a merged image: the length field at 372 equals the file's length, the CRC at\n"
+        "376 equals the CRC-32 of the image with bytes 372 to 383 set to 0xFF, and the field\n"
+        "at 380 is its complement. A hex, S-record or ELF file is decoded first, filled with\n"
+        "0xFF up to its length field; IMAGE may be '-' (standard input) or carry a format\n"
+        "prefix (hex:IMAGE). With --readback, IMAGE is a flash readback: the image is its\n"
+        "first length-field bytes and the rest must be erased (0xFF). Exit status 0 when\n"
+        "valid, 1 when not, 2 when the file cannot be read, is malformed or is shorter than\n"
+        "384 bytes.";
+
+void printReport(const ReadbackCheck &readback, bool isReadback)
+{
+    const ImageCheck &check = readback.image;
     standardOutput() << "length: " << check.size << " (" << hex(quint32(check.size)) << ")\n"
                      << "crc: " << hex(check.computedCrc) << '\n';
     reportField("length", check.lengthMatches(), quint32(check.size), check.storedLength);
     reportField("crc", check.crcMatches(), check.computedCrc, check.storedCrc);
     reportField("inverted crc", check.invertedCrcMatches(), ~check.computedCrc,
                 check.storedInvertedCrc);
-    standardOutput() << (check.isValid() ? "OK\n" : "INVALID\n") << Qt::flush;
-    return check.isValid() ? ExitOk : ExitFailure;
+    if (isReadback && readback.dirtyOffset >= 0)
+        standardOutput() << "not erased: byte " << QString::asprintf("0x%02X", readback.dirtyValue)
+                         << " at offset " << hex(quint32(readback.dirtyOffset)) << " ("
+                         << readback.dirtyOffset << "), after the image\n";
+    else if (isReadback)
+        standardOutput() << "erased: " << readback.erasedBytes << " bytes after the image\n";
+    standardOutput() << (readback.isValid() ? "OK\n" : "INVALID\n") << Qt::flush;
+}
+
+void printJson(const QString &path, const ReadbackCheck &readback, bool isReadback)
+{
+    const ImageCheck &check = readback.image;
+    QJsonObject object { { "path", path },
+                         { "length", check.size },
+                         { "crc", qint64(check.computedCrc) },
+                         { "crcText", hex(check.computedCrc) },
+                         { "complement", qint64(quint32(~check.computedCrc)) },
+                         { "storedLength", qint64(check.storedLength) },
+                         { "storedCrc", qint64(check.storedCrc) },
+                         { "storedComplement", qint64(check.storedInvertedCrc) },
+                         { "valid", readback.isValid() } };
+    if (isReadback)
+        object.insert(QStringLiteral("readback"),
+                      QJsonObject { { "erasedBytes", readback.erasedBytes },
+                                    { "notErasedAt", readback.dirtyOffset < 0 ? QJsonValue()
+                                                                              : QJsonValue(readback.dirtyOffset) } });
+    standardOutput() << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
+}
+
+} // namespace
+
+int runVerify(const QStringList &arguments)
+{
+    const QCommandLineOption readbackOption(QStringLiteral("readback"),
+                                            QStringLiteral("IMAGE is a flash readback: the image "
+                                                           "is its first length-field bytes, and "
+                                                           "the rest must be erased (0xFF)."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("Print the result as one JSON object."));
+    StandardInput standardInput;
+    QStringList given;
+    const std::variant<InputImage, int> parsed = parseSingleFileCommand(
+            arguments, standardInput, QStringLiteral("verify"), QString::fromLatin1(Description),
+            QStringLiteral("IMAGE"), QStringLiteral("The merged image."), { readbackOption, jsonOption },
+            &given);
+    if (const int *done = std::get_if<int>(&parsed))
+        return *done;
+    const InputImage &input = std::get<InputImage>(parsed);
+    const bool isReadback = given.contains(QStringLiteral("readback"));
+    ReadbackCheck readback;
+    if (isReadback) {
+        readback = checkReadback(input.path, input.size, input.decoded);
+    } else {
+        const qint64 length = input.decoded ? decodedImageLength(*input.decoded) : input.size;
+        readback.image = checkImage(input.path, length, input.decoded);
+    }
+    if (!readback.image.readable)
+        return fail(ExitUsage, QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
+                                       .arg(input.shownPath()).arg(HeaderEnd));
+    if (given.contains(QStringLiteral("json")))
+        printJson(input.shownPath(), readback, isReadback);
+    else
+        printReport(readback, isReadback);
+    return readback.isValid() ? ExitOk : ExitFailure;
 }

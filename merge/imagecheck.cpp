@@ -2,6 +2,7 @@
 #include "formats/sparseimage.h"
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
+#include "merge/inputsource.h"
 #include "merge/mergeplan.h"
 
 #include <QtEndian>
@@ -16,13 +17,14 @@ qint64 decodedImageLength(const SparseImage &image)
     return qBound(image.span(), stored, MaxImageLength);
 }
 
-ImageCheck checkImage(const QString &path, qint64 size, std::shared_ptr<const SparseImage> decoded)
+namespace {
+
+// Takes the stored fields from the first piece, which holds the whole header block whenever the
+// image is long enough for one, and clears them for the checksum. Only the piece at offset 0 is
+// written to, so the segments' threads never share a field.
+PieceEdit takingHeader(ImageCheck &check)
 {
-    ImageCheck check;
-    check.size = size;
-    // The first piece holds the whole header block whenever the image is long enough for one.
-    // Only the piece at offset 0 is written to, so the segments' threads never share a field.
-    const auto takeHeader = [&check](char *piece, qint64 offset, qint64 length) {
+    return [&check](char *piece, qint64 offset, qint64 length) {
         if (offset != 0 || length < HeaderEnd)
             return;
         const char *header = piece + HeaderOffset;
@@ -31,8 +33,62 @@ ImageCheck checkImage(const QString &path, qint64 size, std::shared_ptr<const Sp
         check.storedInvertedCrc = qFromLittleEndian<quint32>(header + 8);
         clearHeaderBlock(piece, length);
     };
+}
+
+// Finds the first byte of source, of length bytes after offset from, that is not 0xFF.
+bool scanErasedTail(ImageSource &source, qint64 from, qint64 length, ReadbackCheck &check)
+{
+    QByteArray piece(int(StreamPieceSize), Qt::Uninitialized);
+    for (qint64 done = 0; done < length;) {
+        const qint64 count = qMin(length - done, StreamPieceSize);
+        if (!source.read(piece.data(), count))
+            return false;
+        for (qint64 i = 0; i < count; ++i) {
+            if (piece[int(i)] != '\xFF') {
+                check.dirtyOffset = from + done + i;
+                check.dirtyValue = quint8(piece[int(i)]);
+                check.erasedBytes = done + i;
+                return true;
+            }
+        }
+        done += count;
+    }
+    check.erasedBytes = length;
+    return true;
+}
+
+} // namespace
+
+ImageCheck checkImage(const QString &path, qint64 size, std::shared_ptr<const SparseImage> decoded)
+{
+    ImageCheck check;
+    check.size = size;
     check.readable = size >= HeaderEnd
-            && checksumInput(path, std::move(decoded), size, takeHeader, &check.computedCrc)
+            && checksumInput(path, std::move(decoded), size, takingHeader(check), &check.computedCrc)
                     == StreamStatus::Ok;
     return check;
+}
+
+ReadbackCheck checkReadback(const QString &path, qint64 size, std::shared_ptr<const SparseImage> decoded)
+{
+    ReadbackCheck readback;
+    const std::unique_ptr<ImageSource> source = openImageSource(path, decoded);
+    char header[HeaderEnd];
+    if (!source || size < HeaderEnd || !source->read(header, HeaderEnd)) {
+        readback.image.size = size;
+        return readback;
+    }
+    const qint64 stored = qFromLittleEndian<quint32>(header + HeaderOffset);
+    if (stored < HeaderEnd || stored > size) {
+        readback.image = checkImage(path, size, std::move(decoded));
+        return readback;
+    }
+    ImageCheck &check = readback.image;
+    check.size = stored;
+    const std::unique_ptr<ImageSource> image = openImageSource(path, decoded);
+    PieceStream stream(nullptr, takingHeader(check));
+    check.readable = stream.copyPart(*image, stored) == StreamStatus::Ok
+            && scanErasedTail(*image, stored, size - stored, readback);
+    check.computedCrc = stream.crc();
+    return readback;
 }

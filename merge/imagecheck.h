@@ -32,4 +32,22 @@ qint64 decodedImageLength(const SparseImage &image);
 ImageCheck checkImage(const QString &path, qint64 size,
                       std::shared_ptr<const SparseImage> decoded = {});
 
+// A flash readback: the image is its first length-field bytes, and the rest of the device must
+// be erased.
+struct ReadbackCheck
+{
+    ImageCheck image;
+    qint64 erasedBytes = 0; // after the image, up to the first byte that is not 0xFF
+    qint64 dirtyOffset = -1; // of the first byte after the image that is not 0xFF
+    quint8 dirtyValue = 0xFF;
+
+    bool isValid() const { return image.isValid() && dirtyOffset < 0; }
+};
+
+// Reads the readback of size bytes once: the file at path, or its decoded records. A length field
+// below the header block's end or past the readback makes the whole readback the image, which
+// then fails its length check.
+ReadbackCheck checkReadback(const QString &path, qint64 size,
+                            std::shared_ptr<const SparseImage> decoded = {});
+
 #endif

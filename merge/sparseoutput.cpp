@@ -43,18 +43,22 @@ private:
 
 } // namespace
 
+QVector<AddressRange> imageRanges(const ImagePlacement &image, const QVector<AddressRange> &cleared)
+{
+    QVector<AddressRange> holes = cleared;
+    if (image.decoded) {
+        const qint64 shift = image.start - qint64(image.decoded->lowest());
+        for (const auto &[from, to] : image.decoded->holes())
+            holes.append({ qint64(from) + shift, qint64(to) + shift });
+    }
+    return subtractRanges({ { image.start, image.start + image.size } }, holes);
+}
+
 QVector<AddressRange> suppliedRanges(const MergeLayout &layout)
 {
     QVector<AddressRange> ranges;
-    for (const ImagePlacement &image : layout.images) {
-        QVector<AddressRange> holes;
-        if (image.decoded) {
-            const qint64 shift = image.start - qint64(image.decoded->lowest());
-            for (const auto &[from, to] : image.decoded->holes())
-                holes.append({ qint64(from) + shift, qint64(to) + shift });
-        }
-        ranges += subtractRanges({ { image.start, image.start + image.size } }, holes + layout.cleared);
-    }
+    for (const ImagePlacement &image : layout.images)
+        ranges += imageRanges(image, layout.cleared);
     if (layout.header)
         ranges.append({ HeaderOffset, qMin(HeaderEnd, mergedLength(layout)) });
     return joinRanges(ranges);

@@ -10,7 +10,11 @@
 class ImageSink;
 class QIODevice;
 enum class ImageFormat;
+struct ImagePlacement;
 struct MergeLayout;
+
+// The offsets of the merged image whose bytes image supplies, cleared ones left out.
+QVector<AddressRange> imageRanges(const ImagePlacement &image, const QVector<AddressRange> &cleared);
 
 // The offsets of the merged image whose bytes an input supplies, and the header block's:
 // ascending and apart. Fill (gaps, holes, exclusions, padding) lies outside them.

@@ -6,6 +6,9 @@
 #include "testsupport.h"
 #include "windowactions.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -50,6 +53,9 @@ private slots:
     void headerGuard();
     void plainConversionMatchesObjcopy();
 
+    void readback_data();
+    void readback();
+    void mergeJson();
     void verifyRejectsDamage_data();
     void verifyRejectsDamage();
     void verifyUnreadable_data();
@@ -631,6 +637,82 @@ void CliTest::imageToATerminal()
         QVERIFY2(run.out.contains("quorvel-cli: merge: -o -: standard output is a terminal"), run.out.constData());
     else
         QVERIFY2(run.out.startsWith(format == "hex" ? ":020000040000FA" : "S00A0000"), run.out.constData());
+}
+
+void CliTest::readback_data()
+{
+    QTest::addColumn<QByteArray>("tail"); // what the flash holds after the image
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("says");
+    QTest::newRow("erased flash after the image") << QByteArray(3000, '\xFF') << 0 << QByteArray("erased: 3000 bytes after the image\nOK\n");
+    QTest::newRow("nothing after the image") << QByteArray() << 0 << QByteArray("erased: 0 bytes after the image\nOK\n");
+    QTest::newRow("a byte left over")
+            << QByteArray(100, '\xFF') + '\x12' + QByteArray(10, '\xFF') << 1
+            << QByteArray("not erased: byte 0x12 at offset 0x00001258 (4696), after the image\nINVALID\n");
+}
+
+void CliTest::readback()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(int, status);
+    QFETCH(QByteArray, says);
+    const QString image = mergedImage();
+    QVERIFY(writeFile(path(QStringLiteral("flash.bin")), readFile(image) + tail));
+
+    const Run run = runCli({ "verify", "--readback", path("flash.bin") });
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.out.endsWith(says), run.out.constData());
+    // Plain verify takes the whole readback for the image, which no longer matches its length.
+    QCOMPARE(runCli({ "verify", path("flash.bin") }).status, tail.isEmpty() ? 0 : 1);
+
+    const Run json = runCli({ "verify", "--readback", "--json", path("flash.bin") });
+    QCOMPARE(json.status, status);
+    const QJsonObject object = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(object.value("length").toInt(), 0x1000 + 500);
+    const QByteArray merged = readFile(image);
+    QCOMPARE(object.value("crcText").toString(),
+             QString::asprintf("0x%08X", qFromLittleEndian<quint32>(merged.constData() + 376)));
+    QCOMPARE(object.value("valid").toBool(), status == 0);
+    QCOMPARE(qint64(object.value("readback").toObject().value("notErasedAt").toDouble(-1)), status == 0 ? -1 : 0x1258);
+}
+
+void CliTest::mergeJson()
+{
+    // Erased header areas, so that the only warning is the far region's.
+    QByteArray first = pattern(1000, 1);
+    first.replace(372, 12, QByteArray(12, '\xFF'));
+    QVERIFY(writeFile(path(QStringLiteral("a.bin")), first));
+    makeImage("b.bin", 500, 2);
+    const Run run = runCli({ "merge", path("a.bin"), path("b.bin") + "@0x1100000", "-o", path("fw.hex"), "--base",
+                             "0x08000000", "--json", "-q" });
+    QCOMPARE(run.status, 0);
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    const QByteArray image = expectedMergedImage({ first, pattern(500, 2) }, { 0, 17 << 20 });
+    const quint32 crc = qFromLittleEndian<quint32>(image.constData() + 376);
+    QCOMPARE(report.value("output").toString(), path("fw.hex"));
+    QCOMPARE(report.value("format").toString(), QStringLiteral("hex"));
+    QCOMPARE(report.value("base").toString(), QStringLiteral("0x08000000"));
+    QCOMPARE(qint64(report.value("length").toDouble()), qint64(image.size()));
+    QCOMPARE(qint64(report.value("crc").toDouble()), qint64(crc));
+    QCOMPARE(report.value("crcText").toString(), QString::asprintf("0x%08X", crc));
+    const QJsonArray images = report.value("images").toArray();
+    QCOMPARE(images.size(), 2);
+    QCOMPARE(images[1].toObject().value("path").toString(), path("b.bin"));
+    QCOMPARE(images[1].toObject().value("format").toString(), QStringLiteral("bin"));
+    QCOMPARE(qint64(images[1].toObject().value("offset").toDouble()), qint64(17 << 20));
+    QCOMPARE(images[1].toObject().value("size").toInt(), 500);
+    QCOMPARE(images[1].toObject().value("ranges").toArray(),
+             QJsonArray({ QJsonArray({ "0x09100000", "0x091001F4" }) }));
+    const QJsonArray warnings = report.value("warnings").toArray();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(run.err.contains(warnings[0].toString().toUtf8()));
+    QVERIFY(QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+
+    for (const QStringList &clash : { QStringList { "-o", "-" }, QStringList { "-o", path("x.bin"), "--listing", "-" } }) {
+        const Run refused = runCli(QStringList { "merge", path("a.bin"), "--json" } + clash);
+        QCOMPARE(refused.status, 2);
+        QCOMPARE(refused.out, QByteArray());
+    }
 }
 
 QTEST_MAIN(CliTest)
