@@ -13,6 +13,17 @@ QString hexText(qint64 value)
     return QStringLiteral("0x") + QString::number(value, 16).toUpper();
 }
 
+// A size in hex and in decimal, or in KiB or MiB where it is a whole number of them.
+QString sizeText(qint64 value)
+{
+    QString plain = QString::number(value);
+    if (value >= (1 << 20) && value % (1 << 20) == 0)
+        plain = QString::number(value >> 20) + QStringLiteral(" MiB");
+    else if (value >= 1024 && value % 1024 == 0)
+        plain = QString::number(value >> 10) + QStringLiteral(" KiB");
+    return hexText(value) + QStringLiteral(" (") + plain + QLatin1Char(')');
+}
+
 QString where(const ImagePlacement &image)
 {
     return image.shownPath() + QLatin1Char('@') + hexText(image.start);
@@ -68,7 +79,7 @@ QString paddingProblem(const MergeRequest &request, MergeLayout &layout)
     const qint64 length = mergedLength(layout);
     if (*request.padTo < length)
         return QStringLiteral("--pad-to %1: %2 bytes too small for the merged image of %3 bytes")
-                .arg(*request.padTo).arg(length - *request.padTo).arg(length);
+                .arg(sizeText(*request.padTo), sizeText(length - *request.padTo), sizeText(length));
     layout.padTo = *request.padTo;
     return QString();
 }
@@ -81,10 +92,10 @@ QString flashProblem(const MergeRequest &request, const MergeLayout &layout)
     for (const ImagePlacement &image : layout.images) {
         if (image.start + image.size > flash)
             return where(image) + QStringLiteral(": ends %1 bytes past the flash size %2")
-                                          .arg(image.start + image.size - flash).arg(hexText(flash));
+                                          .arg(sizeText(image.start + image.size - flash), sizeText(flash));
     }
     return QStringLiteral("--pad-to %1: ends %2 bytes past the flash size %3")
-            .arg(layout.padTo).arg(layout.padTo - flash).arg(hexText(flash));
+            .arg(sizeText(layout.padTo), sizeText(layout.padTo - flash), sizeText(flash));
 }
 
 QString addressProblem(const MergeRequest &request, const PlacedImages &placed)
@@ -134,7 +145,7 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
             path = path.left(at);
             start = parseStartOffset(offset);
             if (!start) {
-                placed.problem = QStringLiteral("invalid offset '%1' for %2").arg(offset, path);
+                placed.problem = QStringLiteral("invalid offset '%1' for %2 (decimal or 0x...)").arg(offset, path);
                 return placed;
             }
         }

@@ -26,7 +26,8 @@ const char Usage[] =
         "  -h, --help     show this help\n"
         "  -v, --version  show the version\n"
         "\n"
-        "Run 'quorvel-cli <command> --help' for the options of a command.\n";
+        "Run 'quorvel-cli <command> --help' or 'quorvel-cli help <command>' for the options\n"
+        "of a command.\n";
 
 } // namespace
 
@@ -37,7 +38,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
 
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    // "help merge" is "merge --help"; a bare "help" is "--help".
+    if (arguments.value(1) == QLatin1String("help") && arguments.size() <= 3)
+        arguments = arguments.size() == 3 ? QStringList { arguments[0], arguments[2], QStringLiteral("--help") }
+                                          : QStringList { arguments[0], QStringLiteral("--help") };
     const QString command = arguments.value(1);
     if (command == QLatin1String("merge"))
         return runMerge(arguments);

@@ -80,16 +80,18 @@ struct Options
                                                  "conversion that keeps bytes 372 to 383.") };
 };
 
-// Parses a number option into target; false (after printing why) when it does not parse.
+// Parses a number option into target; false (after printing why, with the forms that parse)
+// when it does not parse.
 bool takeNumber(const QCommandLineParser &parser, const QCommandLineOption &option,
                 std::optional<qint64> (*parse)(const QString &), std::optional<qint64> *target)
 {
     if (!parser.isSet(option))
         return true;
     *target = parse(parser.value(option));
+    const char *forms = parse == parseSize ? "decimal, 0x..., or with K or M" : "decimal or 0x...";
     if (!*target)
-        fail(ExitUsage, QStringLiteral("merge: invalid --%1 '%2'")
-                                .arg(option.names().last(), parser.value(option)));
+        fail(ExitUsage, QStringLiteral("merge: invalid --%1 '%2' (%3)")
+                                .arg(option.names().last(), parser.value(option), QLatin1String(forms)));
     return target->has_value();
 }
 

@@ -37,3 +37,9 @@ bool decodeHexPairs(const char *text, int length, QByteArray *bytes)
     }
     return true;
 }
+
+QString wrongChecksum(const QByteArray &bytes, quint8 expected)
+{
+    return QString::asprintf("wrong checksum: expected 0x%02X, found 0x%02X", expected,
+                             quint8(bytes.back()));
+}

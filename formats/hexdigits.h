@@ -2,6 +2,7 @@
 #define HEXDIGITS_H
 
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 
@@ -28,6 +29,9 @@ inline char *putHexByte(char *out, unsigned byte)
 
 // The sum of the bytes modulo 256, from which both formats derive a record's checksum.
 quint8 byteSum(const QByteArray &bytes);
+
+// "wrong checksum: expected 0x3A, found 0x3B" for a record whose last byte is its checksum.
+QString wrongChecksum(const QByteArray &bytes, quint8 expected);
 
 // The bytes spelt by text as hexadecimal pairs, either case; false for an odd count or a
 // character that is no hexadecimal digit.

@@ -48,7 +48,7 @@ QString IntelHexDecoder::take(const QByteArray &line)
     if (bytes.size() < 5 || bytes.size() != static_cast<quint8>(bytes[0]) + 5)
         return QStringLiteral("the record's length does not match its byte count");
     if (byteSum(bytes) != 0)
-        return QStringLiteral("wrong checksum");
+        return wrongChecksum(bytes, quint8(bytes.back() - byteSum(bytes)));
 
     const int type = static_cast<quint8>(bytes[3]);
     const QByteArray data = bytes.mid(4, bytes.size() - 5);

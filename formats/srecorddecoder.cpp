@@ -24,7 +24,7 @@ QString SRecordDecoder::take(const QByteArray &line)
         || bytes.size() < addressLength + 2)
         return QStringLiteral("the record's length does not match its byte count");
     if (byteSum(bytes) != 0xFF)
-        return QStringLiteral("wrong checksum");
+        return wrongChecksum(bytes, quint8(bytes.back() + 0xFF - byteSum(bytes)));
 
     quint64 address = 0;
     for (int i = 1; i <= addressLength; ++i)

@@ -540,6 +540,8 @@ void CliTest::helpAndVersion_data()
     QTest::addColumn<QByteArray>("shown");
     QTest::newRow("tool help") << QStringList { "--help" } << QByteArray("merge FIRST");
     QTest::newRow("tool version") << QStringList { "--version" } << QByteArray("quorvel-cli 1.");
+    QTest::newRow("help") << QStringList { "help" } << QByteArray("merge FIRST");
+    QTest::newRow("help merge") << QStringList { "help", "merge" } << QByteArray("--no-header");
     for (const char *command : { "merge", "verify", "crc" }) {
         QTest::newRow(qPrintable(QString::fromLatin1(command) + " help"))
                 << QStringList { command, "--help" } << QByteArray("Usage:");

@@ -361,7 +361,7 @@ void FormatsTest::refusals_data()
     QTest::newRow("intel: no start character") << "a.hex" << good + good.mid(1) + end << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("intel: not hexadecimal") << "a.hex" << good + ":10001000ZZ" + good.mid(11) + end << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("intel: wrong length") << "a.hex" << ":0400000001020304\n" + end << QStringList {} << "out.bin" << QByteArray("line 1");
-    QTest::newRow("intel: wrong checksum") << "a.hex" << badChecksum + end << QStringList {} << "out.bin" << QByteArray("line 1: wrong checksum");
+    QTest::newRow("intel: wrong checksum") << "a.hex" << badChecksum + end << QStringList {} << "out.bin" << QByteArray("line 1: wrong checksum: expected 0x");
     QTest::newRow("intel: unknown type") << "a.hex" << good + intelRecord(6, 0, "ab") + end << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("intel: same address twice") << "a.hex" << good + intelRecord(0, 8, data.left(4)) + end << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("intel: no end record") << "a.hex" << good << QStringList {} << "out.bin" << QByteArray("line 2: no end record");
@@ -374,7 +374,7 @@ void FormatsTest::refusals_data()
     QTest::newRow("srec: no start character") << "a.srec" << "X" + s3.mid(1) + s7 << QStringList {} << "out.bin" << QByteArray("line 1");
     QTest::newRow("srec: not hexadecimal") << "a.srec" << s3 + "S30G" + s7.mid(4) << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("srec: wrong length") << "a.srec" << "S3FF" + s3.mid(4) + s7 << QStringList {} << "out.bin" << QByteArray("line 1");
-    QTest::newRow("srec: wrong checksum") << "a.srec" << sBadChecksum + s7 << QStringList {} << "out.bin" << QByteArray("line 1: wrong checksum");
+    QTest::newRow("srec: wrong checksum") << "a.srec" << sBadChecksum + s7 << QStringList {} << "out.bin" << QByteArray("line 1: wrong checksum: expected 0x");
     QTest::newRow("srec: unknown type S4") << "a.srec" << s3 + sRecord('4', 4, 0, "a") + s7 << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("srec: same address twice") << "a.srec" << s3 + sRecord('3', 4, 0x101F, "z") + s7 << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("srec: no termination") << "a.srec" << s3 << QStringList {} << "out.bin" << QByteArray("no end record");
@@ -390,13 +390,13 @@ void FormatsTest::refusals_data()
     }
 
     const QByteArray at08 = intelHexOf({ { 0x08000000, pattern(1000, 1) } });
-    QTest::newRow("pad-to too small") << "a.bin" << QByteArray() << QStringList { "--pad-to", "512" } << "out.bin" << QByteArray("488 bytes too small");
-    QTest::newRow("image past the flash") << "a.bin" << QByteArray() << QStringList { "B@0x1000", "--flash-size", "4K" } << "out.bin" << QByteArray("b.bin@0x1000: ends 1000 bytes past");
-    QTest::newRow("padding past the flash") << "a.bin" << QByteArray() << QStringList { "--pad-to", "8K", "--flash-size", "4K" } << "out.bin" << QByteArray("--pad-to 8192: ends 4096 bytes past");
+    QTest::newRow("pad-to too small") << "a.bin" << QByteArray() << QStringList { "--pad-to", "512" } << "out.bin" << QByteArray("--pad-to 0x200 (512): 0x1E8 (488) bytes too small for the merged image of 0x3E8 (1000) bytes");
+    QTest::newRow("image past the flash") << "a.bin" << QByteArray() << QStringList { "B@0x1000", "--flash-size", "4K" } << "out.bin" << QByteArray("b.bin@0x1000: ends 0x3E8 (1000) bytes past the flash size 0x1000 (4 KiB)");
+    QTest::newRow("padding past the flash") << "a.bin" << QByteArray() << QStringList { "--pad-to", "8K", "--flash-size", "4K" } << "out.bin" << QByteArray("--pad-to 0x2000 (8 KiB): ends 0x1000 (4 KiB) bytes past the flash size 0x1000 (4 KiB)");
     QTest::newRow("input below the base") << "a.hex" << at08 << QStringList { "C" } << "out.bin" << QByteArray("c.hex: starts at 0x7FFFF00, below the base 0x8000000");
     QTest::newRow("first above the base") << "a.hex" << at08 << QStringList { "--base", "0x07000000" } << "out.bin" << QByteArray("must start at the base");
     QTest::newRow("hex past 32 bits") << "a.bin" << QByteArray() << QStringList { "--base", "0xFFFFFF00" } << "out.hex" << QByteArray("past the 32-bit range");
-    QTest::newRow("invalid size") << "a.bin" << QByteArray() << QStringList { "--pad-to", "4G" } << "out.bin" << QByteArray("invalid --pad-to '4G'");
+    QTest::newRow("invalid size") << "a.bin" << QByteArray() << QStringList { "--pad-to", "4G" } << "out.bin" << QByteArray("invalid --pad-to '4G' (decimal, 0x..., or with K or M)");
     QTest::newRow("sparse raw output") << "a.bin" << QByteArray() << QStringList { "--sparse" } << "out.bin" << QByteArray("--sparse needs a hex or S-record OUT");
     QTest::newRow("unknown format") << "a.bin" << QByteArray() << QStringList { "--format", "elf" } << "out.bin" << QByteArray("unknown format 'elf'");
 }
