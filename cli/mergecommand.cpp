@@ -3,9 +3,8 @@
 #include "io/filehelpers.h"
 #include "io/platform.h"
 #include "merge/addresslisting.h"
-#include "merge/farfill.h"
-#include "merge/headerguard.h"
 #include "merge/layoutmerge.h"
+#include "merge/mergewarnings.h"
 #include "cli/imageplacement.h"
 #include "cli/mergereport.h"
 #include "cli/mergerequest.h"
@@ -57,38 +56,14 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
     return QString();
 }
 
-// The header replaces bytes 372..383 of the first image; say so when they held data.
-void warnAboutDataUnderHeader(const MergeLayout &layout)
+// The header replacing data, and far regions of fill, would otherwise pass without a word.
+void warnAboutSurprises(const PlacedImages &placed)
 {
-    if (!layout.header)
-        return;
-    const QByteArray data = dataUnderHeader(layout.images.first());
-    if (!data.isEmpty())
-        warn(layout.images.first().shownPath()
-             + QStringLiteral(": bytes 372..383 hold data (%1); the header replaces them "
-                              "(--no-header keeps them)")
-                       .arg(QString::fromLatin1(data.toHex(' ').toUpper())));
-}
-
-QString mebibytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / (1 << 20), 'f', 1) + QStringLiteral(" MiB");
-}
-
-QString addressText(qint64 address)
-{
-    return QStringLiteral("0x") + QString::number(address, 16).toUpper().rightJustified(8, QLatin1Char('0'));
-}
-
-// A far region turns into hundreds of megabytes of fill; say where, so a typo or a stray
-// configuration word is seen before the image is flashed.
-void warnAboutFarFills(const PlacedImages &placed)
-{
-    for (const FarFill &fill : farFills(placed.layout))
-        warn(placed.layout.images[fill.image].shownPath()
-             + QStringLiteral(": %1 of fill between %2 and %3; --exclude or --crop drops a far region")
-                       .arg(mebibytes(fill.to - fill.from), addressText(placed.base + fill.from),
-                            addressText(placed.base + fill.to)));
+    const MergeWarnings warnings = mergeWarnings(placed.layout, placed.base);
+    if (!warnings.dataUnderHeader.isEmpty())
+        warn(warnings.dataUnderHeader + QStringLiteral(" (--no-header keeps them)"));
+    for (const QString &fill : warnings.farFills)
+        warn(fill + QStringLiteral("; --exclude or --crop drops a far region"));
 }
 
 int writeListing(const MergeRequest &request, const QString &listing)
@@ -123,8 +98,7 @@ int runMerge(const QStringList &arguments)
     if (!problem.isEmpty())
         return fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
-    warnAboutDataUnderHeader(placed.layout);
-    warnAboutFarFills(placed);
+    warnAboutSurprises(placed);
     catchInterrupts();
     const MergeOutput output { request.output, request.format, quint64(placed.base), placed.start,
                                request.sparse };

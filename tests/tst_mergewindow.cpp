@@ -73,6 +73,7 @@ private slots:
     void readsEveryFormat_data();
     void readsEveryFormat();
     void malformedImageChangesNothing();
+    void farRegionLoggedBeforeSaving();
 
 private:
     QString path(const QString &name) const { return work->filePath(name); }
@@ -199,7 +200,13 @@ void MergeWindowTest::layout()
     QVERIFY(image == expectedImage(first, second, secondSize < 0 ? qMax(firstSize, start) : start));
 
     QString listing = line(0, firstSize) + firstPath + QLatin1Char('\n');
-    QString log = line(0, firstSize) + firstPath;
+    // The pattern's bytes under the header block are data, which the log says before saving.
+    QString log;
+    if (firstSize > 372)
+        log = QStringLiteral("warning: ") + firstPath + QStringLiteral(": bytes 372..383 hold data (")
+                + QString::fromLatin1(first.mid(372, int(qMin<qint64>(firstSize, 384) - 372)).toHex(' ').toUpper())
+                + QStringLiteral("); the header replaces them\n");
+    log += line(0, firstSize) + firstPath;
     if (secondSize >= 0) {
         listing += line(start, secondSize) + secondPath + QLatin1Char('.');
         log += QLatin1Char('\n') + line(start, secondSize) + secondPath;
@@ -629,7 +636,8 @@ void MergeWindowTest::twoMergesGiveIdenticalFiles()
     QCOMPARE(driver->messages(), QStringList({ Complete, Complete }));
     QCOMPARE(readFile(output), image);
     QCOMPARE(readFile(listing), text);
-    QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->document()->blockCount(), 4);
+    // Each merge logs the header warning and two address lines.
+    QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->document()->blockCount(), 6);
 }
 
 void MergeWindowTest::chinesePathsInTheListing()
@@ -675,9 +683,11 @@ void MergeWindowTest::readsEveryFormat_data()
     QTest::addColumn<QString>("typed"); // the name typed into the save dialog
     QTest::addColumn<QString>("written");
     QTest::addColumn<quint32>("base"); // the address of a hex or S-record output's first byte
+    QTest::addColumn<QByteArray>("startRecord"); // the record before the end, for the start address
 
     // A bootloader ELF whose .data is stored after its code, and an application hex above it.
     ElfSpec boot;
+    boot.entry = 0x08000101;
     boot.segments = { { 0x08000000, 0x08000000, pattern(1000, 1) },
                       { 0x080003E8, 0x20000000, pattern(24, 2), 256 } };
     boot.sections = { { 0, 0, 1000 }, { 1, 0, 24 } };
@@ -685,16 +695,16 @@ void MergeWindowTest::readsEveryFormat_data()
     const QByteArray app = intelHexOf({ { 0x08000800, pattern(600, 3) } });
     QTest::newRow("ELF and hex selected, saved as hex")
             << false << "boot.elf" << elfOf(boot) << "app.hex" << app << bootBytes << pattern(600, 3)
-            << "2048" << "flash.hex" << "flash.hex" << 0x08000000u;
+            << "2048" << "flash.hex" << "flash.hex" << 0x08000000u << intelRecord(5, 0, QByteArray::fromHex("08000101"));
     QTest::newRow("ELF and hex dropped, saved as S-records")
             << true << "boot.elf" << elfOf(boot) << "app.hex" << app << bootBytes << pattern(600, 3)
-            << "2048" << "flash.srec" << "flash.srec" << 0x08000000u;
+            << "2048" << "flash.srec" << "flash.srec" << 0x08000000u << sRecord('7', 4, 0x08000101, QByteArray());
     // Only one image carries addresses: the first one's size is proposed, as for raw images.
     const QByteArray hexWithHole = intelHexOf({ { 0x1000, pattern(300, 4) }, { 0x1200, pattern(100, 5) } });
     const QByteArray holed = pattern(300, 4) + QByteArray(212, '\xFF') + pattern(100, 5);
     QTest::newRow("hex with a hole and a raw image, a bare name")
             << false << "boot.txt" << hexWithHole << "app.bin" << pattern(300, 6) << holed << pattern(300, 6)
-            << "612" << "flash" << "flash.bin" << 0u;
+            << "612" << "flash" << "flash.bin" << 0u << QByteArray();
 }
 
 void MergeWindowTest::readsEveryFormat()
@@ -710,6 +720,7 @@ void MergeWindowTest::readsEveryFormat()
     QFETCH(QString, typed);
     QFETCH(QString, written);
     QFETCH(quint32, base);
+    QFETCH(QByteArray, startRecord);
     QVERIFY(writeFile(path(firstName), firstFile));
     QVERIFY(writeFile(path(secondName), secondFile));
 
@@ -738,6 +749,7 @@ void MergeWindowTest::readsEveryFormat()
         QByteArray bytes(int(decoded.image->span()), Qt::Uninitialized);
         decoded.image->read(0, bytes.data(), bytes.size());
         QVERIFY(bytes == expected);
+        QVERIFY(readFile(path(written)).endsWith(startRecord + (format == ImageFormat::IntelHex ? ":00000001FF\n" : "")));
     }
     QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))),
              line(0, firstBytes.size()) + path(firstName) + QLatin1Char('\n')
@@ -768,6 +780,26 @@ void MergeWindowTest::malformedImageChangesNothing()
     expectRefusedBeforeSaving(QStringLiteral("Error: ") + path(QStringLiteral("good.hex"))
                                       + QStringLiteral(": line 1: no ':' at the start of the record"),
                               path(QStringLiteral("out.bin")));
+}
+
+void MergeWindowTest::farRegionLoggedBeforeSaving()
+{
+    // A configuration word 17 MiB above the code, and an erased header area.
+    QByteArray code = pattern(4096, 1);
+    code.replace(372, 12, QByteArray(12, '\xFF'));
+    QVERIFY(writeFile(path(QStringLiteral("boot.hex")),
+                      intelHexOf({ { 0x08000000, code }, { 0x09100000, QByteArray("\x01\x02\x03\x04", 4) } })));
+    select(path(QStringLiteral("boot.hex")));
+    QString logAtDialog;
+    driver->onFileDialog = [&] {
+        logAtDialog = window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+    };
+    mergeInto(QLatin1String("")); // the save dialog is cancelled
+
+    QCOMPARE(logAtDialog, QStringLiteral("warning: ") + path(QStringLiteral("boot.hex"))
+                                  + QStringLiteral(": 17.0 MiB of fill between 0x08001000 and 0x09100000"));
+    QCOMPARE(driver->messages(), QStringList());
+    QCOMPARE(scratchEntries(), QStringList());
 }
 
 QTEST_MAIN(MergeWindowTest)

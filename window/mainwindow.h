@@ -46,6 +46,7 @@ private:
 
     bool decodeMergeInputs();
     bool checkMergeInputs();
+    void logMergeWarnings(const MergeLayout &layout);
     int makeFirstCopy(const QString &sourcePath);
     int chooseOutput();
     bool isSelectedImage(const QString &path) const;

@@ -6,6 +6,7 @@
 #include "formats/sparseimage.h"
 #include "merge/inputimage.h"
 #include "merge/mergeplan.h"
+#include "merge/mergewarnings.h"
 #include "window/stages/mergeprogress.h"
 
 #include <QFileInfo>
@@ -88,6 +89,7 @@ bool MainWindow::checkMergeInputs()
 
     switch (checkLayout(layout).problem) {
     case LayoutProblem::None:
+        logMergeWarnings(layout);
         mergeProgress->plan(firstSize, mergedLength(layout));
         return true;
     case LayoutProblem::TooLarge:
@@ -100,6 +102,16 @@ bool MainWindow::checkMergeInputs()
         return false;
     }
     return false;
+}
+
+// Said in the log before the save dialog, so that nothing is replaced or written huge unseen.
+void MainWindow::logMergeWarnings(const MergeLayout &layout)
+{
+    const MergeWarnings warnings = mergeWarnings(layout, firstDecoded ? qint64(firstDecoded->lowest()) : 0);
+    if (!warnings.dataUnderHeader.isEmpty())
+        ui->textEdit->append(QStringLiteral("warning: ") + warnings.dataUnderHeader);
+    for (const QString &fill : warnings.farFills)
+        ui->textEdit->append(QStringLiteral("warning: ") + fill);
 }
 
 void MainWindow::removeScratchFiles(const QString &keep)

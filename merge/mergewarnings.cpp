@@ -1,0 +1,34 @@
+#include "merge/mergewarnings.h"
+#include "merge/farfill.h"
+#include "merge/headerguard.h"
+#include "merge/mergeplan.h"
+
+namespace {
+
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1 << 20), 'f', 1) + QStringLiteral(" MiB");
+}
+
+QString addressText(qint64 address)
+{
+    return QStringLiteral("0x") + QString::number(address, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
+} // namespace
+
+MergeWarnings mergeWarnings(const MergeLayout &layout, qint64 base)
+{
+    MergeWarnings warnings;
+    const QByteArray data = layout.header ? dataUnderHeader(layout.images.first()) : QByteArray();
+    if (!data.isEmpty())
+        warnings.dataUnderHeader = layout.images.first().shownPath()
+                + QStringLiteral(": bytes 372..383 hold data (%1); the header replaces them")
+                          .arg(QString::fromLatin1(data.toHex(' ').toUpper()));
+    for (const FarFill &fill : farFills(layout))
+        warnings.farFills.append(layout.images[fill.image].shownPath()
+                                 + QStringLiteral(": %1 of fill between %2 and %3")
+                                           .arg(mebibytes(fill.to - fill.from), addressText(base + fill.from),
+                                                addressText(base + fill.to)));
+    return warnings;
+}
