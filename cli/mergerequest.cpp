@@ -114,6 +114,62 @@ bool takeRanges(const QCommandLineParser &parser, const QCommandLineOption &opti
 
 } // namespace
 
+namespace {
+
+// The options that say where and how OUT is written; false after a usage error was printed.
+bool takeOutput(const QCommandLineParser &parser, const Options &options, MergeRequest &request)
+{
+    if (!parser.isSet(options.output)) {
+        fail(ExitUsage, QStringLiteral("merge: no output given (-o OUT)"));
+        return false;
+    }
+    request.output = parser.value(options.output);
+    bool known = true;
+    const std::optional<ImageFormat> format =
+            namedFormat(parser, options.format, QStringLiteral("merge"), &known);
+    if (!known)
+        return false;
+    if (format == ImageFormat::Elf) {
+        fail(ExitUsage, QStringLiteral("merge: unknown format 'elf' for OUT (bin, hex or srec)"));
+        return false;
+    }
+    request.format = format.value_or(formatOfPath(request.output));
+    if (parser.isSet(options.listing))
+        request.listingPath = parser.value(options.listing);
+    else if (request.output != QLatin1String("-"))
+        request.listingPath = listingPathFor(request.output);
+    request.quiet = parser.isSet(options.quiet);
+    request.header = !parser.isSet(options.noHeader);
+    request.sparse = parser.isSet(options.sparse);
+    request.json = parser.isSet(options.json);
+    return takeNumber(parser, options.base, parseAddress, &request.base)
+            && takeNumber(parser, options.padTo, parseSize, &request.padTo)
+            && takeNumber(parser, options.flashSize, parseSize, &request.flashSize)
+            && takeNumber(parser, options.start, parseAddress, &request.start)
+            && takeRanges(parser, options.crop, &request.filter.crops)
+            && takeRanges(parser, options.exclude, &request.filter.excludes);
+}
+
+// Options that cannot go together, or with this OUT; empty when they all can.
+QString combinationProblem(const MergeRequest &request)
+{
+    const bool toStandardOutput = request.output == QLatin1String("-");
+    // Raw bytes on a terminal show nothing useful and may upset it; text records are readable.
+    if (toStandardOutput && request.format == ImageFormat::Binary && isTerminal(fileno(stdout)))
+        return QStringLiteral("-o -: standard output is a terminal; redirect it, or write hex or "
+                              "S-records with --format");
+    if (toStandardOutput && request.listingPath == QLatin1String("-"))
+        return QStringLiteral("the image goes to standard output; --listing - would mix the "
+                              "listing into it");
+    if (request.json && (toStandardOutput || request.listingPath == QLatin1String("-")))
+        return QStringLiteral("--json takes standard output; it cannot go with -o - or --listing -");
+    if (request.sparse && request.format == ImageFormat::Binary)
+        return QStringLiteral("--sparse needs a hex or S-record OUT; a raw image holds every byte");
+    return QString();
+}
+
+} // namespace
+
 std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -134,46 +190,10 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
     request.images = parser.positionalArguments().mid(1);
     if (request.images.isEmpty())
         return fail(ExitUsage, QStringLiteral("merge: no input image given"));
-    if (!parser.isSet(options.output))
-        return fail(ExitUsage, QStringLiteral("merge: no output given (-o OUT)"));
-    request.output = parser.value(options.output);
-    bool known = true;
-    const std::optional<ImageFormat> format =
-            namedFormat(parser, options.format, QStringLiteral("merge"), &known);
-    if (!known)
+    if (!takeOutput(parser, options, request))
         return ExitUsage;
-    if (format == ImageFormat::Elf)
-        return fail(ExitUsage, QStringLiteral("merge: unknown format 'elf' for OUT (bin, hex or srec)"));
-    request.format = format.value_or(formatOfPath(request.output));
-    if (!takeNumber(parser, options.base, parseAddress, &request.base)
-        || !takeNumber(parser, options.padTo, parseSize, &request.padTo)
-        || !takeNumber(parser, options.flashSize, parseSize, &request.flashSize)
-        || !takeNumber(parser, options.start, parseAddress, &request.start)
-        || !takeRanges(parser, options.crop, &request.filter.crops)
-        || !takeRanges(parser, options.exclude, &request.filter.excludes))
-        return ExitUsage;
-
-    const bool toStandardOutput = request.output == QLatin1String("-");
-    // Raw bytes on a terminal show nothing useful and may upset it; text records are readable.
-    if (toStandardOutput && request.format == ImageFormat::Binary && isTerminal(fileno(stdout)))
-        return fail(ExitUsage, QStringLiteral("merge: -o -: standard output is a terminal; redirect "
-                                              "it, or write hex or S-records with --format"));
-    if (parser.isSet(options.listing))
-        request.listingPath = parser.value(options.listing);
-    else if (!toStandardOutput)
-        request.listingPath = listingPathFor(request.output);
-    if (toStandardOutput && request.listingPath == QLatin1String("-"))
-        return fail(ExitUsage, QStringLiteral("merge: the image goes to standard output; "
-                                              "--listing - would mix the listing into it"));
-    request.quiet = parser.isSet(options.quiet);
-    request.header = !parser.isSet(options.noHeader);
-    request.sparse = parser.isSet(options.sparse);
-    request.json = parser.isSet(options.json);
-    if (request.json && (toStandardOutput || request.listingPath == QLatin1String("-")))
-        return fail(ExitUsage, QStringLiteral("merge: --json takes standard output; it cannot go "
-                                              "with -o - or --listing -"));
-    if (request.sparse && request.format == ImageFormat::Binary)
-        return fail(ExitUsage, QStringLiteral("merge: --sparse needs a hex or S-record OUT; a raw "
-                                              "image holds every byte"));
+    const QString problem = combinationProblem(request);
+    if (!problem.isEmpty())
+        return fail(ExitUsage, QStringLiteral("merge: ") + problem);
     return request;
 }
