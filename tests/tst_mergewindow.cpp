@@ -11,6 +11,8 @@
 #include "windowactions.h"
 
 #include <QLineEdit>
+#include <QLockFile>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QSettings>
 #include <QTextEdit>
@@ -65,6 +67,7 @@ private slots:
     void longMergeShowsProgress();
 
     void missingScratchDirectory();
+    void scratchDirectoryInUse();
     void cancelledDialogWritesNothing();
     void twoMergesGiveIdenticalFiles();
     void chinesePathsInTheListing();
@@ -500,7 +503,8 @@ void MergeWindowTest::scratchFilesAndTheirNames()
     select(first, second);
     mergeInto(path(QStringLiteral("fw.bin")));
 
-    QCOMPARE(whileSaving, QStringList({ "temp.bin", "tempfirst.bin" }));
+    // The lock keeps a second window out of these files for the whole merge.
+    QCOMPARE(whileSaving, QStringList({ "quorvel.lock", "temp.bin", "tempfirst.bin" }));
     QCOMPARE(driver->messages(), QStringList { Complete });
     QVERIFY(readFile(path(QStringLiteral("fw.bin"))) == expectedImage(pattern(1000, 1), pattern(300, 2), 1000));
     QCOMPARE(scratchEntries(), QStringList());
@@ -596,16 +600,41 @@ void MergeWindowTest::longMergeShowsProgress()
 
 void MergeWindowTest::missingScratchDirectory()
 {
+    // Started from a desktop menu, in a directory without temp/: the user's cache takes it.
+    QStandardPaths::setTestModeEnabled(true);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/temp");
+    QDir(cache).removeRecursively();
     QVERIFY(QDir(path(QStringLiteral("temp"))).removeRecursively());
     const QString first = writeImage(path(QStringLiteral("first.bin")), 500, 1);
     const QString output = path(QStringLiteral("fw.bin"));
-    QVERIFY(writeFile(output, "previous image"));
+    QStringList whileSaving;
+    driver->onFileDialog = [&] { whileSaving = entriesOf(cache); };
     select(first);
     mergeInto(output);
 
-    QCOMPARE(driver->messages(), QStringList { "Message: 打开文件失败" });
-    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    QVERIFY(readFile(output) == expectedImage(pattern(500, 1), QByteArray(), 500));
+    QCOMPARE(whileSaving, QStringList({ "quorvel.lock", "tempfirst.bin" }));
+    QCOMPARE(entriesOf(cache), QStringList());
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("temp"))));
+    QDir(cache).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+void MergeWindowTest::scratchDirectoryInUse()
+{
+    // Another window's merge holds the lock: refused before the save dialog, nothing touched.
+    QLockFile other(path(QStringLiteral("temp/quorvel.lock")));
+    QVERIFY(other.tryLock(0));
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 500, 1);
+    QVERIFY(writeFile(path(QStringLiteral("fw.bin")), "previous image"));
+    select(first);
+    mergeInto(QString());
+
+    QCOMPARE(driver->messages(), QStringList { "Message: 打开文件失败" });
+    QCOMPARE(driver->fileDialogs().size(), 1); // the Select dialog only
+    QCOMPARE(readFile(path(QStringLiteral("fw.bin"))), QByteArray("previous image"));
+    QCOMPARE(scratchEntries(), QStringList { "quorvel.lock" });
     QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
 }
 

@@ -1,6 +1,7 @@
 #include "window/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "io/scratchdirectory.h"
 #include "window/stages/mergeprogress.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , mergeProgress(std::make_unique<MergeProgress>(this))
+    , scratchDir(std::make_unique<ScratchDirectory>())
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Quorvel"));

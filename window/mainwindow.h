@@ -9,6 +9,7 @@
 #include <optional>
 
 class MergeProgress;
+class ScratchDirectory;
 class SparseImage;
 struct InputImage;
 struct MergeLayout;
@@ -72,6 +73,7 @@ private:
     // Taken while the scratch file is written, so it need not be read a second time.
     quint32 scratchCrc = 0;
     std::unique_ptr<MergeProgress> mergeProgress;
+    std::unique_ptr<ScratchDirectory> scratchDir; // held from the first copy to the last clean-up
     // The lowest address of a chosen hex, S-record or ELF image; empty for a raw one.
     std::optional<quint64> firstAddress;
     std::optional<quint64> secondAddress;

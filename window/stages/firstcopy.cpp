@@ -1,13 +1,14 @@
 #include "window/mainwindow.h"
 
 #include "io/filehelpers.h"
+#include "io/scratchdirectory.h"
 #include "merge/imagestream.h"
 #include "window/stages/mergeprogress.h"
 
 int MainWindow::makeFirstCopy(const QString &sourcePath)
 {
     const qint32 size = fileSizeOf(sourcePath);
-    firstCopyPath = workDir + QStringLiteral("/temp/temp") + fileNameOf(sourcePath);
+    firstCopyPath = scratchDir->path() + QStringLiteral("/temp") + fileNameOf(sourcePath);
     removeFileIfPresent(firstCopyPath);
     // An empty or missing image gives no copy; the concatenation then reports it as unreadable.
     if (size == 0)

@@ -1,6 +1,7 @@
 #include "window/mainwindow.h"
 
 #include "io/filehelpers.h"
+#include "io/scratchdirectory.h"
 #include "window/stages/outputdialog.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ int MainWindow::chooseOutput()
     }
     outputPath = path;
 
-    scratchPath = workDir + QStringLiteral("/temp/temp.bin");
+    scratchPath = scratchDir->path() + QStringLiteral("/temp.bin");
     removeFileIfPresent(scratchPath);
     QFile scratch(scratchPath);
     if (!scratch.open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "io/filehelpers.h"
+#include "io/scratchdirectory.h"
 #include "formats/formatdetection.h"
 #include "formats/sparseimage.h"
 #include "merge/inputimage.h"
@@ -130,6 +131,11 @@ void MainWindow::on_pushButton_Merge_clicked()
     }
     if (!checkMergeInputs())
         return;
+    // Known before the save dialog: a merge that cannot keep its scratch files never asks.
+    if (!scratchDir->acquire(workDir)) {
+        showMessage(QStringLiteral("打开文件失败"));
+        return;
+    }
     addressText.clear();
 
     // -1 ends the merge without a word: a cancelled dialog or a cancelled progress.
@@ -140,6 +146,7 @@ void MainWindow::on_pushButton_Merge_clicked()
         status = stampAndWriteOutput();
     // An output chosen under a scratch file's name is the merged image by now.
     removeScratchFiles(status == 0 ? outputPath : QString());
+    scratchDir->release();
     mergeProgress->finish();
     if (status == -2)
         showMessage(QStringLiteral("The bin file merge failed!"));
