@@ -3,10 +3,11 @@
 _quorvel_cli()
 {
     local cur prev words cword
-    _init_completion || return
+    # "hex:fw.hex" stays one word.
+    _init_completion -n : || return
 
     if [[ $cword -eq 1 ]]; then
-        COMPREPLY=($(compgen -W 'merge verify crc --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W 'merge verify crc help -h --help -v --version' -- "$cur"))
         return
     fi
     case $prev in
@@ -25,17 +26,28 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='--output --format --base --pad-to --flash-size --listing --quiet --no-header --start --crop --exclude --sparse --json --help --version' ;;
-        verify) options='--format --readback --json --help --version' ;;
-        crc) options='--format --help --version' ;;
+        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json -h --help -v --version' ;;
+        verify) options='--format --readback --json -h --help -v --version' ;;
+        crc) options='--format -h --help -v --version' ;;
+        help)
+            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc' -- "$cur"))
+            return
+            ;;
         *) return ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
-    # Images first; any file where none is there.
-    _filedir 'bin|hex|ihex|ihx|srec|s19|s28|s37|mot|elf|axf|out|abs'
-    [[ ${#COMPREPLY[@]} -eq 0 ]] && _filedir
+    # Every file, whatever its extension (.img, .elf, ...), also after a format prefix.
+    local prefix=
+    case $cur in
+        bin:* | hex:* | srec:* | elf:*)
+            prefix=${cur%%:*}:
+            cur=${cur#*:}
+            ;;
+    esac
+    _filedir
+    COMPREPLY=("${COMPREPLY[@]/#/$prefix}")
 }
 complete -F _quorvel_cli quorvel-cli

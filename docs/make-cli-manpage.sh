@@ -1,22 +1,54 @@
 #!/bin/sh
-# Writes the quorvel-cli manual page from the program's own help texts, with the sections of
-# docs/quorvel-cli.h2m added, so that the page describes the command line as it is built.
-# Usage: make-cli-manpage.sh QUORVEL-CLI EXTRA.h2m OUTPUT.1
+# Writes the quorvel-cli manual page from the program's own help texts: NAME and SYNOPSIS from
+# the tool's help, one section per command from that command's description and options, then
+# the hand-written sections of docs/quorvel-cli.man: DESCRIPTION before the commands, FORMATS,
+# EXIT STATUS, EXAMPLES and the rest after them.
+# The parser's own "Usage:" and "Arguments:" lines are left out.
+# Usage: make-cli-manpage.sh QUORVEL-CLI SECTIONS.man OUTPUT.1
 set -eu
 cli=$1
-extra=$2
+sections=$2
 output=$3
-include=$(mktemp)
-trap 'rm -f "$include"' EXIT
 
-for command in merge verify crc; do
-    printf '[%s COMMAND]\n.nf\n' "$(printf %s "$command" | tr a-z A-Z)"
-    # Kept as printed; backslashes and lines that start like roff requests are escaped.
-    "$cli" "$command" --help | sed -e 's/\\/\\e/g' -e "s/^\([.']\)/\\\\\&\1/"
-    printf '.fi\n\n'
-done >"$include"
-cat "$extra" >>"$include"
+version=$("$cli" --version | sed 's/^quorvel-cli //')
+date=$(date -u -d "@${SOURCE_DATE_EPOCH:-$(date +%s)}" '+%B %Y')
 
-help2man --no-info --no-discard-stderr --section=1 \
-    --name="merge firmware images into one flash image" \
-    --include="$include" --output="$output" "$cli"
+# Backslashes and hyphens as roff spells them, and lines that would read as requests escaped.
+roff() {
+    sed -e 's/\\/\\e/g' -e 's/-/\\-/g' -e "s/^\([.']\)/\\\\\&\1/"
+}
+
+# A command's help: its description as paragraphs, then each option as a tagged paragraph.
+command_section() {
+    printf '.SH %s\n' "$(printf %s "$1" | tr a-z A-Z)"
+    "$cli" "$1" --help | roff | awk '
+        /^Usage:/ { next }
+        /^Options:$/ { part = "options"; next }
+        /^Arguments:$/ { part = "arguments"; next }
+        part == "arguments" { next }
+        part == "options" && /^  \\?-/ {
+            line = $0; sub(/^  +/, "", line)
+            split(line, pieces, /  +/)
+            tag = pieces[1]; text = substr(line, length(tag) + 1); sub(/^ +/, "", text)
+            printf ".TP\n.B %s\n%s\n", tag, text
+            next
+        }
+        part == "options" { line = $0; sub(/^ +/, "", line); print line; next }
+        /^$/ { print ".PP"; next }
+        { print }
+    '
+}
+
+{
+    printf '.TH QUORVEL\\-CLI 1 "%s" "quorvel\\-cli %s" "User Commands"\n' "$date" "$version"
+    printf '.SH NAME\nquorvel\\-cli \\- merge firmware images into one flash image\n'
+    printf '.SH SYNOPSIS\n.nf\n'
+    "$cli" --help | sed -n -e 's/^Usage: *//p' -e 's/^  or: *//p' | roff
+    printf '.fi\n'
+    # The first hand-written section, the description, goes before the commands.
+    awk '/^\.SH / { n++ } n == 1' "$sections"
+    for command in merge verify crc; do
+        command_section "$command"
+    done
+    awk '/^\.SH / { n++ } n > 1' "$sections"
+} >"$output"

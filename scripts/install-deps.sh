@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools
     libisal-dev libdeflate-dev zlib1g-dev libbenchmark-dev
-    srecord help2man dpkg-dev file
+    srecord dpkg-dev file bash-completion
     fonts-wqy-microhei
 )
 [ $# -eq 0 ] || packages=("$@")

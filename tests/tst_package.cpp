@@ -37,6 +37,8 @@ private slots:
     void controlFields_data();
     void controlFields();
     void manPageFollowsTheHelp();
+    void completion_data();
+    void completion();
     void completionFollowsTheHelp_data();
     void completionFollowsTheHelp();
 
@@ -124,6 +126,19 @@ void PackageTest::manPageFollowsTheHelp()
     QCOMPARE(longOptionsIn(text), help);
     QVERIFY(!text.contains(QLatin1String("--help-all")));
     QVERIFY(!text.contains(QLatin1String(QUORVEL_BINARY_DIR)));
+    // The parser's own lines stay out; the page has the sections a reader looks for.
+    QVERIFY(!text.contains(QLatin1String("Usage:")));
+    QVERIFY(!text.contains(QLatin1String("Arguments:")));
+    QStringList sections;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String(".SH ")))
+            sections.append(line.mid(4));
+    }
+    QCOMPARE(sections, QStringList({ "NAME", "SYNOPSIS", "DESCRIPTION", "MERGE", "VERIFY", "CRC",
+                                     "NUMBERS AND SIZES", "FORMATS", "WARNINGS", "OUTPUT FILES",
+                                     "LISTING", "EXIT STATUS", "EXAMPLES", "SEE ALSO" }));
+    for (const char *page : { "srec_cat (1)", "objcopy (1)", "quorvel (1)" })
+        QVERIFY2(text.contains(QLatin1String(page)), page);
 }
 
 void PackageTest::completionFollowsTheHelp_data()
@@ -145,6 +160,46 @@ void PackageTest::completionFollowsTheHelp()
                     .match(text);
     QVERIFY2(line.hasMatch(), qPrintable(command));
     QCOMPARE(longOptionsIn(line.captured(1)), longOptionsIn(helpOf({ command, "--help" })));
+}
+
+void PackageTest::completion_data()
+{
+    QTest::addColumn<QString>("line"); // what is typed, up to the cursor
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("commands") << "quorvel-cli " << QStringList { "--help", "--version", "-h", "-v", "crc", "help", "merge", "verify" };
+    QTest::newRow("short options") << "quorvel-cli merge -" << QStringList { "-h", "-o", "-q", "-v" };
+    QTest::newRow("every image file") << "quorvel-cli merge " << QStringList { "app.hex", "boot.elf", "fw.img" };
+    QTest::newRow("after a prefix") << "quorvel-cli merge hex:a" << QStringList { "hex:app.hex" };
+    QTest::newRow("after --format") << "quorvel-cli crc --format hex " << QStringList { "app.hex", "boot.elf", "fw.img" };
+    QTest::newRow("format words") << "quorvel-cli verify --format " << QStringList { "bin", "elf", "hex", "srec" };
+}
+
+void PackageTest::completion()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, offered);
+    const QString library = QStringLiteral("/usr/share/bash-completion/bash_completion");
+    if (!QFile::exists(library))
+        QSKIP("bash-completion is not installed");
+    QTemporaryDir dir;
+    for (const char *name : { "app.hex", "boot.elf", "fw.img" })
+        QVERIFY(writeFile(dir.filePath(QString::fromLatin1(name)), "x"));
+    // Sets the variables bash sets for a completion, calls the function and prints its answer.
+    const QString script = QStringLiteral(
+            "source %1; source %2; cd %3\n"
+            "COMP_LINE=\"$1\"; COMP_POINT=${#COMP_LINE}; COMP_WORDS=($1)\n"
+            "[[ $1 == *' ' ]] && COMP_WORDS+=('')\n"
+            "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+            "_quorvel_cli; printf '%s\\n' \"${COMPREPLY[@]}\"\n")
+            .arg(library, QStringLiteral(QUORVEL_SOURCE_DIR "/cli/quorvel-cli.bash"), dir.path());
+    const Run run = runProgram(QStringLiteral("bash"), { "-c", script, "bash", line });
+    QCOMPARE(run.status, 0);
+    QStringList words = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    words.sort();
+    for (const QString &word : offered)
+        QVERIFY2(words.contains(word), qPrintable(words.join(QLatin1Char(' '))));
+    if (line.endsWith(QLatin1Char('-')))
+        QVERIFY(words.contains(QStringLiteral("--output")));
 }
 
 QTEST_GUILESS_MAIN(PackageTest)
