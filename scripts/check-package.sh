@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package, runs lintian, desktop-file-validate and appstreamcli on it, unpacks
-# it into a temporary root and runs the unpacked quorvel-cli.
+# Builds the two Debian packages, runs lintian on each and desktop-file-validate and appstreamcli
+# on the window's files, unpacks quorvel-cli alone into a temporary root and runs it there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,10 +9,10 @@ scripts/install-deps.sh lintian desktop-file-utils appstream
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target package
-package=$(ls build/quorvel_*_amd64.deb)
-
-echo "== lintian $package"
-lintian --fail-on error,warning "$package"
+for package in build/quorvel-cli_*_amd64.deb build/quorvel_*_amd64.deb; do
+    echo "== lintian $package"
+    lintian --fail-on error,warning "$package"
+done
 echo "== desktop-file-validate"
 desktop-file-validate window/io.github.quorvel.Quorvel.desktop
 echo "== appstreamcli validate"
@@ -20,7 +20,7 @@ appstreamcli validate --no-net window/io.github.quorvel.Quorvel.metainfo.xml
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-dpkg -x "$package" "$root"
+dpkg -x build/quorvel-cli_*_amd64.deb "$root"
 echo "== $root/usr/bin/quorvel-cli --version"
 "$root/usr/bin/quorvel-cli" --version
 echo "All package checks passed."

@@ -43,72 +43,100 @@ private slots:
     void completionFollowsTheHelp();
 
 private:
-    QStringList files;
-    QString package;
+    QMap<QString, QStringList> files; // of each package
 };
+
+namespace {
+
+QString packageFile(const QString &package)
+{
+    return QStringLiteral(QUORVEL_BINARY_DIR "/%1_" QUORVEL_VERSION "_amd64.deb").arg(package);
+}
+
+} // namespace
 
 void PackageTest::initTestCase()
 {
     const Run build = runProgram(QStringLiteral("cmake"),
                                  { "--build", QUORVEL_BINARY_DIR, "--target", "package" });
     QVERIFY2(build.status == 0, build.out.right(2000).constData());
-    package = QStringLiteral(QUORVEL_BINARY_DIR "/quorvel_" QUORVEL_VERSION "_amd64.deb");
-    QVERIFY2(QFile::exists(package), qPrintable(package));
-    const Run list = runProgram(QStringLiteral("dpkg-deb"), { "--contents", package });
-    QCOMPARE(list.status, 0);
-    for (const QByteArray &line : list.out.split('\n')) {
-        if (!line.isEmpty() && !line.endsWith('/'))
-            files.append(QString::fromUtf8(line.mid(line.indexOf("./") + 1)));
+    for (const char *package : { "quorvel-cli", "quorvel" }) {
+        const QString file = packageFile(QString::fromLatin1(package));
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+        const Run list = runProgram(QStringLiteral("dpkg-deb"), { "--contents", file });
+        QCOMPARE(list.status, 0);
+        for (const QByteArray &line : list.out.split('\n')) {
+            if (!line.isEmpty() && !line.endsWith('/'))
+                files[QString::fromLatin1(package)].append(QString::fromUtf8(line.mid(line.indexOf("./") + 1)));
+        }
     }
 }
 
 void PackageTest::contents_data()
 {
-    QTest::addColumn<QString>("file");
-    for (const char *file : { "/usr/bin/quorvel", "/usr/bin/quorvel-cli",
-                              "/usr/share/applications/io.github.quorvel.Quorvel.desktop",
-                              "/usr/share/icons/hicolor/scalable/apps/quorvel.svg",
-                              "/usr/share/metainfo/io.github.quorvel.Quorvel.metainfo.xml",
-                              "/usr/share/man/man1/quorvel.1.gz", "/usr/share/man/man1/quorvel-cli.1.gz",
-                              "/usr/share/bash-completion/completions/quorvel-cli",
-                              "/usr/share/doc/quorvel/copyright", "/usr/share/doc/quorvel/changelog.gz" })
-        QTest::newRow(file) << file;
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("quorvel-cli") << "quorvel-cli"
+                                 << QStringList { "/usr/bin/quorvel-cli", "/usr/share/bash-completion/completions/quorvel-cli",
+                                                  "/usr/share/doc/quorvel-cli/changelog.gz", "/usr/share/doc/quorvel-cli/copyright",
+                                                  "/usr/share/man/man1/quorvel-cli.1.gz" };
+    QTest::newRow("quorvel") << "quorvel"
+                             << QStringList { "/usr/bin/quorvel", "/usr/share/applications/io.github.quorvel.Quorvel.desktop",
+                                              "/usr/share/doc/quorvel/changelog.gz", "/usr/share/doc/quorvel/copyright",
+                                              "/usr/share/icons/hicolor/scalable/apps/quorvel.svg",
+                                              "/usr/share/man/man1/quorvel.1.gz",
+                                              "/usr/share/metainfo/io.github.quorvel.Quorvel.metainfo.xml" };
 }
 
 void PackageTest::contents()
 {
-    QFETCH(QString, file);
-    QVERIFY2(files.contains(file), qPrintable(files.join(QLatin1Char('\n'))));
-    QCOMPARE(files.size(), 10); // and nothing else
+    QFETCH(QString, package);
+    QFETCH(QStringList, expected);
+    QStringList held = files.value(package);
+    held.sort();
+    QCOMPARE(held, expected); // and nothing else
 }
 
 void PackageTest::controlFields_data()
 {
+    QTest::addColumn<QString>("package");
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("pattern");
-    QTest::newRow("Package") << "Package" << "^quorvel$";
-    QTest::newRow("Version") << "Version" << "^" QUORVEL_VERSION "$";
-    QTest::newRow("Architecture") << "Architecture" << "^amd64$";
-    QTest::newRow("Section") << "Section" << "^electronics$";
-    QTest::newRow("Priority") << "Priority" << "^optional$";
-    QTest::newRow("Maintainer") << "Maintainer" << "^[^<]+ <[^@>]+@[^>]+>$";
-    QTest::newRow("Homepage") << "Homepage" << "^https://";
-    // From the libraries the programs link, and the font the notices need.
-    QTest::newRow("Depends: Qt") << "Depends" << "libqt5widgets5 \\(>= [0-9.]+\\)";
-    QTest::newRow("Depends: ISA-L") << "Depends" << "libisal2 \\(>= [0-9.]+\\)";
-    QTest::newRow("Depends: font") << "Depends" << "(^|, )fonts-wqy-microhei(,|$)";
-    QTest::newRow("Description") << "Description" << "^merge firmware images into one flash image\n .*Intel HEX";
+    QTest::addColumn<QString>("pattern"); // "!" first: must not match
+    for (const char *package : { "quorvel-cli", "quorvel" }) {
+        const QString name = QString::fromLatin1(package);
+        const auto row = [&name](const char *what) { return qPrintable(name + ": " + what); };
+        QTest::newRow(row("Package")) << name << "Package" << "^" + name + "$";
+        QTest::newRow(row("Version")) << name << "Version" << "^" QUORVEL_VERSION "$";
+        QTest::newRow(row("Architecture")) << name << "Architecture" << "^amd64$";
+        QTest::newRow(row("Section")) << name << "Section" << "^electronics$";
+        QTest::newRow(row("Priority")) << name << "Priority" << "^optional$";
+        QTest::newRow(row("Maintainer")) << name << "Maintainer" << "^[^<]+ <[^@>]+@[^>]+>$";
+        QTest::newRow(row("Homepage")) << name << "Homepage" << "^https://";
+        QTest::newRow(row("Depends: ISA-L")) << name << "Depends" << "libisal2 \\(>= [0-9.]+\\)";
+        QTest::newRow(row("Description")) << name << "Description"
+                                          << "^merge firmware images into one flash image \\(.*Intel HEX.*ELF";
+    }
+    // The command line needs no desktop: only the libraries it links.
+    QTest::newRow("quorvel-cli: no Qt GUI") << "quorvel-cli" << "Depends" << "!libqt5gui|libqt5widgets|fonts-";
+    QTest::newRow("quorvel-cli: Replaces") << "quorvel-cli" << "Replaces" << "^quorvel \\(<< 1\\.1\\.0\\)$";
+    QTest::newRow("quorvel-cli: Breaks") << "quorvel-cli" << "Breaks" << "^quorvel \\(<< 1\\.1\\.0\\)$";
+    QTest::newRow("quorvel: Depends on quorvel-cli") << "quorvel" << "Depends" << "(^|, )quorvel-cli \\(= " QUORVEL_VERSION "\\)";
+    QTest::newRow("quorvel: Depends: Qt") << "quorvel" << "Depends" << "libqt5widgets5 \\(>= [0-9.]+\\)";
+    QTest::newRow("quorvel: Depends: font") << "quorvel" << "Depends" << "(^|, )fonts-wqy-microhei(,|$)";
 }
 
 void PackageTest::controlFields()
 {
+    QFETCH(QString, package);
     QFETCH(QString, field);
     QFETCH(QString, pattern);
-    const Run run = runProgram(QStringLiteral("dpkg-deb"), { "--field", package, field });
+    const Run run = runProgram(QStringLiteral("dpkg-deb"), { "--field", packageFile(package), field });
     QCOMPARE(run.status, 0);
     const QString value = QString::fromUtf8(run.out).trimmed();
-    QVERIFY2(QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption).match(value).hasMatch(),
-             qPrintable(value));
+    const bool negated = pattern.startsWith(QLatin1Char('!'));
+    const QRegularExpression expression(negated ? pattern.mid(1) : pattern,
+                                        QRegularExpression::DotMatchesEverythingOption);
+    QVERIFY2(expression.match(value).hasMatch() != negated, qPrintable(value));
 }
 
 void PackageTest::manPageFollowsTheHelp()
