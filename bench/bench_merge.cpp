@@ -164,8 +164,8 @@ int main(int argc, char **argv)
     const std::string cli = name("childProcess/cli", 512, 6, "manual_time");
     const std::string window = name("childProcess/window", 512, 6, "manual_time");
     RatioReporter reporter({
-            { cli, RatioReporter::pairedBaselineOf(cli), "<= 1.2 (cat + sync beside each run)" },
-            { window, RatioReporter::pairedBaselineOf(window), "<= 2 (cat + sync beside each run)" },
+            { cli, RatioReporter::pairedBaselineOf(cli), "<= 1.1 (cat + sync beside each run)" },
+            { window, RatioReporter::pairedBaselineOf(window), "<= 1.5 (cat + sync beside each run)" },
             { cli, name("shellCopy/catSync", 512, 5), "cat + sync in a run of its own" },
             { window, name("shellCopy/catSync", 512, 5), "cat + sync in a run of its own" },
             { cli, cat, "no sync in the baseline" },

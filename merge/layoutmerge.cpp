@@ -2,12 +2,16 @@
 #include "io/imagesink.h"
 #include "io/outputtarget.h"
 #include "io/platform.h"
+#include "merge/crc32.h"
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
 #include "merge/inputsource.h"
 #include "merge/sparseoutput.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+
+#include <future>
 
 #include <cstring>
 
@@ -90,19 +94,80 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
     return fillGap(sink, position, layout.padTo, progress);
 }
 
+// What is known of an input file before the merge, to tell one that changes while it is read.
+struct FileStamp
+{
+    qint64 size;
+    QDateTime modified;
+};
+
+QVector<FileStamp> stampsOf(const MergeLayout &layout)
+{
+    QVector<FileStamp> stamps;
+    for (const ImagePlacement &image : layout.images) {
+        const QFileInfo info(image.path);
+        stamps.append({ info.size(), info.lastModified() });
+    }
+    return stamps;
+}
+
+// The image's checksum from its input files, with the header block as 0xFF: what the output
+// will hold, taken on other threads while the kernel copies the files.
+StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *failedImage)
+{
+    quint32 total = 0;
+    qint64 position = 0;
+    const auto addFill = [&](qint64 end) {
+        PieceStream gap(nullptr);
+        gap.fill(end - position);
+        total = crc32Combine(total, gap.crc(), end - position);
+    };
+    for (int i = 0; i < layout.images.size(); ++i) {
+        const ImagePlacement &image = layout.images[i];
+        addFill(image.start);
+        quint32 part = 0;
+        // Only the first image starts at offset 0, where the header block lies.
+        const StreamStatus status =
+                checksumFile(image.path, image.size, i == 0 ? clearingHeader() : PieceEdit(), &part);
+        if (status != StreamStatus::Ok) {
+            *failedImage = i;
+            return status;
+        }
+        total = crc32Combine(total, part, image.size);
+        position = image.start + image.size;
+    }
+    addFill(qMax(position, layout.padTo));
+    *crc = total;
+    return StreamStatus::Ok;
+}
+
 StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
                            const Progress &progress, MergeOutcome &outcome)
 {
+    const QVector<FileStamp> before = stampsOf(layout);
+    int failedInChecksum = -1;
+    std::future<StreamStatus> checksum;
+    if (layout.header)
+        checksum = std::async(std::launch::async, checksumRawLayout, std::cref(layout), &outcome.crc,
+                              &failedInChecksum);
     QFileDevice &device = target.device();
-    const StreamStatus status = moveLayoutInKernel(layout, device, progress, &outcome.failedImage);
+    StreamStatus status = moveLayoutInKernel(layout, device, progress, &outcome.failedImage);
+    const StreamStatus checksummed = checksum.valid() ? checksum.get() : StreamStatus::Ok;
+    if (status == StreamStatus::Ok && checksummed != StreamStatus::Ok) {
+        status = checksummed;
+        outcome.failedImage = failedInChecksum;
+    }
+    // The checksum and the copy each read the files once; a file that changed in between is a
+    // failed read, not an image whose header and bytes disagree.
+    const QVector<FileStamp> after = stampsOf(layout);
+    for (int i = 0; status == StreamStatus::Ok && i < before.size(); ++i) {
+        if (after[i].size != before[i].size || after[i].modified != before[i].modified) {
+            status = StreamStatus::ShortRead;
+            outcome.failedImage = i;
+        }
+    }
     if (status != StreamStatus::Ok || !layout.header)
         return status;
-    // The header block is 0xFF while the checksum is read back, as the checksum requires.
-    const QByteArray erased(HeaderBlockSize, '\xFF');
-    if (!writeHeaderBlock(device, outcome.length, erased) || !device.flush()
-        || checksumFile(descriptorPath(device.handle()), outcome.length, {}, &outcome.crc)
-                != StreamStatus::Ok)
-        return StreamStatus::ShortWrite;
     const QByteArray stamped = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
     return writeHeaderBlock(device, outcome.length, stamped) ? StreamStatus::Ok
                                                              : StreamStatus::ShortWrite;

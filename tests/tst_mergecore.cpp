@@ -46,6 +46,7 @@ private slots:
     void layout();
     void imageThatChangedSize_data();
     void imageThatChangedSize();
+    void inputRewrittenDuringTheMerge();
     void stoppedMerge_data();
     void stoppedMerge();
     void listing_data();
@@ -368,6 +369,34 @@ void MergeCoreTest::imageThatChangedSize()
     QCOMPARE(outcome.failedImage, 1);
     QCOMPARE(readFile(output), QByteArray("previous image"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+void MergeCoreTest::inputRewrittenDuringTheMerge()
+{
+    // The checksum is taken from the inputs while the kernel copies them: an input rewritten in
+    // between, even with its size kept, must fail the merge rather than stamp a wrong CRC.
+    QTemporaryDir dir;
+    const QString first = writeImage(dir.filePath(QStringLiteral("a.bin")), 1000, 1);
+    const QString second = writeImage(dir.filePath(QStringLiteral("b.bin")), 1000, 2);
+    const QString output = dir.filePath(QStringLiteral("out.bin"));
+    QVERIFY(writeFile(output, "previous image"));
+    MergeLayout plan;
+    plan.images = { { first, 0, 1000 }, { second, 1000, 1000 } };
+    bool rewritten = false;
+    const auto rewrite = [&](qint64) {
+        if (!rewritten) {
+            QFile file(second);
+            rewritten = file.open(QIODevice::ReadWrite)
+                    && file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+        }
+        return true;
+    };
+
+    const MergeOutcome outcome = mergeImages(plan, { output }, rewrite);
+    QVERIFY(rewritten);
+    QCOMPARE(outcome.status, StreamStatus::ShortRead);
+    QCOMPARE(outcome.failedImage, 1);
+    QCOMPARE(readFile(output), QByteArray("previous image"));
 }
 
 void MergeCoreTest::stoppedMerge_data()
