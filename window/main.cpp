@@ -7,7 +7,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     // Names the configuration directory, ~/.config/Quorvel, where bin_path.ini goes when the
-    // program's own directory is not writable.
+    // program's own directory is not writable, and the cache, ~/.cache/Quorvel, whose temp/
+    // holds the scratch files when the start directory has none.
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     installApplicationFont();
     MainWindow window;
