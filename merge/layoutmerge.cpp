@@ -144,28 +144,10 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
 StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
                            const Progress &progress, MergeOutcome &outcome)
 {
-    const QVector<FileStamp> before = stampsOf(layout);
-    int failedInChecksum = -1;
-    std::future<StreamStatus> checksum;
-    if (layout.header)
-        checksum = std::async(std::launch::async, checksumRawLayout, std::cref(layout), &outcome.crc,
-                              &failedInChecksum);
     QFileDevice &device = target.device();
-    StreamStatus status = moveLayoutInKernel(layout, device, progress, &outcome.failedImage);
-    const StreamStatus checksummed = checksum.valid() ? checksum.get() : StreamStatus::Ok;
-    if (status == StreamStatus::Ok && checksummed != StreamStatus::Ok) {
-        status = checksummed;
-        outcome.failedImage = failedInChecksum;
-    }
-    // The checksum and the copy each read the files once; a file that changed in between is a
-    // failed read, not an image whose header and bytes disagree.
-    const QVector<FileStamp> after = stampsOf(layout);
-    for (int i = 0; status == StreamStatus::Ok && i < before.size(); ++i) {
-        if (after[i].size != before[i].size || after[i].modified != before[i].modified) {
-            status = StreamStatus::ShortRead;
-            outcome.failedImage = i;
-        }
-    }
+    const StreamStatus status = copyLayoutInKernel(layout, device, progress,
+                                                   layout.header ? &outcome.crc : nullptr,
+                                                   &outcome.failedImage);
     if (status != StreamStatus::Ok || !layout.header)
         return status;
     const QByteArray stamped = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
@@ -218,6 +200,33 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
 }
 
 } // namespace
+
+StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
+                                const Progress &progress, quint32 *crc, int *failedImage)
+{
+    const QVector<FileStamp> before = stampsOf(layout);
+    int failedInChecksum = -1;
+    std::future<StreamStatus> checksum;
+    if (crc)
+        checksum = std::async(std::launch::async, checksumRawLayout, std::cref(layout), crc,
+                              &failedInChecksum);
+    StreamStatus status = moveLayoutInKernel(layout, device, progress, failedImage);
+    const StreamStatus checksummed = checksum.valid() ? checksum.get() : StreamStatus::Ok;
+    if (status == StreamStatus::Ok && checksummed != StreamStatus::Ok) {
+        status = checksummed;
+        *failedImage = failedInChecksum;
+    }
+    // The checksum and the copy each read the files once; a file that changed in between is a
+    // failed read, not an image whose header and bytes disagree.
+    const QVector<FileStamp> after = stampsOf(layout);
+    for (int i = 0; status == StreamStatus::Ok && i < before.size(); ++i) {
+        if (after[i].size != before[i].size || after[i].modified != before[i].modified) {
+            status = StreamStatus::ShortRead;
+            *failedImage = i;
+        }
+    }
+    return status;
+}
 
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
                          const Progress &progress)

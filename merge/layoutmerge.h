@@ -5,6 +5,8 @@
 #include "merge/imagestream.h"
 #include "merge/mergeplan.h"
 
+class QFileDevice;
+
 struct MergeOutcome
 {
     StreamStatus status = StreamStatus::Ok;
@@ -27,9 +29,15 @@ struct MergeOutput
 // Walks a layout through stream: 0xFF up to each image's start, the image, 0xFF up to padTo.
 StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage);
 
+// Writes a layout of raw images into device, a regular file at its start, inside the kernel
+// where it can, while other threads take the checksum of what it will hold (the header block as
+// 0xFF) from the input files into *crc, when crc is given. An input that changes meanwhile is a
+// ShortRead.
+StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
+                                const Progress &progress, quint32 *crc, int *failedImage);
+
 // Writes the merged image of a checked layout. Raw files into a raw regular target are moved
-// inside the kernel, the checksum is read back from the target and the header patched before
-// the commit. Anything else (a pipe, a device, a hex or S-record encoding) is checksummed in a
+// inside the kernel by copyLayoutInKernel, and the header is patched before the commit. Anything else (a pipe, a device, a hex or S-record encoding) is checksummed in a
 // first pass so that the header goes out in order. Progress counts the bytes of the image, each
 // pass weighing half when there are two.
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,

@@ -13,22 +13,44 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace {
+
+bool isRawLayout(const MergeLayout &layout)
+{
+    for (const ImagePlacement &image : layout.images) {
+        if (image.decoded)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int MainWindow::appendToScratch(const MergeLayout &layout)
 {
     if (scratchPath.isEmpty())
         return -1;
+    // Written from its start at given offsets, which the kernel's copy needs (append mode
+    // would refuse it); the file was made empty when the output was chosen.
     QFile scratch(scratchPath);
-    if (!scratch.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!scratch.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         showMessage(QStringLiteral("打开文件失败"));
         return -1;
     }
-    RawSink sink(scratch);
-    PieceStream stream(&sink, {}, mergeProgress->stage(MergeProgress::Merging));
+    const Progress progress = mergeProgress->stage(MergeProgress::Merging);
     int failedImage = -1;
-    StreamStatus status = streamLayout(stream, layout, &failedImage);
+    StreamStatus status;
+    if (isRawLayout(layout)) {
+        // The bytes move inside the kernel while other threads take the checksum from the files.
+        status = copyLayoutInKernel(layout, scratch, progress, &scratchCrc, &failedImage);
+    } else {
+        RawSink sink(scratch);
+        PieceStream stream(&sink, {}, progress);
+        status = streamLayout(stream, layout, &failedImage);
+        scratchCrc = stream.crc();
+    }
     if (status == StreamStatus::Ok && !scratch.flush())
         status = StreamStatus::ShortWrite;
-    scratchCrc = stream.crc();
 
     if (status == StreamStatus::SourceUnreadable || status == StreamStatus::ShortRead) {
         QMessageBox::critical(this, tr("Error"), tr("Read fail,please check the path!"));
