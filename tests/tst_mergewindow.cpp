@@ -77,6 +77,8 @@ private slots:
     void readsEveryFormat();
     void malformedImageChangesNothing();
     void farRegionLoggedBeforeSaving();
+    void readingALargeHexShowsProgress_data();
+    void readingALargeHexShowsProgress();
 
 private:
     QString path(const QString &name) const { return work->filePath(name); }
@@ -829,6 +831,39 @@ void MergeWindowTest::farRegionLoggedBeforeSaving()
                                   + QStringLiteral(": 17.0 MiB of fill between 0x08001000 and 0x09100000"));
     QCOMPARE(driver->messages(), QStringList());
     QCOMPARE(scratchEntries(), QStringList());
+}
+
+void MergeWindowTest::readingALargeHexShowsProgress_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("run to the end") << false;
+    QTest::newRow("cancel while reading") << true;
+}
+
+void MergeWindowTest::readingALargeHexShowsProgress()
+{
+    QFETCH(bool, cancel);
+    // 24 MiB of data are 67.5 MiB of text: reading it alone earns the dialog.
+    const QByteArray app = pattern(24 << 20, 3);
+    QVERIFY(writeFile(path(QStringLiteral("app.hex")), intelHexOf({ { 0x10000, app } })));
+    const QString first = writeImage(path(QStringLiteral("boot.bin")), 0x10000, 1);
+    select(first, path(QStringLiteral("app.hex")));
+    QCOMPARE(field("lineEdit_4"), QStringLiteral("65536"));
+    QVERIFY(writeFile(path(QStringLiteral("fw.bin")), "previous image"));
+    if (cancel)
+        driver->cancelProgressAt(QStringLiteral("Reading the image files"));
+    mergeInto(cancel ? QString() : path(QStringLiteral("fw.bin")));
+
+    QVERIFY(!driver->progressStages().isEmpty());
+    QCOMPARE(driver->progressStages().first(), QStringLiteral("Merging...|Reading the image files"));
+    if (cancel) {
+        QCOMPARE(driver->messages(), QStringList());
+        QCOMPARE(readFile(path(QStringLiteral("fw.bin"))), QByteArray("previous image"));
+        QCOMPARE(scratchEntries(), QStringList());
+        return;
+    }
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    QVERIFY(readFile(path(QStringLiteral("fw.bin"))) == expectedImage(pattern(0x10000, 1), app, 0x10000));
 }
 
 QTEST_MAIN(MergeWindowTest)

@@ -39,6 +39,7 @@ bool MainWindow::decodeMergeInputs()
         if (input.cancelled)
             return false;
         if (!input.problem.isEmpty()) {
+            mergeProgress->hide();
             QMessageBox::critical(this, tr("Error"), input.problem);
             return false;
         }
@@ -46,6 +47,8 @@ bool MainWindow::decodeMergeInputs()
         if (path == firstBinPath)
             firstStart = input.start;
     }
+    // The checks' notices come next; the stages show the dialog again.
+    mergeProgress->hide();
     return true;
 }
 
@@ -129,10 +132,14 @@ void MainWindow::on_pushButton_Merge_clicked()
         showMessage(QStringLiteral("The bin file is not selected!"));
         return;
     }
-    if (!checkMergeInputs())
+    // Reading a large hex input may have shown the progress dialog; a refusal takes it away.
+    if (!checkMergeInputs()) {
+        mergeProgress->finish();
         return;
+    }
     // Known before the save dialog: a merge that cannot keep its scratch files never asks.
     if (!scratchDir->acquire(workDir)) {
+        mergeProgress->finish();
         showMessage(QStringLiteral("打开文件失败"));
         return;
     }
