@@ -1,5 +1,6 @@
-// Writing an image as Intel HEX: quorvel-cli against objcopy on the same bytes, each as a
-// whole process, so both pay for their start-up and their writes alike.
+// Writing an image as Intel HEX, and reading Intel HEX and S-records back to a raw image:
+// quorvel-cli against objcopy on the same bytes, each as a whole process, so both pay for their
+// start-up and their writes alike.
 
 #include "benchdata.h"
 #include "ratioreporter.h"
@@ -50,8 +51,39 @@ void quorvelCli(benchmark::State &state)
     runCommand(state, { QUORVEL_CLI, "merge", "IMAGE", "-o", output, "--quiet" }, output);
 }
 
+// The 64 MiB image as text, written once by objcopy for both readers.
+QString textImage(const char *format)
+{
+    const QString path = benchDirectory() + QStringLiteral("/image.") + QLatin1String(format);
+    if (!QFile::exists(path))
+        QProcess::execute(QStringLiteral("objcopy"), { "-I", "binary", "-O", format, benchImage(ImageSize, 3), path });
+    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("cat \"$0\" >/dev/null"), path });
+    return path;
+}
+
+// Reading: objcopy with a sync, as quorvel-cli syncs its output before it renames it into place.
+void readWithObjcopy(benchmark::State &state, const char *format)
+{
+    const QString input = textImage(format);
+    const QString output = benchDirectory() + QStringLiteral("/objcopy.bin");
+    runCommand(state, { "sh", "-c", QStringLiteral("objcopy -I %1 -O binary \"$0\" \"$1\" && sync \"$1\"").arg(QLatin1String(format)),
+                        input, output },
+               output);
+}
+
+void readWithQuorvel(benchmark::State &state, const char *format)
+{
+    const QString input = textImage(format);
+    const QString output = benchDirectory() + QStringLiteral("/quorvel.bin");
+    runCommand(state, { QUORVEL_CLI, "merge", input, "-o", output, "--quiet", "--no-header" }, output);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(readWithObjcopy, ihex, "ihex")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(readWithQuorvel, ihex, "ihex")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(readWithObjcopy, srec, "srec")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(readWithQuorvel, srec, "srec")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(objcopy)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(objcopySync)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(quorvelCli)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -62,6 +94,10 @@ int main(int argc, char **argv)
     RatioReporter reporter({
             { "quorvelCli/iterations:5/real_time", "objcopy/iterations:5/real_time", "<= 1.0 (goal 0.5)" },
             { "quorvelCli/iterations:5/real_time", "objcopySync/iterations:5/real_time", "same durability" },
+            { "readWithQuorvel/ihex/iterations:3/real_time", "readWithObjcopy/ihex/iterations:3/real_time",
+              "<= 0.5 (objcopy + sync)" },
+            { "readWithQuorvel/srec/iterations:3/real_time", "readWithObjcopy/srec/iterations:3/real_time",
+              "<= 0.5 (objcopy + sync)" },
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

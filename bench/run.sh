@@ -14,7 +14,7 @@ echo
 echo "== Whole merge of two images (MiB per image), page cache warm"
 build/bench/bench_merge
 echo
-echo "== Writing a 64 MiB image as Intel HEX"
+echo "== Writing a 64 MiB image as Intel HEX, and reading it back from Intel HEX and S-records"
 build/bench/bench_formats
 echo
 echo "== Peak memory"
