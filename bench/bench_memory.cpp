@@ -1,12 +1,13 @@
 // Peak resident memory of a merge of two 1 MiB images at a small and at a huge start offset,
-// for the command line and for the real window. Each merge runs in a child process so that
-// wait4() reports its own maximum resident set.
+// for the command line and for the real window, and of reading large Intel HEX files. Each runs
+// in a child process so that wait4() reports its own maximum resident set.
 
 #include "benchdata.h"
 
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -39,6 +40,55 @@ double peakMiB(const QStringList &arguments)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return usage.ru_maxrss / 1024.0;
+}
+
+// Intel HEX of one-byte records with one-byte holes between them, ascending or descending, with
+// a linear address record wherever the upper address bits change.
+QString holedHex(int records, bool descending)
+{
+    const QString path = benchDirectory() + (descending ? QStringLiteral("/holes-down.hex")
+                                                        : QStringLiteral("/holes-up.hex"));
+    if (QFile::exists(path))
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray text;
+    int upper = -1;
+    for (int i = 0; i < records; ++i) {
+        const quint32 address = 2 * quint32(descending ? records - 1 - i : i);
+        if (int(address >> 16) != upper) {
+            upper = int(address >> 16);
+            const unsigned sum = 2 + 4 + unsigned(upper >> 8) + unsigned(upper & 0xFF);
+            text += QString::asprintf(":02000004%04X%02X\n", upper, (0x100 - (sum & 0xFF)) & 0xFF).toLatin1();
+        }
+        const unsigned byte = unsigned(i) & 0xFF;
+        const unsigned sum = 1 + ((address >> 8) & 0xFF) + (address & 0xFF) + byte;
+        text += QString::asprintf(":01%04X00%02X%02X\n", address & 0xFFFF, byte, (0x100 - (sum & 0xFF)) & 0xFF).toLatin1();
+        if (text.size() > (1 << 20)) {
+            file.write(text);
+            text.clear();
+        }
+    }
+    text += ":00000001FF\n";
+    file.write(text);
+    return path;
+}
+
+// A 256 MiB image as Intel HEX, written once by objcopy.
+QString largeHex()
+{
+    const QString path = benchDirectory() + QStringLiteral("/large.hex");
+    if (!QFile::exists(path))
+        std::system(qPrintable(QStringLiteral("objcopy -I binary -O ihex '%1' '%2'")
+                                       .arg(benchImage(qint64(256) << 20, 4), path)));
+    return path;
+}
+
+void readingRow(const char *name, const QString &file)
+{
+    const double peak = peakMiB({ QStringLiteral(QUORVEL_CLI), QStringLiteral("crc"), file });
+    std::printf("%-40s %10.1f MiB  %s\n", name, peak, "peak < 100 MiB");
 }
 
 } // namespace
@@ -77,5 +127,10 @@ int main(int argc, char **argv)
     row("window (stage sequence)", [&](const QString &offset) {
         return windowMergeCall(self, first, second, offset, output);
     });
+
+    std::printf("\n%-40s %14s  %s\n", "crc of an Intel HEX input", "peak", "goal");
+    readingRow("256 MiB of data", largeHex());
+    readingRow("3 million 1-byte records, holes, ascending", holedHex(3000000, false));
+    readingRow("the same, descending", holedHex(3000000, true));
     return 0;
 }

@@ -2,44 +2,54 @@
 
 namespace {
 
-int digitValue(char c)
+// Each character's digit value, or -1: one lookup per digit.
+constexpr std::array<signed char, 256> makeDigitValues()
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    std::array<signed char, 256> values {};
+    for (int c = 0; c < 256; ++c)
+        values[c] = -1;
+    for (int digit = 0; digit < 10; ++digit)
+        values['0' + digit] = static_cast<signed char>(digit);
+    for (int digit = 0; digit < 6; ++digit) {
+        values['A' + digit] = static_cast<signed char>(10 + digit);
+        values['a' + digit] = static_cast<signed char>(10 + digit);
+    }
+    return values;
 }
+
+constexpr std::array<signed char, 256> DigitValues = makeDigitValues();
 
 } // namespace
 
-quint8 byteSum(const QByteArray &bytes)
+unsigned RecordBytes::sum() const
 {
-    quint8 sum = 0;
-    for (const char byte : bytes)
-        sum += static_cast<quint8>(byte);
-    return sum;
+    unsigned total = 0;
+    for (int i = 0; i < count; ++i)
+        total += bytes[i];
+    return total & 0xFF;
 }
 
-bool decodeHexPairs(const char *text, int length, QByteArray *bytes)
+bool decodeHexPairs(const char *text, int length, RecordBytes *record)
 {
     if (length % 2 != 0)
         return false;
-    bytes->resize(length / 2);
+    const auto *digits = reinterpret_cast<const unsigned char *>(text);
     for (int i = 0; i < length; i += 2) {
-        const int high = digitValue(text[i]);
-        const int low = digitValue(text[i + 1]);
-        if (high < 0 || low < 0)
+        const int high = DigitValues[digits[i]];
+        const int low = DigitValues[digits[i + 1]];
+        if ((high | low) < 0)
             return false;
-        (*bytes)[i / 2] = static_cast<char>(high << 4 | low);
+        // A longer line is still checked digit by digit; its count cannot match, which the
+        // record's length check then says.
+        if (i / 2 < MostRecordBytes)
+            record->bytes[i / 2] = static_cast<unsigned char>(high << 4 | low);
     }
+    record->count = length / 2;
     return true;
 }
 
-QString wrongChecksum(const QByteArray &bytes, quint8 expected)
+QString wrongChecksum(const RecordBytes &record, unsigned expected)
 {
-    return QString::asprintf("wrong checksum: expected 0x%02X, found 0x%02X", expected,
-                             quint8(bytes.back()));
+    return QString::asprintf("wrong checksum: expected 0x%02X, found 0x%02X", expected & 0xFF,
+                             record.bytes[record.count - 1]);
 }

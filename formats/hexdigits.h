@@ -1,7 +1,6 @@
 #ifndef HEXDIGITS_H
 #define HEXDIGITS_H
 
-#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -27,14 +26,24 @@ inline char *putHexByte(char *out, unsigned byte)
     return out + 2;
 }
 
-// The sum of the bytes modulo 256, from which both formats derive a record's checksum.
-quint8 byteSum(const QByteArray &bytes);
+// The most bytes a record of either format spells: a count byte of 255 and what it counts.
+constexpr int MostRecordBytes = 260;
 
-// "wrong checksum: expected 0x3A, found 0x3B" for a record whose last byte is its checksum.
-QString wrongChecksum(const QByteArray &bytes, quint8 expected);
+// A record's bytes, decoded from its digits into a fixed buffer: no allocation per record.
+struct RecordBytes
+{
+    unsigned char bytes[MostRecordBytes];
+    int count = 0; // as spelt; only the first MostRecordBytes are kept
+
+    // The sum of the bytes modulo 256, from which both formats derive a record's checksum.
+    unsigned sum() const;
+};
 
 // The bytes spelt by text as hexadecimal pairs, either case; false for an odd count or a
 // character that is no hexadecimal digit.
-bool decodeHexPairs(const char *text, int length, QByteArray *bytes);
+bool decodeHexPairs(const char *text, int length, RecordBytes *record);
+
+// "wrong checksum: expected 0x3A, found 0x3B" for a record whose last byte is its checksum.
+QString wrongChecksum(const RecordBytes &record, unsigned expected);
 
 #endif

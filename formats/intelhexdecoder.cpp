@@ -29,46 +29,48 @@ constexpr quint64 SegmentSize = 0x10000;
 
 } // namespace
 
-QString IntelHexDecoder::addRecordData(quint64 offset, const QByteArray &data)
+QString IntelHexDecoder::addRecordData(quint64 offset, int length)
 {
-    const qint64 beforeWrap = segmented ? qint64(SegmentSize - offset) : data.size();
-    if (beforeWrap >= data.size())
-        return addData(upperAddress + offset, data);
-    const QString why = addData(upperAddress + offset, data.left(int(beforeWrap)));
-    return why.isEmpty() ? addData(upperAddress, data.mid(int(beforeWrap))) : why;
+    const qint64 beforeWrap = segmented ? qint64(SegmentSize - offset) : length;
+    if (beforeWrap >= length)
+        return addData(upperAddress + offset, length);
+    const QString why = addData(upperAddress + offset, int(beforeWrap));
+    return why.isEmpty() ? addData(upperAddress, length - int(beforeWrap), int(beforeWrap)) : why;
 }
 
-QString IntelHexDecoder::take(const QByteArray &line)
+QString IntelHexDecoder::take(const char *line, int length)
 {
-    if (!line.startsWith(':'))
+    if (length == 0 || line[0] != ':')
         return QStringLiteral("no ':' at the start of the record");
-    QByteArray bytes;
-    if (!decodeHexPairs(line.constData() + 1, line.size() - 1, &bytes))
+    RecordBytes record;
+    if (!decodeHexPairs(line + 1, length - 1, &record))
         return QStringLiteral("not a sequence of hexadecimal digit pairs");
-    if (bytes.size() < 5 || bytes.size() != static_cast<quint8>(bytes[0]) + 5)
+    if (record.count < 5 || record.count != record.bytes[0] + 5)
         return QStringLiteral("the record's length does not match its byte count");
-    if (byteSum(bytes) != 0)
-        return wrongChecksum(bytes, quint8(bytes.back() - byteSum(bytes)));
+    const unsigned sum = record.sum();
+    if (sum != 0)
+        return wrongChecksum(record, record.bytes[record.count - 1] - sum);
 
-    const int type = static_cast<quint8>(bytes[3]);
-    const QByteArray data = bytes.mid(4, bytes.size() - 5);
-    const quint64 offset = quint64(static_cast<quint8>(bytes[1])) << 8 | static_cast<quint8>(bytes[2]);
+    const int type = record.bytes[3];
+    const unsigned char *data = record.bytes + 4;
+    const int dataLength = record.count - 5;
+    const quint64 offset = quint64(record.bytes[1]) << 8 | record.bytes[2];
     if (type == Data)
-        return addRecordData(offset, data);
+        return addRecordData(offset, dataLength);
     const QString typeText = QStringLiteral("%1").arg(type, 2, 16, QLatin1Char('0'));
     if (fixedLengthOf(type) < 0)
         return QStringLiteral("unknown record type ") + typeText;
-    if (data.size() != fixedLengthOf(type))
+    if (dataLength != fixedLengthOf(type))
         return QStringLiteral("wrong data length for record type ") + typeText;
     if (type != End && offset != 0)
         return QStringLiteral("the address field of a type %1 record must be 0000").arg(typeText);
     if (type == End)
         endHere();
     if (type == StartSegment || type == StartLinear)
-        startAt({ qFromBigEndian<quint32>(data.constData()), type == StartSegment });
+        startAt({ qFromBigEndian<quint32>(data), type == StartSegment });
     if (type != SegmentAddress && type != LinearAddress)
         return QString();
-    const quint64 value = quint64(static_cast<quint8>(data[0])) << 8 | static_cast<quint8>(data[1]);
+    const quint64 value = quint64(data[0]) << 8 | data[1];
     segmented = type == SegmentAddress;
     upperAddress = segmented ? value << 4 : value << 16;
     return QString();

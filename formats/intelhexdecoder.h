@@ -8,10 +8,12 @@
 class IntelHexDecoder : public RecordDecoder
 {
 public:
-    QString take(const QByteArray &line) override;
+    IntelHexDecoder() : RecordDecoder(RunSource::IntelHex) { }
+    using RecordDecoder::take;
+    QString take(const char *line, int length) override;
 
 private:
-    QString addRecordData(quint64 offset, const QByteArray &data);
+    QString addRecordData(quint64 offset, int length);
 
     quint64 upperAddress = 0;
     bool segmented = false; // after a type 02 record, offsets wrap within the 64 KiB segment

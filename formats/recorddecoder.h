@@ -29,31 +29,45 @@ inline DecodedImage refusedImage(const QString &why)
     return decoded;
 }
 
-// What the Intel HEX and S-record readers share: the data records land in one sparse image,
-// and a record after the end record is refused, since it usually means two files were joined.
+// What the Intel HEX and S-record readers share: the data records are indexed as runs of one
+// sparse image, read from the file again when its bytes are needed, and a record after the end
+// record is refused, since it usually means two files were joined.
 class RecordDecoder
 {
 public:
+    explicit RecordDecoder(RunSource format)
+        : format(format), image(std::make_shared<SparseImage>(format, QString()))
+    {
+    }
     virtual ~RecordDecoder() = default;
 
     // Takes one line without its line end; returns why it is malformed, or an empty string.
-    virtual QString take(const QByteArray &line) = 0;
+    virtual QString take(const char *line, int length) = 0;
+    QString take(const QByteArray &line) { return take(line.constData(), line.size()); }
 
     // Reports the bytes of the file read so far through progress, which returns false to stop.
     DecodedImage decode(const QString &path, const Progress &progress = {});
 
 protected:
-    // Refuses bytes written twice or past the 32-bit address range.
-    QString addData(quint64 address, const QByteArray &data);
+    // Indexes length data bytes of the current line at address, after skip bytes of its data
+    // went elsewhere; refuses bytes past the 32-bit address range or a span too wide.
+    QString addData(quint64 address, int length, int skip = 0);
     void endHere() { ended = true; }
     void startAt(StartAddress address) { start = address; }
     // True when a file without an end record is whole all the same.
     virtual bool completeWithoutEnd() const { return false; }
 
 private:
-    std::shared_ptr<SparseImage> image = std::make_shared<SparseImage>();
+    QString overlapProblem(const QString &path) const;
+
+    RunSource format;
+    std::shared_ptr<SparseImage> image;
     bool ended = false;
     std::optional<StartAddress> start;
+    quint64 linePosition = 0; // of the line being taken
+    quint32 lineNumber = 0;
+    quint64 lowestAddress = ~quint64(0);
+    quint64 highestEnd = 0;
 };
 
 #endif

@@ -1,79 +1,154 @@
 #include "formats/sparseimage.h"
+#include "formats/recordfilereader.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool SparseImage::add(quint64 address, const char *data, qint64 length)
 {
     if (length == 0)
         return true;
-    const quint64 end = address + quint64(length);
-    auto next = runs.lowerBound(address);
-    if (next != runs.end() && next.key() < end)
+    const quint64 stop = address + quint64(length);
+    auto next = std::lower_bound(runs.begin(), runs.end(), address,
+                                 [](const ImageRun &run, quint64 at) { return run.address < at; });
+    if (next != runs.end() && next->address < stop)
         return false;
+    if (next != runs.begin() && std::prev(next)->end() > address)
+        return false;
+    const quint64 position = quint64(bytes.size());
+    bytes.append(data, int(length));
+    // Sections usually follow each other; growing the run keeps the list short.
     if (next != runs.begin()) {
-        auto previous = std::prev(next);
-        const quint64 previousEnd = previous.key() + quint64(previous.value().size());
-        if (previousEnd > address)
-            return false;
-        if (previousEnd == address) {
-            // Records usually follow each other; growing the run keeps the map small.
-            previous.value().append(data, int(length));
+        ImageRun &previous = *std::prev(next);
+        if (previous.end() == address && previous.position + previous.length == position) {
+            previous.length += quint32(length);
             return true;
         }
     }
-    runs.insert(address, QByteArray(data, int(length)));
+    runs.insert(next, ImageRun { quint32(address), quint32(length), position, 0, 0 });
     return true;
 }
 
-void SparseImage::read(qint64 offset, char *data, qint64 length) const
+void SparseImage::appendRun(const ImageRun &run)
 {
-    std::memset(data, 0xFF, size_t(length));
-    const quint64 from = lowest() + quint64(offset);
-    const quint64 to = from + quint64(length);
-    auto run = runs.upperBound(from);
-    if (run != runs.begin())
-        --run;
-    for (; run != runs.end() && run.key() < to; ++run) {
-        const quint64 runEnd = run.key() + quint64(run.value().size());
-        const quint64 start = qMax(from, run.key());
-        const quint64 stop = qMin(to, runEnd);
-        if (start < stop)
-            std::memcpy(data + (start - from), run.value().constData() + (start - run.key()),
-                        size_t(stop - start));
+    if (!runs.empty() && runs.back().end() == run.address && run.skip == 0) {
+        runs.back().length += run.length;
+        return;
     }
+    runs.push_back(run);
+}
+
+void SparseImage::sortRuns()
+{
+    std::sort(runs.begin(), runs.end(), [](const ImageRun &a, const ImageRun &b) {
+        return a.address != b.address ? a.address < b.address : a.line < b.line;
+    });
 }
 
 qint64 SparseImage::dataBytes() const
 {
-    qint64 bytes = 0;
-    for (const QByteArray &run : runs)
-        bytes += run.size();
-    return bytes;
+    qint64 total = 0;
+    for (const ImageRun &run : runs)
+        total += run.length;
+    return total;
 }
 
 QVector<QPair<quint64, quint64>> SparseImage::holes() const
 {
     QVector<QPair<quint64, quint64>> gaps;
-    for (auto run = runs.cbegin(); run != runs.cend(); ++run) {
-        const auto next = std::next(run);
-        const quint64 end = run.key() + quint64(run.value().size());
-        if (next != runs.cend() && next.key() > end)
-            gaps.append({ end, next.key() });
+    for (size_t i = 1; i < runs.size(); ++i) {
+        if (runs[i].address > runs[i - 1].end())
+            gaps.append({ runs[i - 1].end(), runs[i].address });
     }
     return gaps;
 }
 
 std::shared_ptr<SparseImage> SparseImage::keeping(const QVector<QPair<quint64, quint64>> &keep) const
 {
-    auto kept = std::make_shared<SparseImage>();
-    for (auto run = runs.cbegin(); run != runs.cend(); ++run) {
-        const quint64 end = run.key() + quint64(run.value().size());
+    auto kept = std::make_shared<SparseImage>(*this);
+    kept->runs.clear();
+    for (const ImageRun &run : runs) {
         for (const auto &[from, to] : keep) {
-            const quint64 start = qMax(from, run.key());
-            const quint64 stop = qMin(to, end);
+            const quint64 start = qMax(from, quint64(run.address));
+            const quint64 stop = qMin(to, run.end());
             if (start < stop)
-                kept->add(start, run.value().constData() + (start - run.key()), qint64(stop - start));
+                kept->runs.push_back({ quint32(start), quint32(stop - start), run.position, run.line,
+                                       run.skip + quint32(start - run.address) });
         }
     }
     return kept;
+}
+
+bool SparseImage::read(qint64 offset, char *data, qint64 length) const
+{
+    Reader reader(*this);
+    return reader.read(offset, data, length);
+}
+
+SparseImage::Reader::Reader(const SparseImage &image) : image(image) { }
+
+SparseImage::Reader::~Reader() = default;
+
+bool SparseImage::Reader::read(qint64 offset, char *data, qint64 length)
+{
+    std::memset(data, 0xFF, size_t(length));
+    if (image.isEmpty())
+        return true;
+    const quint64 from = image.lowest() + quint64(offset);
+    const quint64 to = from + quint64(length);
+    const std::vector<ImageRun> &runs = image.runs;
+    auto first = std::upper_bound(runs.begin(), runs.end(), from,
+                                  [](quint64 at, const ImageRun &run) { return at < run.end(); });
+    for (auto run = first; run != runs.end() && run->address < to; ++run) {
+        const quint64 start = qMax(from, quint64(run->address));
+        const quint64 stop = qMin(to, run->end());
+        if (!readRun(size_t(run - runs.begin()), start, stop, data + (start - from)))
+            return false;
+    }
+    return true;
+}
+
+bool SparseImage::Reader::readRun(size_t index, quint64 from, quint64 to, char *out)
+{
+    const ImageRun &run = image.runs[index];
+    if (image.source == RunSource::Memory) {
+        std::memcpy(out, image.bytes.constData() + run.position + run.skip + (from - run.address),
+                    size_t(to - from));
+        return true;
+    }
+    // Reads in address order continue where the last one stopped; anything else starts the
+    // run's records again.
+    if (!file || currentRun != index || next != from) {
+        if (!file) {
+            file = std::make_unique<RecordFileReader>(image.path, image.source);
+            if (!file->open())
+                return false;
+        }
+        if (!file->seek(run.position, run.line))
+            return false;
+        currentRun = index;
+        pending = nullptr;
+        pendingLength = 0;
+        quint64 skip = run.skip + (from - run.address);
+        while (skip > 0) {
+            if (pendingLength == 0 && !file->nextData(&pending, &pendingLength))
+                return false;
+            const int taken = int(qMin<quint64>(skip, quint64(pendingLength)));
+            pending += taken;
+            pendingLength -= taken;
+            skip -= quint64(taken);
+        }
+        next = from;
+    }
+    for (quint64 done = 0; done < to - from;) {
+        if (pendingLength == 0 && !file->nextData(&pending, &pendingLength))
+            return false;
+        const int taken = int(qMin<quint64>(to - from - done, quint64(pendingLength)));
+        std::memcpy(out + done, pending, size_t(taken));
+        pending += taken;
+        pendingLength -= taken;
+        done += quint64(taken);
+    }
+    next = to;
+    return true;
 }

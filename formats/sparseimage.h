@@ -2,11 +2,12 @@
 #define SPARSEIMAGE_H
 
 #include <QByteArray>
-#include <QMap>
 #include <QPair>
+#include <QString>
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 // The highest address of a hex, S-record or ELF file: their addresses are 32 bits.
 constexpr qint64 MaxAddress = 0xFFFFFFFF;
@@ -15,17 +16,49 @@ constexpr qint64 MaxAddress = 0xFFFFFFFF;
 // signed 32-bit length, the most any image built from it can describe.
 constexpr qint64 MaxDecodedSpan = 2147483647;
 
-// The data records of a hex or S-record file: runs of bytes at their addresses. Memory follows
-// the data, not the span, so a hole between a bootloader and its tables costs nothing.
+// Where the bytes of an image's runs are kept.
+enum class RunSource { Memory, IntelHex, SRecord };
+
+// Bytes at consecutive addresses: in memory from position, or in the data records of a text
+// file from the line that starts at offset position (numbered line), after skip data bytes.
+struct ImageRun
+{
+    quint32 address;
+    quint32 length;
+    quint64 position;
+    quint32 line;
+    quint32 skip;
+
+    quint64 end() const { return quint64(address) + length; }
+};
+
+class RecordFileReader;
+
+// The bytes of a decoded hex, S-record or ELF file: runs of bytes at their addresses, holes
+// between them. An ELF's bytes are kept in memory; a text file's are only indexed, and read
+// from it again when they are needed, so memory follows the runs, not the data.
 class SparseImage
 {
 public:
-    // Adds length bytes at address; false when one of them was added before.
-    bool add(quint64 address, const char *data, qint64 length);
+    SparseImage() = default;
+    // The runs of a text file, appended in the order of its lines.
+    SparseImage(RunSource source, const QString &path) : source(source), path(path) { }
 
-    bool isEmpty() const { return runs.isEmpty(); }
-    quint64 lowest() const { return runs.firstKey(); }
-    quint64 end() const { return runs.lastKey() + quint64(runs.last().size()); }
+    // Adds length bytes at address to an image kept in memory; false when one was added before.
+    bool add(quint64 address, const char *data, qint64 length);
+    // Extends the last run when the bytes follow it, else appends a run.
+    void appendRun(const ImageRun &run);
+    // Room for count runs, so that growing the list never holds it twice over.
+    void reserveRuns(qint64 count) { runs.reserve(size_t(count)); }
+    // Sorts the runs of a text file by address, once they are all appended.
+    void sortRuns();
+    const std::vector<ImageRun> &runList() const { return runs; }
+    RunSource runSource() const { return source; }
+    const QString &filePath() const { return path; }
+
+    bool isEmpty() const { return runs.empty(); }
+    quint64 lowest() const { return runs.front().address; }
+    quint64 end() const { return runs.back().end(); }
     qint64 span() const { return isEmpty() ? 0 : qint64(end() - lowest()); }
 
     // The bytes the runs hold, holes not counted.
@@ -35,11 +68,35 @@ public:
     // A copy with only the bytes inside the [from, to) address ranges of keep.
     std::shared_ptr<SparseImage> keeping(const QVector<QPair<quint64, quint64>> &keep) const;
 
-    // Bytes offset .. offset + length - 1 of the span from lowest(), holes as 0xFF.
-    void read(qint64 offset, char *data, qint64 length) const;
+    // Reads an image front to back, each reader at its own place in the file.
+    class Reader
+    {
+    public:
+        explicit Reader(const SparseImage &image);
+        ~Reader();
+        // Bytes offset .. offset + length - 1 of the span from lowest(), holes (and what lies
+        // past the span) as 0xFF; false when a text file no longer holds its records.
+        bool read(qint64 offset, char *data, qint64 length);
+
+    private:
+        bool readRun(size_t index, quint64 from, quint64 to, char *out);
+
+        const SparseImage &image;
+        std::unique_ptr<RecordFileReader> file;
+        size_t currentRun = 0; // the run the file is in, and the address its next byte has
+        quint64 next = 0;
+        const unsigned char *pending = nullptr; // what is left of the record read last
+        int pendingLength = 0;
+    };
+
+    // A single read through a reader of its own.
+    bool read(qint64 offset, char *data, qint64 length) const;
 
 private:
-    QMap<quint64, QByteArray> runs;
+    RunSource source = RunSource::Memory;
+    QString path;
+    QByteArray bytes; // an image kept in memory
+    std::vector<ImageRun> runs;
 };
 
 #endif

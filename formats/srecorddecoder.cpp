@@ -8,30 +8,30 @@ constexpr int AddressLength[10] = { 2, 2, 3, 4, 0, 2, 3, 4, 3, 2 };
 
 } // namespace
 
-QString SRecordDecoder::take(const QByteArray &line)
+QString SRecordDecoder::take(const char *line, int length)
 {
-    if (!line.startsWith('S') && !line.startsWith('s'))
+    if (length == 0 || (line[0] != 'S' && line[0] != 's'))
         return QStringLiteral("no 'S' at the start of the record");
-    const char typeDigit = line.size() > 1 ? line[1] : '\0';
+    const char typeDigit = length > 1 ? line[1] : '\0';
     if (typeDigit < '0' || typeDigit > '9' || AddressLength[typeDigit - '0'] == 0)
         return QStringLiteral("unknown record type S%1").arg(QLatin1Char(typeDigit));
     const int type = typeDigit - '0';
-    QByteArray bytes;
-    if (!decodeHexPairs(line.constData() + 2, line.size() - 2, &bytes))
+    RecordBytes record;
+    if (!decodeHexPairs(line + 2, length - 2, &record))
         return QStringLiteral("not a sequence of hexadecimal digit pairs");
     const int addressLength = AddressLength[type];
-    if (bytes.isEmpty() || bytes.size() != static_cast<quint8>(bytes[0]) + 1
-        || bytes.size() < addressLength + 2)
+    if (record.count == 0 || record.count != record.bytes[0] + 1 || record.count < addressLength + 2)
         return QStringLiteral("the record's length does not match its byte count");
-    if (byteSum(bytes) != 0xFF)
-        return wrongChecksum(bytes, quint8(bytes.back() + 0xFF - byteSum(bytes)));
+    const unsigned sum = record.sum();
+    if (sum != 0xFF)
+        return wrongChecksum(record, record.bytes[record.count - 1] + 0xFF - sum);
 
     quint64 address = 0;
     for (int i = 1; i <= addressLength; ++i)
-        address = address << 8 | static_cast<quint8>(bytes[i]);
+        address = address << 8 | record.bytes[i];
     if (type >= 1 && type <= 3) {
         ++dataRecords;
-        return addData(address, bytes.mid(1 + addressLength, bytes.size() - addressLength - 2));
+        return addData(address, record.count - addressLength - 2);
     }
     if (type == 5 || type == 6) {
         if (qint64(address) != dataRecords)

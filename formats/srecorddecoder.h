@@ -9,7 +9,9 @@
 class SRecordDecoder : public RecordDecoder
 {
 public:
-    QString take(const QByteArray &line) override;
+    SRecordDecoder() : RecordDecoder(RunSource::SRecord) { }
+    using RecordDecoder::take;
+    QString take(const char *line, int length) override;
 
 protected:
     // The most common converter ends a file with its S5 count and no S7..S9 unless it is given

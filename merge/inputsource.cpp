@@ -6,20 +6,24 @@ namespace {
 class DecodedSource : public ImageSource
 {
 public:
-    explicit DecodedSource(std::shared_ptr<const SparseImage> image) : image(std::move(image)) { }
+    explicit DecodedSource(std::shared_ptr<const SparseImage> image)
+        : image(std::move(image)), reader(*this->image)
+    {
+    }
 
     // Past the span the bytes read as 0xFF, as erased flash does: a sparse image's length
-    // field may reach beyond its last record.
+    // field may reach beyond its last record. A text file changed since it was read fails.
     bool read(char *data, qint64 length) override
     {
-        image->read(position, data, length);
+        const bool complete = reader.read(position, data, length);
         position += length;
-        return true;
+        return complete;
     }
     bool endsHere() override { return position >= image->span(); }
 
 private:
     std::shared_ptr<const SparseImage> image;
+    SparseImage::Reader reader;
     qint64 position = 0;
 };
 

@@ -1,0 +1,62 @@
+#include "formats/recordfilereader.h"
+
+namespace {
+
+// Address bytes of the S-record types S0..S9; 0 for S4, which is reserved.
+constexpr int SRecordAddressLength[10] = { 2, 2, 3, 4, 0, 2, 3, 4, 3, 2 };
+
+int intelDataOf(const char *line, int length, RecordBytes *record, const unsigned char **data,
+                int *dataLength)
+{
+    if (length < 1 || line[0] != ':' || !decodeHexPairs(line + 1, length - 1, record)
+        || record->count < 5 || record->count != record->bytes[0] + 5 || record->sum() != 0)
+        return -1;
+    if (record->bytes[3] != 0)
+        return 0;
+    *data = record->bytes + 4;
+    *dataLength = record->count - 5;
+    return 1;
+}
+
+int sRecordDataOf(const char *line, int length, RecordBytes *record, const unsigned char **data,
+                  int *dataLength)
+{
+    if (length < 2 || (line[0] != 'S' && line[0] != 's') || line[1] < '0' || line[1] > '9')
+        return -1;
+    const int type = line[1] - '0';
+    const int addressLength = SRecordAddressLength[type];
+    if (addressLength == 0 || !decodeHexPairs(line + 2, length - 2, record) || record->count == 0
+        || record->count != record->bytes[0] + 1 || record->count < addressLength + 2
+        || record->sum() != 0xFF)
+        return -1;
+    if (type < 1 || type > 3)
+        return 0;
+    *data = record->bytes + 1 + addressLength;
+    *dataLength = record->count - addressLength - 2;
+    return 1;
+}
+
+} // namespace
+
+int dataOfRecord(RunSource format, const char *line, int length, RecordBytes *record,
+                 const unsigned char **data, int *dataLength)
+{
+    if (length == 0)
+        return 0;
+    return format == RunSource::IntelHex ? intelDataOf(line, length, record, data, dataLength)
+                                         : sRecordDataOf(line, length, record, data, dataLength);
+}
+
+bool RecordFileReader::nextData(const unsigned char **data, int *length)
+{
+    const char *line = nullptr;
+    int lineLength = 0;
+    while (lines.next(&line, &lineLength)) {
+        const int found = dataOfRecord(format, line, lineLength, &record, data, length);
+        if (found < 0)
+            return false;
+        if (found > 0 && *length > 0)
+            return true;
+    }
+    return false;
+}
