@@ -2,6 +2,7 @@
 #define SPARSEIMAGE_H
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QPair>
 #include <QString>
 #include <QVector>
@@ -42,7 +43,7 @@ class SparseImage
 public:
     SparseImage() = default;
     // The runs of a text file, appended in the order of its lines.
-    SparseImage(RunSource source, const QString &path) : source(source), path(path) { }
+    SparseImage(RunSource source, const QString &path);
 
     // Adds length bytes at address to an image kept in memory; false when one was added before.
     bool add(quint64 address, const char *data, qint64 length);
@@ -95,6 +96,9 @@ public:
 private:
     RunSource source = RunSource::Memory;
     QString path;
+    // The text file as it was indexed: a reader refuses one that changed since.
+    qint64 fileSize = 0;
+    QDateTime modified;
     QByteArray bytes; // an image kept in memory
     std::vector<ImageRun> runs;
 };

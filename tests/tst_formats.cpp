@@ -77,6 +77,7 @@ private slots:
     void refusals_data();
     void refusals();
     void verifyAndCrcDecodeFirst();
+    void textChangedAfterReading();
     void sparseOutputLeavesTheFillOut_data();
     void sparseOutputLeavesTheFillOut();
     void startAddressCarriedOver_data();
@@ -149,6 +150,10 @@ void FormatsTest::decodes_data()
             + ":00000001FF\n";
     QTest::newRow("intel, a record wrapping in its segment")
             << "a.hex" << wrapped << 0x10000u << c.mid(16) + QByteArray(0xFFF0 - 16, '\xFF') + c.left(16);
+    QByteArray descending;
+    for (int at = 48; at >= 0; at -= 16)
+        descending += intelRecord(0, quint16(0x100 + at), pattern(64, 4).mid(at, 16));
+    QTest::newRow("intel, records in descending order") << "a.hex" << descending + ":00000001FF\n" << 0x100u << pattern(64, 4);
     QTest::newRow("intel, a byte-order mark") << "a.hex" << "\xEF\xBB\xBF" + intelHexOf(holed) << 0x08000000u << spanOf(holed);
     // The common converter's default: no termination record, the count proves the file whole.
     const QByteArray counted = sRecord('0', 2, 0, "hdr") + sRecord('1', 2, 0x1000, a)
@@ -454,6 +459,21 @@ void FormatsTest::verifyAndCrcDecodeFirst()
     const Run malformed = runCli({ "verify", path("bad.srec") });
     QCOMPARE(malformed.status, 2);
     QVERIFY2(malformed.err.contains("line 3"), malformed.err.constData());
+}
+
+void FormatsTest::textChangedAfterReading()
+{
+    // The bytes are read from the file again when they are needed; a file rewritten in between
+    // must fail the read instead of giving other bytes.
+    QVERIFY(writeFile(path(QStringLiteral("a.hex")), intelHexOf({ { 0x1000, pattern(100, 1) } })));
+    const DecodedImage decoded = decodeImageFile(ImageFormat::IntelHex, path(QStringLiteral("a.hex")));
+    QVERIFY(decoded.image);
+    QVERIFY(writeFile(path(QStringLiteral("a.hex")), intelHexOf({ { 0x1000, pattern(100, 2) } })));
+    QFile touched(path(QStringLiteral("a.hex")));
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    QByteArray bytes(100, Qt::Uninitialized);
+    QVERIFY(!decoded.image->read(0, bytes.data(), bytes.size()));
 }
 
 void FormatsTest::sparseOutputLeavesTheFillOut_data()
