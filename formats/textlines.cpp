@@ -32,9 +32,10 @@ bool TextLines::seek(qint64 position, int lineNumber)
 
 bool TextLines::refill()
 {
-    // What is left of the block moves to its front, and the rest is filled from the file.
-    if (block.size() < BlockSize)
-        block.resize(BlockSize);
+    // What is left of the block moves to its front, and the rest is filled from the file. A
+    // small file gets a block of its own size.
+    if (block.isEmpty())
+        block.resize(int(qBound<qint64>(4096, file.size() + 1, BlockSize)));
     const int left = filled - used;
     if (left == block.size())
         block.resize(block.size() * 2); // a line longer than a block
