@@ -1,4 +1,5 @@
 #include "cli/mergereport.h"
+#include "io/filehelpers.h"
 #include "formats/imageformat.h"
 #include "merge/layoutmerge.h"
 #include "merge/sparseoutput.h"
@@ -12,18 +13,13 @@
 
 namespace {
 
-QString hexText(quint64 value)
-{
-    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
-}
-
 QJsonObject imageObject(const PlacedImages &placed, int index)
 {
     const ImagePlacement &image = placed.layout.images[index];
     QJsonArray ranges;
     for (const AddressRange &range : imageRanges(image, placed.layout.cleared))
-        ranges.append(QJsonArray { hexText(quint64(placed.base + range.first)),
-                                   hexText(quint64(placed.base + range.second)) });
+        ranges.append(QJsonArray { hexAddress(quint64(placed.base + range.first)),
+                                   hexAddress(quint64(placed.base + range.second)) });
     return { { "path", image.shownPath() },
              { "format", nameOfFormat(placed.formats[index]) },
              { "offset", image.start },
@@ -41,13 +37,13 @@ void printMergeReport(const MergeRequest &request, const PlacedImages &placed,
         images.append(imageObject(placed, i));
     QJsonObject report { { "output", request.output },
                          { "format", nameOfFormat(request.format) },
-                         { "base", hexText(quint64(placed.base)) },
+                         { "base", hexAddress(quint64(placed.base)) },
                          { "length", outcome.length },
                          { "images", images },
                          { "warnings", QJsonArray::fromStringList(warningsGiven()) } };
     if (placed.layout.header) {
         report.insert(QStringLiteral("crc"), qint64(outcome.crc));
-        report.insert(QStringLiteral("crcText"), hexText(outcome.crc));
+        report.insert(QStringLiteral("crcText"), hexAddress(outcome.crc));
     }
     standardOutput() << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
 }

@@ -1,4 +1,5 @@
 #include "formats/elfreader.h"
+#include "io/filehelpers.h"
 
 #include <QFile>
 #include <QVector>
@@ -40,11 +41,6 @@ struct Section
 {
     quint64 offset, size;
 };
-
-QString hexAddress(quint64 address)
-{
-    return QString::asprintf("0x%08llX", static_cast<unsigned long long>(address));
-}
 
 class ElfFile
 {

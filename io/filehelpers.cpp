@@ -15,6 +15,11 @@ QString hex8(qint32 value)
     return QStringLiteral("0x") + digits.rightJustified(8, QLatin1Char('0'));
 }
 
+QString hexAddress(quint64 value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
 int appendToFile(const char *data, qint64 length, const QString &path)
 {
     QFile file(path);

@@ -9,6 +9,10 @@ qint32 fileSizeOf(const QString &path);
 // "0x" and eight upper-case hexadecimal digits of value read as unsigned.
 QString hex8(qint32 value);
 
+// "0x" and at least eight upper-case hexadecimal digits: an address, or the end of a range,
+// which may lie just past 32 bits.
+QString hexAddress(quint64 value);
+
 // Appends length bytes to the file at path, creating it when missing. 0 on success, -2 otherwise.
 int appendToFile(const char *data, qint64 length, const QString &path);
 

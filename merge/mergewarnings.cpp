@@ -1,4 +1,5 @@
 #include "merge/mergewarnings.h"
+#include "io/filehelpers.h"
 #include "merge/farfill.h"
 #include "merge/headerguard.h"
 #include "merge/mergeplan.h"
@@ -8,11 +9,6 @@ namespace {
 QString mebibytes(qint64 bytes)
 {
     return QString::number(double(bytes) / (1 << 20), 'f', 1) + QStringLiteral(" MiB");
-}
-
-QString addressText(qint64 address)
-{
-    return QStringLiteral("0x") + QString::number(address, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
 } // namespace
@@ -28,7 +24,7 @@ MergeWarnings mergeWarnings(const MergeLayout &layout, qint64 base)
     for (const FarFill &fill : farFills(layout))
         warnings.farFills.append(layout.images[fill.image].shownPath()
                                  + QStringLiteral(": %1 of fill between %2 and %3")
-                                           .arg(mebibytes(fill.to - fill.from), addressText(base + fill.from),
-                                                addressText(base + fill.to)));
+                                           .arg(mebibytes(fill.to - fill.from), hexAddress(quint64(base + fill.from)),
+                                                hexAddress(quint64(base + fill.to))));
     return warnings;
 }
