@@ -45,17 +45,12 @@ Progress scaled(const Progress &progress, qint64 before, int passes)
     return [progress, before, passes](qint64 done) { return progress((before + done) / passes); };
 }
 
-// The files of a raw layout go into a regular target inside the kernel, and the checksum is
-// read back from what landed there, which costs less than a pass through this program.
+// The files of a raw layout go into a regular target inside the kernel, which costs less than a
+// pass through this program.
 bool canWriteInKernel(const MergeLayout &layout, const MergeOutput &output, OutputTarget &target)
 {
-    if (output.format != ImageFormat::Binary || !target.canSeek() || !layout.cleared.isEmpty())
-        return false;
-    for (const ImagePlacement &image : layout.images) {
-        if (image.decoded || !image.wholeFile)
-            return false;
-    }
-    return QFileInfo(descriptorPath(target.device().handle())).isFile();
+    return output.format == ImageFormat::Binary && target.canSeek() && isRawLayout(layout)
+            && QFileInfo(descriptorPath(target.device().handle())).isFile();
 }
 
 // Writes 0xFF from position to end; progress counts from the start of the image.

@@ -69,6 +69,17 @@ qint64 mergedLength(const MergeLayout &layout)
     return end;
 }
 
+bool isRawLayout(const MergeLayout &layout)
+{
+    if (!layout.cleared.isEmpty())
+        return false;
+    for (const ImagePlacement &image : layout.images) {
+        if (image.decoded || !image.wholeFile)
+            return false;
+    }
+    return true;
+}
+
 LayoutCheck checkLayout(const MergeLayout &layout)
 {
     for (int i = 0; i < layout.images.size(); ++i) {

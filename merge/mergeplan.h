@@ -68,6 +68,9 @@ struct LayoutCheck
 };
 
 qint64 mergedLength(const MergeLayout &layout);
+// True when every image is a whole raw file and nothing is cleared: the bytes can move as they
+// are, inside the kernel.
+bool isRawLayout(const MergeLayout &layout);
 LayoutCheck checkLayout(const MergeLayout &layout);
 
 #endif

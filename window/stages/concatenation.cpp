@@ -13,19 +13,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-namespace {
-
-bool isRawLayout(const MergeLayout &layout)
-{
-    for (const ImagePlacement &image : layout.images) {
-        if (image.decoded)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int MainWindow::appendToScratch(const MergeLayout &layout)
 {
     if (scratchPath.isEmpty())
