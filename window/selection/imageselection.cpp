@@ -5,6 +5,7 @@
 #include "formats/sparseimage.h"
 #include "merge/inputimage.h"
 #include "window/selection/filedropfilter.h"
+#include "window/stages/outputdialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,12 +13,12 @@
 
 namespace {
 
+// Every format written, and ELF, which is only read, before all files.
 QString imageFilters()
 {
-    return QStringList { MainWindow::tr("file(*.bin)"), MainWindow::tr("Intel HEX (*.hex *.ihex *.ihx)"),
-                         MainWindow::tr("S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
-                         MainWindow::tr("ELF (*.elf *.axf *.out *.abs)"), MainWindow::tr("All files (*)") }
-            .join(QStringLiteral(";;"));
+    QStringList filters = writtenFormatFilters();
+    filters.insert(filters.size() - 1, MainWindow::tr("ELF (*.elf *.axf *.out *.abs)"));
+    return filters.join(QStringLiteral(";;"));
 }
 
 // The chosen image's size as decimal text: the decoded bytes from the lowest to the highest

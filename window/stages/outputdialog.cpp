@@ -21,12 +21,14 @@ QString firstSuffixOf(const QString &filter)
 
 } // namespace
 
+QStringList writtenFormatFilters()
+{
+    return { translated("file(*.bin)"), translated("Intel HEX (*.hex *.ihex *.ihx)"),
+             translated("S-records (*.srec *.s19 *.s28 *.s37 *.mot)"), translated("All files (*)") };
+}
+
 OutputDialog::OutputDialog(QWidget *parent, const QString &caption, const QString &proposedPath)
-    : QFileDialog(parent, caption, proposedPath,
-                  QStringList { translated("file(*.bin)"), translated("Intel HEX (*.hex *.ihex *.ihx)"),
-                                translated("S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
-                                translated("All files (*)") }
-                          .join(QStringLiteral(";;")))
+    : QFileDialog(parent, caption, proposedPath, writtenFormatFilters().join(QStringLiteral(";;")))
 {
     setAcceptMode(QFileDialog::AcceptSave);
 }
