@@ -77,6 +77,7 @@ private slots:
     void readsEveryFormat();
     void malformedImageChangesNothing();
     void farRegionLoggedBeforeSaving();
+    void sameHexTwice();
     void readingALargeHexShowsProgress_data();
     void readingALargeHexShowsProgress();
 
@@ -831,6 +832,19 @@ void MergeWindowTest::farRegionLoggedBeforeSaving()
                                   + QStringLiteral(": 17.0 MiB of fill between 0x08001000 and 0x09100000"));
     QCOMPARE(driver->messages(), QStringList());
     QCOMPARE(scratchEntries(), QStringList());
+}
+
+void MergeWindowTest::sameHexTwice()
+{
+    // The one file chosen for both images is decoded for each of them.
+    const QByteArray data = pattern(1000, 5);
+    QVERIFY(writeFile(path(QStringLiteral("fw.hex")), intelHexOf({ { 0x100, data } })));
+    select(path(QStringLiteral("fw.hex")), path(QStringLiteral("fw.hex")));
+    window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("1024"));
+    mergeInto(path(QStringLiteral("out.bin")));
+
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    QVERIFY(readFile(path(QStringLiteral("out.bin"))) == expectedImage(data, data, 1024));
 }
 
 void MergeWindowTest::readingALargeHexShowsProgress_data()

@@ -19,23 +19,25 @@ bool MainWindow::decodeMergeInputs()
     secondDecoded.reset();
     firstStart.reset();
     // The files are read again: an image rebuilt since it was chosen is merged as it is now.
-    QVector<QPair<QString, ImageFormat>> decoded;
+    const QString paths[] = { firstBinPath, secondBinPath };
+    std::shared_ptr<const SparseImage> *decoded[] = { &firstDecoded, &secondDecoded };
+    ImageFormat formats[2];
     qint64 textBytes = 0;
-    for (const QString &path : { firstBinPath, secondBinPath }) {
-        const ImageFormat format = isRegularFile(path) ? detectFormat(path) : ImageFormat::Binary;
-        if (format != ImageFormat::Binary) {
-            decoded.append({ path, format });
-            textBytes += QFileInfo(path).size();
-        }
+    for (int i = 0; i < 2; ++i) {
+        formats[i] = isRegularFile(paths[i]) ? detectFormat(paths[i]) : ImageFormat::Binary;
+        if (formats[i] != ImageFormat::Binary)
+            textBytes += QFileInfo(paths[i]).size();
     }
     mergeProgress->planDecoding(textBytes);
     const Progress progress = mergeProgress->stage(MergeProgress::Decoding);
     qint64 before = 0;
-    for (const auto &[path, format] : decoded) {
-        const InputImage input = loadInput(path, format, QString(), [&](qint64 done) {
+    for (int i = 0; i < 2; ++i) {
+        if (formats[i] == ImageFormat::Binary)
+            continue;
+        const InputImage input = loadInput(paths[i], formats[i], QString(), [&](qint64 done) {
             return !progress || progress(before + done);
         });
-        before += QFileInfo(path).size();
+        before += QFileInfo(paths[i]).size();
         if (input.cancelled)
             return false;
         if (!input.problem.isEmpty()) {
@@ -43,8 +45,8 @@ bool MainWindow::decodeMergeInputs()
             QMessageBox::critical(this, tr("Error"), input.problem);
             return false;
         }
-        (path == firstBinPath ? firstDecoded : secondDecoded) = input.decoded;
-        if (path == firstBinPath)
+        *decoded[i] = input.decoded;
+        if (i == 0)
             firstStart = input.start;
     }
     // The checks' notices come next; the stages show the dialog again.
@@ -62,10 +64,10 @@ bool MainWindow::checkMergeInputs()
             return false;
         }
     }
-    // Sizes first: a first image of 2 GiB shows a negative size, which must not pass for a
-    // bad offset.
     if (!decodeMergeInputs())
         return false;
+    // Sizes first: a first image of 2 GiB shows a negative size, which must not pass for a
+    // bad offset.
     const qint64 firstSize = firstDecoded ? firstDecoded->span() : QFileInfo(firstBinPath).size();
     const qint64 secondSize = !hasSecond ? 0
             : secondDecoded            ? secondDecoded->span()
