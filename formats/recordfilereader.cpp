@@ -1,9 +1,7 @@
 #include "formats/recordfilereader.h"
+#include "formats/srecorddecoder.h"
 
 namespace {
-
-// Address bytes of the S-record types S0..S9; 0 for S4, which is reserved.
-constexpr int SRecordAddressLength[10] = { 2, 2, 3, 4, 0, 2, 3, 4, 3, 2 };
 
 int intelDataOf(const char *line, int length, RecordBytes *record, const unsigned char **data,
                 int *dataLength)

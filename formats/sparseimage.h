@@ -54,8 +54,6 @@ public:
     // Sorts the runs of a text file by address, once they are all appended.
     void sortRuns();
     const std::vector<ImageRun> &runList() const { return runs; }
-    RunSource runSource() const { return source; }
-    const QString &filePath() const { return path; }
 
     bool isEmpty() const { return runs.empty(); }
     quint64 lowest() const { return runs.front().address; }

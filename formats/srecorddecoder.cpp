@@ -1,25 +1,18 @@
 #include "formats/srecorddecoder.h"
 #include "formats/hexdigits.h"
 
-namespace {
-
-// Address bytes of each record type S0..S9; 0 for S4, which is reserved.
-constexpr int AddressLength[10] = { 2, 2, 3, 4, 0, 2, 3, 4, 3, 2 };
-
-} // namespace
-
 QString SRecordDecoder::take(const char *line, int length)
 {
     if (length == 0 || (line[0] != 'S' && line[0] != 's'))
         return QStringLiteral("no 'S' at the start of the record");
     const char typeDigit = length > 1 ? line[1] : '\0';
-    if (typeDigit < '0' || typeDigit > '9' || AddressLength[typeDigit - '0'] == 0)
+    if (typeDigit < '0' || typeDigit > '9' || SRecordAddressLength[typeDigit - '0'] == 0)
         return QStringLiteral("unknown record type S%1").arg(QLatin1Char(typeDigit));
     const int type = typeDigit - '0';
     RecordBytes record;
     if (!decodeHexPairs(line + 2, length - 2, &record))
         return QStringLiteral("not a sequence of hexadecimal digit pairs");
-    const int addressLength = AddressLength[type];
+    const int addressLength = SRecordAddressLength[type];
     if (record.count == 0 || record.count != record.bytes[0] + 1 || record.count < addressLength + 2)
         return QStringLiteral("the record's length does not match its byte count");
     const unsigned sum = record.sum();

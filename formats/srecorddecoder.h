@@ -3,6 +3,9 @@
 
 #include "formats/recorddecoder.h"
 
+// Address bytes of the S-record types S0..S9; 0 for S4, which is reserved.
+constexpr int SRecordAddressLength[10] = { 2, 2, 3, 4, 0, 2, 3, 4, 3, 2 };
+
 // Motorola S-records: data in S1, S2 and S3 (16-, 24- and 32-bit addresses), termination in
 // S9, S8 and S7; the header (S0) carries no flash bytes, and a record count (S5, S6) must
 // match the data records before it.
