@@ -1,16 +1,12 @@
 #include "formats/sparseimage.h"
 #include "formats/recordfilereader.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cstring>
 
-SparseImage::SparseImage(RunSource source, const QString &path) : source(source), path(path)
+SparseImage::SparseImage(RunSource source, const QString &path)
+    : source(source), path(path), stamp(stampOf(path))
 {
-    const QFileInfo info(path);
-    fileSize = info.size();
-    modified = info.lastModified();
 }
 
 bool SparseImage::add(quint64 address, const char *data, qint64 length)
@@ -129,8 +125,7 @@ bool SparseImage::Reader::readRun(size_t index, quint64 from, quint64 to, char *
     // run's records again.
     if (!file || currentRun != index || next != from) {
         if (!file) {
-            const QFileInfo info(image.path);
-            if (info.size() != image.fileSize || info.lastModified() != image.modified)
+            if (stampOf(image.path) != image.stamp)
                 return false;
             file = std::make_unique<RecordFileReader>(image.path, image.source);
             if (!file->open())

@@ -1,8 +1,9 @@
 #ifndef SPARSEIMAGE_H
 #define SPARSEIMAGE_H
 
+#include "io/filehelpers.h"
+
 #include <QByteArray>
-#include <QDateTime>
 #include <QPair>
 #include <QString>
 #include <QVector>
@@ -95,8 +96,7 @@ private:
     RunSource source = RunSource::Memory;
     QString path;
     // The text file as it was indexed: a reader refuses one that changed since.
-    qint64 fileSize = 0;
-    QDateTime modified;
+    FileStamp stamp;
     QByteArray bytes; // an image kept in memory
     std::vector<ImageRun> runs;
 };

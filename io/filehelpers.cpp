@@ -20,6 +20,12 @@ QString hexAddress(quint64 value)
     return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
+FileStamp stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return { info.size(), info.lastModified() };
+}
+
 int appendToFile(const char *data, qint64 length, const QString &path)
 {
     QFile file(path);

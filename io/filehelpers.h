@@ -1,6 +1,7 @@
 #ifndef FILEHELPERS_H
 #define FILEHELPERS_H
 
+#include <QDateTime>
 #include <QString>
 
 // Size of the file at path, narrowed to 32 bits like every length of the image format; 0 when missing.
@@ -12,6 +13,20 @@ QString hex8(qint32 value);
 // "0x" and at least eight upper-case hexadecimal digits: an address, or the end of a range,
 // which may lie just past 32 bits.
 QString hexAddress(quint64 value);
+
+// What tells a file that changed since it was looked at: its size and modification time.
+struct FileStamp
+{
+    qint64 size = -1;
+    QDateTime modified;
+
+    bool operator==(const FileStamp &other) const
+    {
+        return size == other.size && modified == other.modified;
+    }
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+FileStamp stampOf(const QString &path);
 
 // Appends length bytes to the file at path, creating it when missing. 0 on success, -2 otherwise.
 int appendToFile(const char *data, qint64 length, const QString &path);

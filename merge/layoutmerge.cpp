@@ -8,7 +8,6 @@
 #include "merge/inputsource.h"
 #include "merge/sparseoutput.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <future>
@@ -89,20 +88,12 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
     return fillGap(sink, position, layout.padTo, progress);
 }
 
-// What is known of an input file before the merge, to tell one that changes while it is read.
-struct FileStamp
-{
-    qint64 size;
-    QDateTime modified;
-};
-
+// The input files as they are, to tell one that changes while it is read.
 QVector<FileStamp> stampsOf(const MergeLayout &layout)
 {
     QVector<FileStamp> stamps;
-    for (const ImagePlacement &image : layout.images) {
-        const QFileInfo info(image.path);
-        stamps.append({ info.size(), info.lastModified() });
-    }
+    for (const ImagePlacement &image : layout.images)
+        stamps.append(stampOf(image.path));
     return stamps;
 }
 
@@ -215,7 +206,7 @@ StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
     // failed read, not an image whose header and bytes disagree.
     const QVector<FileStamp> after = stampsOf(layout);
     for (int i = 0; status == StreamStatus::Ok && i < before.size(); ++i) {
-        if (after[i].size != before[i].size || after[i].modified != before[i].modified) {
+        if (after[i] != before[i]) {
             status = StreamStatus::ShortRead;
             *failedImage = i;
         }
