@@ -1,6 +1,7 @@
 #include "formats/imageformat.h"
 #include "formats/sparseimage.h"
 #include "clirunner.h"
+#include "decodedbytes.h"
 #include "elfbuilder.h"
 #include "recordtext.h"
 #include "testsupport.h"
@@ -20,13 +21,6 @@ QByteArray spanOf(const QVector<Segment> &segments)
         span.append(segment.bytes);
     }
     return span;
-}
-
-QByteArray decodedBytes(const SparseImage &image)
-{
-    QByteArray bytes(int(image.span()), Qt::Uninitialized);
-    image.read(0, bytes.data(), bytes.size());
-    return bytes;
 }
 
 // One input of a merge row: "name|size|address|offset|hole", where address places a hex or

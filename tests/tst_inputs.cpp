@@ -2,6 +2,7 @@
 #include "formats/formatdetection.h"
 #include "formats/sparseimage.h"
 #include "clirunner.h"
+#include "decodedbytes.h"
 #include "elfbuilder.h"
 #include "recordtext.h"
 #include "testsupport.h"
@@ -15,13 +16,6 @@
 using namespace TestSupport;
 
 namespace {
-
-QByteArray decodedBytes(const SparseImage &image)
-{
-    QByteArray bytes(int(image.span()), Qt::Uninitialized);
-    image.read(0, bytes.data(), bytes.size());
-    return bytes;
-}
 
 QByteArray crcText(const QByteArray &bytes)
 {

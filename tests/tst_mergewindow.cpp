@@ -3,6 +3,7 @@
 #include "merge/imagestream.h"
 #include "merge/layoutmerge.h"
 #include "window/mainwindow.h"
+#include "decodedbytes.h"
 #include "dialogdriver.h"
 #include "elfbuilder.h"
 #include "recordtext.h"
@@ -778,9 +779,7 @@ void MergeWindowTest::readsEveryFormat()
         const DecodedImage decoded = decodeImageFile(format, path(written));
         QCOMPARE(decoded.error, QString());
         QCOMPARE(decoded.image->lowest(), quint64(base));
-        QByteArray bytes(int(decoded.image->span()), Qt::Uninitialized);
-        decoded.image->read(0, bytes.data(), bytes.size());
-        QVERIFY(bytes == expected);
+        QVERIFY(decodedBytes(*decoded.image) == expected);
         QVERIFY(readFile(path(written)).endsWith(startRecord + (format == ImageFormat::IntelHex ? ":00000001FF\n" : "")));
     }
     QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))),

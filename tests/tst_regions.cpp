@@ -1,4 +1,5 @@
 #include "clirunner.h"
+#include "decodedbytes.h"
 #include "formats/imageformat.h"
 #include "formats/sparseimage.h"
 #include "recordtext.h"
@@ -17,9 +18,7 @@ QByteArray bytesOf(const QString &path)
     const DecodedImage decoded = decodeImageFile(formatOfPath(path), path);
     if (!decoded.image)
         return QByteArray();
-    QByteArray bytes(int(decoded.image->span()), Qt::Uninitialized);
-    decoded.image->read(0, bytes.data(), bytes.size());
-    return bytes;
+    return decodedBytes(*decoded.image);
 }
 
 } // namespace
