@@ -23,7 +23,7 @@ struct Segment
     StreamStatus status = StreamStatus::Ok;
 };
 
-std::vector<Segment> splitIntoSegments(qint64 length)
+std::vector<Segment> splitIntoSegments(qint64 length, bool toEnd)
 {
     const qint64 bySize = length / MinimumSegment;
     const int count = int(qBound<qint64>(1, qMin<qint64>(bySize, QThread::idealThreadCount()),
@@ -35,7 +35,7 @@ std::vector<Segment> splitIntoSegments(qint64 length)
         segments[size_t(i)].start = i * step;
         segments[size_t(i)].length = i + 1 < count ? step : length - i * step;
     }
-    segments.back().last = true;
+    segments.back().last = toEnd;
     return segments;
 }
 
@@ -60,11 +60,10 @@ void checksumSegment(const QString &path, const PieceEdit &edit, Segment *segmen
     segment->crc = stream.crc();
 }
 
-} // namespace
-
-StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc)
+StreamStatus checksumSegments(const QString &path, qint64 length, bool toEnd, const PieceEdit &edit,
+                              quint32 *crc)
 {
-    std::vector<Segment> segments = splitIntoSegments(length);
+    std::vector<Segment> segments = splitIntoSegments(length, toEnd);
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < segments.size(); ++i)
         helpers.emplace_back(checksumSegment, path, std::cref(edit), &segments[i]);
@@ -80,6 +79,19 @@ StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &e
     }
     *crc = joined;
     return StreamStatus::Ok;
+}
+
+} // namespace
+
+StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc)
+{
+    return checksumSegments(path, length, true, edit, crc);
+}
+
+StreamStatus checksumFileStart(const QString &path, qint64 length, const PieceEdit &edit,
+                               quint32 *crc)
+{
+    return checksumSegments(path, length, false, edit, crc);
 }
 
 StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,

@@ -13,6 +13,10 @@ class SparseImage;
 // safe to call from those threads together. A file of another size is a ShortRead.
 StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc);
 
+// As checksumFile, for the first length bytes of a file that may be longer.
+StreamStatus checksumFileStart(const QString &path, qint64 length, const PieceEdit &edit,
+                               quint32 *crc);
+
 // The checksum of an input as a merge reads it: its decoded records when there are any, else
 // the file's bytes.
 StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,

@@ -59,12 +59,19 @@ StreamStatus fillGap(RawSink &sink, qint64 position, qint64 end, const Progress 
     return gap.fill(end - position);
 }
 
+// The first inPlace images are in device already; the copy goes on after them.
 StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
-                                const Progress &progress, int *failedImage)
+                                const Progress &progress, int inPlace, int *failedImage)
 {
     RawSink sink(device);
     qint64 position = 0;
-    for (int i = 0; i < layout.images.size(); ++i) {
+    for (int i = 0; i < inPlace; ++i)
+        position = layout.images[i].start + layout.images[i].size;
+    if (!device.seek(position))
+        return StreamStatus::ShortWrite;
+    if (progress && !progress(position))
+        return StreamStatus::Cancelled;
+    for (int i = inPlace; i < layout.images.size(); ++i) {
         const ImagePlacement &image = layout.images[i];
         StreamStatus status = fillGap(sink, position, image.start, progress);
         if (status != StreamStatus::Ok)
@@ -113,8 +120,10 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
         addFill(image.start);
         quint32 part = 0;
         // Only the first image starts at offset 0, where the header block lies.
-        const StreamStatus status =
-                checksumFile(image.path, image.size, i == 0 ? clearingHeader() : PieceEdit(), &part);
+        const PieceEdit edit = i == 0 ? clearingHeader() : PieceEdit();
+        const StreamStatus status = image.wholeFile
+                ? checksumFile(image.path, image.size, edit, &part)
+                : checksumFileStart(image.path, image.size, edit, &part);
         if (status != StreamStatus::Ok) {
             *failedImage = i;
             return status;
@@ -185,10 +194,8 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
     return status;
 }
 
-} // namespace
-
-StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
-                                const Progress &progress, quint32 *crc, int *failedImage)
+StreamStatus copyLayoutAfter(int inPlace, const MergeLayout &layout, QFileDevice &device,
+                             const Progress &progress, quint32 *crc, int *failedImage)
 {
     const QVector<FileStamp> before = stampsOf(layout);
     int failedInChecksum = -1;
@@ -196,22 +203,37 @@ StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
     if (crc)
         checksum = std::async(std::launch::async, checksumRawLayout, std::cref(layout), crc,
                               &failedInChecksum);
-    StreamStatus status = moveLayoutInKernel(layout, device, progress, failedImage);
+    StreamStatus status = moveLayoutInKernel(layout, device, progress, inPlace, failedImage);
     const StreamStatus checksummed = checksum.valid() ? checksum.get() : StreamStatus::Ok;
     if (status == StreamStatus::Ok && checksummed != StreamStatus::Ok) {
         status = checksummed;
         *failedImage = failedInChecksum;
     }
     // The checksum and the copy each read the files once; a file that changed in between is a
-    // failed read, not an image whose header and bytes disagree.
+    // failed read, not an image whose header and bytes disagree. An image in place grows with
+    // the device itself.
     const QVector<FileStamp> after = stampsOf(layout);
-    for (int i = 0; status == StreamStatus::Ok && i < before.size(); ++i) {
+    for (int i = inPlace; status == StreamStatus::Ok && i < before.size(); ++i) {
         if (after[i] != before[i]) {
             status = StreamStatus::ShortRead;
             *failedImage = i;
         }
     }
     return status;
+}
+
+} // namespace
+
+StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
+                                const Progress &progress, quint32 *crc, int *failedImage)
+{
+    return copyLayoutAfter(0, layout, device, progress, crc, failedImage);
+}
+
+StreamStatus extendLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
+                                  const Progress &progress, quint32 *crc, int *failedImage)
+{
+    return copyLayoutAfter(1, layout, device, progress, crc, failedImage);
 }
 
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,

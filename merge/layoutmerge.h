@@ -36,6 +36,12 @@ StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *f
 StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
                                 const Progress &progress, quint32 *crc, int *failedImage);
 
+// As copyLayoutInKernel, for a device that holds the layout's first image already, and nothing
+// after it (its placement names the device's file, not as a whole file): the rest is written
+// after it, and the checksum still covers it.
+StreamStatus extendLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
+                                  const Progress &progress, quint32 *crc, int *failedImage);
+
 // Writes the merged image of a checked layout. Raw files into a raw regular target are moved
 // inside the kernel by copyLayoutInKernel, and the header is patched before the commit. Anything else (a pipe, a device, a hex or S-record encoding) is checksummed in a
 // first pass so that the header goes out in order. Progress counts the bytes of the image, each

@@ -229,6 +229,13 @@ void MergeCoreTest::crcOfAFileInSegments()
     quint32 ignored = 0;
     QCOMPARE(checksumFile(file, bytes.size() + 1, {}, &ignored), StreamStatus::ShortRead);
     QCOMPARE(checksumFile(file, bytes.size() - 1, {}, &ignored), StreamStatus::ShortRead);
+
+    // The start of a longer file: what a scratch file holds before it grows past it.
+    const qint64 start = bytes.size() - 4096;
+    quint32 part = 0;
+    QCOMPARE(checksumFileStart(file, start, clearingHeader(), &part), StreamStatus::Ok);
+    QCOMPARE(part, crc32Update(0, bytes.constData(), start));
+    QCOMPARE(checksumFileStart(file, bytes.size() + 1, {}, &ignored), StreamStatus::ShortRead);
 }
 
 void MergeCoreTest::headerBlock_data()

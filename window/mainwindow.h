@@ -52,7 +52,7 @@ private:
     int chooseOutput();
     bool isSelectedImage(const QString &path) const;
     int buildMergedScratch();
-    int appendToScratch(const MergeLayout &layout);
+    int appendToScratch(MergeLayout layout);
     int stampAndWriteOutput();
     int writeTextOutput();
     int writeAddressFile();

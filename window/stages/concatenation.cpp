@@ -3,6 +3,7 @@
 
 #include "io/filehelpers.h"
 #include "io/imagesink.h"
+#include "io/platform.h"
 #include "formats/sparseimage.h"
 #include "merge/addresslisting.h"
 #include "merge/layoutmerge.h"
@@ -13,21 +14,29 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-int MainWindow::appendToScratch(const MergeLayout &layout)
+int MainWindow::appendToScratch(MergeLayout layout)
 {
     if (scratchPath.isEmpty())
         return -1;
-    // Written from its start at given offsets, which the kernel's copy needs (append mode
-    // would refuse it); the file was made empty when the output was chosen.
+    // A raw merge takes the working copy over as the start of the empty scratch file: the same
+    // bytes, without copying them once more. They are still read for the checksum.
+    const bool takenOver = isRawLayout(layout) && renameOver(firstCopyPath, scratchPath);
+    if (takenOver) {
+        layout.images[0].path = scratchPath;
+        layout.images[0].wholeFile = false; // the scratch file grows past it
+    }
+    // Written at given offsets, which the kernel's copy needs (append mode would refuse it).
     QFile scratch(scratchPath);
-    if (!scratch.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!scratch.open(takenOver ? QIODevice::ReadWrite : QIODevice::WriteOnly | QIODevice::Truncate)) {
         showMessage(QStringLiteral("打开文件失败"));
         return -1;
     }
     const Progress progress = mergeProgress->stage(MergeProgress::Merging);
     int failedImage = -1;
     StreamStatus status;
-    if (isRawLayout(layout)) {
+    if (takenOver) {
+        status = extendLayoutInKernel(layout, scratch, progress, &scratchCrc, &failedImage);
+    } else if (isRawLayout(layout)) {
         // The bytes move inside the kernel while other threads take the checksum from the files.
         status = copyLayoutInKernel(layout, scratch, progress, &scratchCrc, &failedImage);
     } else {
