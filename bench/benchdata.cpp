@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 QString benchDirectory()
@@ -38,6 +39,9 @@ QString benchImage(qint64 size, int seed)
             state = state * 1103515245u + 12345u;
             byte = static_cast<char>(state >> 24);
         }
+        // An erased header block, as a firmware build leaves it, so that no merge warns.
+        if (done == 0)
+            std::fill(block.begin() + 372, block.begin() + 384, char(0xFF));
         file.write(block.constData(), qMin<qint64>(Block, size - done));
     }
     return path;
