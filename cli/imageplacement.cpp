@@ -31,19 +31,22 @@ QString where(const ImagePlacement &image)
 
 // The image's offset when the request gives none: a file with addresses where they
 // say, FIRST at 0, a raw image right after the image before it.
-std::optional<qint64> naturalStart(const InputImage &input, int index, qint64 base,
-                                   qint64 previousEnd, QString *problem)
+std::optional<qint64> naturalStart(const InputImage &input, const PlacedImages &placed,
+                                   QString *problem)
 {
     if (input.decoded) {
         const qint64 lowest = qint64(input.decoded->lowest());
-        if (lowest < base) {
+        if (lowest < placed.base) {
             *problem = input.shownPath() + QStringLiteral(": starts at %1, below the base %2")
-                                            .arg(hexText(lowest), hexText(base));
+                                            .arg(hexText(lowest), hexText(placed.base));
             return std::nullopt;
         }
-        return lowest - base;
+        return lowest - placed.base;
     }
-    return index == 0 ? 0 : previousEnd;
+    if (placed.layout.images.isEmpty())
+        return 0;
+    const ImagePlacement &previous = placed.layout.images.constLast();
+    return previous.start + previous.size;
 }
 
 QString layoutProblem(const MergeLayout &layout)
@@ -128,61 +131,80 @@ QString cropPlaced(const MergeRequest &request, int index, ImagePlacement &image
     return QString();
 }
 
+// Splits IMAGE@OFFSET into *path and *start. FIRST takes no offset, and a path that itself
+// holds "@" is taken whole when such a file exists.
+QString splitOffset(const QString &argument, int index, QString *path, std::optional<qint64> *start)
+{
+    *path = argument;
+    const int at = argument.lastIndexOf(QLatin1Char('@'));
+    if (index == 0 || at < 0 || QFileInfo::exists(parseInputName(argument).path))
+        return QString();
+    const QString offset = argument.mid(at + 1);
+    *path = argument.left(at);
+    *start = parseStartOffset(offset);
+    if (!*start)
+        return QStringLiteral("invalid offset '%1' for %2 (decimal or 0x...)").arg(offset, *path);
+    return QString();
+}
+
+// Places one input after those before it; FIRST also sets the base and the start address.
+QString placeInput(const MergeRequest &request, const InputImage &input,
+                   std::optional<qint64> start, PlacedImages &placed)
+{
+    const int index = placed.layout.images.size();
+    if (index == 0) {
+        placed.base = request.base.value_or(input.decoded ? qint64(input.decoded->lowest()) : 0);
+        placed.start = request.start ? StartAddress { quint32(*request.start), false } : input.start;
+    }
+    QString problem;
+    if (!start)
+        start = naturalStart(input, placed, &problem);
+    if (!start)
+        return problem;
+    ImagePlacement image { input.path, *start, input.size, input.decoded };
+    image.label = input.label;
+    problem = cropPlaced(request, index, image, placed);
+    if (!problem.isEmpty())
+        return problem;
+    if (index == 0 && image.start != 0)
+        return input.shownPath() + QStringLiteral(": the first image must start at the base %1, "
+                                                  "not %2 above it")
+                                           .arg(hexText(placed.base), hexText(image.start));
+    placed.layout.images.append(image);
+    placed.formats.append(input.format);
+    return QString();
+}
+
+// The checks of the whole layout, in the order a user would fix them.
+QString wholeLayoutProblem(const MergeRequest &request, PlacedImages &placed)
+{
+    QString problem = paddingProblem(request, placed.layout);
+    if (problem.isEmpty())
+        problem = layoutProblem(placed.layout);
+    if (problem.isEmpty())
+        problem = flashProblem(request, placed.layout);
+    if (problem.isEmpty())
+        problem = addressProblem(request, placed);
+    return problem;
+}
+
 } // namespace
 
 PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInput)
 {
     PlacedImages placed;
     placed.layout.header = request.header;
-    qint64 previousEnd = 0;
-    for (int i = 0; i < request.images.size(); ++i) {
-        QString path = request.images[i];
+    for (int i = 0; i < request.images.size() && placed.problem.isEmpty(); ++i) {
+        QString path;
         std::optional<qint64> start;
-        // A path that itself holds "@" is taken whole when such a file exists.
-        const int at = path.lastIndexOf(QLatin1Char('@'));
-        if (i > 0 && at >= 0 && !QFileInfo::exists(parseInputName(path).path)) {
-            const QString offset = path.mid(at + 1);
-            path = path.left(at);
-            start = parseStartOffset(offset);
-            if (!start) {
-                placed.problem = QStringLiteral("invalid offset '%1' for %2 (decimal or 0x...)").arg(offset, path);
-                return placed;
-            }
-        }
-        const InputImage input = loadTypedInput(path, std::nullopt, standardInput);
-        if (!input.problem.isEmpty()) {
-            placed.problem = input.problem;
-            return placed;
-        }
-        if (i == 0) {
-            placed.base = request.base.value_or(input.decoded ? qint64(input.decoded->lowest()) : 0);
-            placed.start = request.start ? StartAddress { quint32(*request.start), false } : input.start;
-        }
-        if (!start)
-            start = naturalStart(input, i, placed.base, previousEnd, &placed.problem);
-        if (!start)
-            return placed;
-        ImagePlacement image { input.path, *start, input.size, input.decoded };
-        image.label = input.label;
-        placed.problem = cropPlaced(request, i, image, placed);
+        placed.problem = splitOffset(request.images[i], i, &path, &start);
         if (!placed.problem.isEmpty())
-            return placed;
-        if (i == 0 && image.start != 0) {
-            placed.problem = input.shownPath() + QStringLiteral(": the first image must start at the base %1, "
-                                                         "not %2 above it")
-                                                  .arg(hexText(placed.base), hexText(image.start));
-            return placed;
-        }
-        placed.layout.images.append(image);
-        placed.formats.append(input.format);
-        previousEnd = image.start + image.size;
+            break;
+        const InputImage input = loadTypedInput(path, std::nullopt, standardInput);
+        placed.problem = input.problem.isEmpty() ? placeInput(request, input, start, placed)
+                                                 : input.problem;
     }
-    placed.problem = paddingProblem(request, placed.layout);
     if (placed.problem.isEmpty())
-        placed.problem = layoutProblem(placed.layout);
-    if (placed.problem.isEmpty())
-        placed.problem = flashProblem(request, placed.layout);
-    if (placed.problem.isEmpty())
-        placed.problem = addressProblem(request, placed);
+        placed.problem = wholeLayoutProblem(request, placed);
     return placed;
 }
