@@ -59,7 +59,8 @@ namespace {
 QString helpTextOf(const QCommandLineParser &parser)
 {
     const QString text = parser.helpText();
-    return QStringLiteral("Usage: quorvel-cli") + text.mid(text.indexOf(QLatin1String(" [options]")));
+    return QStringLiteral("Usage: quorvel-cli")
+            + text.mid(text.indexOf(QLatin1String(" [options]")));
 }
 
 } // namespace
@@ -127,11 +128,12 @@ std::variant<InputImage, int> parseSingleFileCommand(const QStringList &argument
     parser.setApplicationDescription(description);
     parser.addPositionalArgument(command, QStringLiteral("The command."));
     parser.addPositionalArgument(argumentName, argumentHelp);
-    const QCommandLineOption format(QStringLiteral("format"),
-                                    QStringLiteral("Read %1 as <FORMAT> (bin, hex, srec or elf), as the "
-                                                   "prefix FORMAT:%1 does, whatever it holds.")
-                                            .arg(argumentName),
-                                    QStringLiteral("FORMAT"));
+    const QCommandLineOption format(
+            QStringLiteral("format"),
+            QStringLiteral("Read %1 as <FORMAT> (bin, hex, srec or elf), as the "
+                           "prefix FORMAT:%1 does, whatever it holds.")
+                    .arg(argumentName),
+            QStringLiteral("FORMAT"));
     parser.addOption(format);
     parser.addOptions(extraOptions);
     if (const std::optional<int> done = parseCommand(parser, arguments))

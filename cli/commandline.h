@@ -32,8 +32,8 @@ void warn(const QString &message);
 const QStringList &warningsGiven();
 
 // Parses the program's arguments for the command named first; the command's own positional
-// arguments follow it in positionalArguments(). Returns an exit status when the command is done already
-// (--help, --version or a usage error), nothing when the command should run.
+// arguments follow it in positionalArguments(). Returns an exit status when the command is done
+// already (--help, --version or a usage error), nothing when the command should run.
 std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments);
 
 // The format named by --format, when it is given and known; after a usage error has been
@@ -51,14 +51,10 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
 // argumentName in the help. Returns the loaded input, or the exit status when done already.
 // standardInput holds the copy of standard input while the input is used; the command's own
 // options are added from extraOptions, and the names of those given go to *given.
-std::variant<InputImage, int> parseSingleFileCommand(const QStringList &arguments,
-                                                     StandardInput &standardInput,
-                                                     const QString &command,
-                                                     const QString &description,
-                                                     const QString &argumentName,
-                                                     const QString &argumentHelp,
-                                                     const QList<QCommandLineOption> &extraOptions = {},
-                                                     QStringList *given = nullptr);
+std::variant<InputImage, int> parseSingleFileCommand(
+        const QStringList &arguments, StandardInput &standardInput, const QString &command,
+        const QString &description, const QString &argumentName, const QString &argumentHelp,
+        const QList<QCommandLineOption> &extraOptions = {}, QStringList *given = nullptr);
 
 int runMerge(const QStringList &arguments);
 int runVerify(const QStringList &arguments);

@@ -11,11 +11,11 @@ int runCrc(const QStringList &arguments)
     StandardInput standardInput;
     const std::variant<InputImage, int> parsed = parseSingleFileCommand(
             arguments, standardInput, QStringLiteral("crc"),
-            QStringLiteral(
-                    "Prints the CRC-32 of FILE as the header block stores it (register from 0, no final\n"
-                    "inversion), as 0x and eight upper-case hexadecimal digits. For a hex, S-record or ELF\n"
-                    "file it is the CRC of the decoded bytes, lowest to highest address, holes as 0xFF.\n"
-                    "FILE may be '-' (standard input) or carry a format prefix (hex:FILE)."),
+            QStringLiteral("Prints the CRC-32 of FILE as the header block stores it (register\n"
+                           "from 0, no final inversion), as 0x and eight upper-case hexadecimal\n"
+                           "digits. For a hex, S-record or ELF file it is the CRC of the decoded\n"
+                           "bytes, lowest to highest address, holes as 0xFF. FILE may be '-'\n"
+                           "(standard input) or carry a format prefix (hex:FILE)."),
             QStringLiteral("FILE"), QStringLiteral("The file."));
     if (const int *done = std::get_if<int>(&parsed))
         return *done;

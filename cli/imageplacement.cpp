@@ -58,7 +58,8 @@ QString layoutProblem(const MergeLayout &layout)
     const ImagePlacement &previous = layout.images[qMax(0, check.image - 1)];
     switch (check.problem) {
     case LayoutProblem::OutOfOrder:
-        return where(image) + QStringLiteral(": offsets must ascend; it starts before the image before it");
+        return where(image)
+                + QStringLiteral(": offsets must ascend; it starts before the image before it");
     case LayoutProblem::Overlap:
         return where(image) + QStringLiteral(": overlaps the image before it, which ends at %1")
                                       .arg(hexText(previous.start + previous.size));
@@ -68,7 +69,8 @@ QString layoutProblem(const MergeLayout &layout)
                                              "start it at %2 or above")
                                       .arg(layout.images[0].size).arg(HeaderEnd);
     case LayoutProblem::TooLarge:
-        return where(image) + QStringLiteral(": the merged image would exceed %1 bytes").arg(MaxImageLength);
+        return where(image)
+                + QStringLiteral(": the merged image would exceed %1 bytes").arg(MaxImageLength);
     case LayoutProblem::None:
         break;
     }
@@ -94,8 +96,9 @@ QString flashProblem(const MergeRequest &request, const MergeLayout &layout)
     const qint64 flash = *request.flashSize;
     for (const ImagePlacement &image : layout.images) {
         if (image.start + image.size > flash)
-            return where(image) + QStringLiteral(": ends %1 bytes past the flash size %2")
-                                          .arg(sizeText(image.start + image.size - flash), sizeText(flash));
+            return where(image)
+                    + QStringLiteral(": ends %1 bytes past the flash size %2")
+                              .arg(sizeText(image.start + image.size - flash), sizeText(flash));
     }
     return QStringLiteral("--pad-to %1: ends %2 bytes past the flash size %3")
             .arg(sizeText(layout.padTo), sizeText(layout.padTo - flash), sizeText(flash));
@@ -154,7 +157,8 @@ QString placeInput(const MergeRequest &request, const InputImage &input,
     const int index = placed.layout.images.size();
     if (index == 0) {
         placed.base = request.base.value_or(input.decoded ? qint64(input.decoded->lowest()) : 0);
-        placed.start = request.start ? StartAddress { quint32(*request.start), false } : input.start;
+        placed.start
+                = request.start ? StartAddress { quint32(*request.start), false } : input.start;
     }
     QString problem;
     if (!start)

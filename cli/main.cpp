@@ -43,8 +43,9 @@ int main(int argc, char *argv[])
     QStringList arguments = QCoreApplication::arguments();
     // "help merge" is "merge --help"; a bare "help" is "--help".
     if (arguments.value(1) == QLatin1String("help") && arguments.size() <= 3)
-        arguments = arguments.size() == 3 ? QStringList { arguments[0], arguments[2], QStringLiteral("--help") }
-                                          : QStringList { arguments[0], QStringLiteral("--help") };
+        arguments = arguments.size() == 3
+                ? QStringList { arguments[0], arguments[2], QStringLiteral("--help") }
+                : QStringList { arguments[0], QStringLiteral("--help") };
     const QString command = arguments.value(1);
     if (command == QLatin1String("merge"))
         return runMerge(arguments);
@@ -61,6 +62,7 @@ int main(int argc, char *argv[])
     if (command.isEmpty())
         standardError() << "quorvel-cli: no command given\n\n" << Usage << Qt::flush;
     else
-        standardError() << "quorvel-cli: unknown command '" << command << "'\n\n" << Usage << Qt::flush;
+        standardError() << "quorvel-cli: unknown command '" << command << "'\n\n"
+                        << Usage << Qt::flush;
     return ExitUsage;
 }

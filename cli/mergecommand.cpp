@@ -34,7 +34,8 @@ QString targetProblem(const MergeRequest &request, const MergeLayout &layout)
     }
     if (targets.size() == 2
         && QFileInfo(targets[0]).absoluteFilePath() == QFileInfo(targets[1]).absoluteFilePath())
-        return request.listingPath + QStringLiteral(": the listing cannot be written over the output");
+        return request.listingPath
+                + QStringLiteral(": the listing cannot be written over the output");
     return QString();
 }
 
@@ -48,7 +49,8 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
     case StreamStatus::TargetUnwritable:
         return output + QStringLiteral(": cannot be written");
     case StreamStatus::ShortWrite:
-        return output + QStringLiteral(": write failed (disk full, file too large or reader gone?)");
+        return output
+                + QStringLiteral(": write failed (disk full, file too large or reader gone?)");
     case StreamStatus::Cancelled:
     case StreamStatus::Ok:
         break;
@@ -74,10 +76,12 @@ int writeListing(const MergeRequest &request, const QString &listing)
     }
     if (!request.listingPath.isEmpty() && !writeListingText(request.listingPath, listing))
         return fail(ExitFailure,
-                    QStringLiteral("merge: ") + request.listingPath + QStringLiteral(": cannot be written"));
+                    QStringLiteral("merge: ") + request.listingPath
+                            + QStringLiteral(": cannot be written"));
     // With the image on standard output, the listing lines would corrupt it.
     if (!request.quiet && !request.json && request.output != QLatin1String("-"))
-        standardOutput() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n") << Qt::flush;
+        standardOutput() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n")
+                         << Qt::flush;
     return ExitOk;
 }
 

@@ -29,27 +29,32 @@ const char Description[] =
 struct Options
 {
     QCommandLineOption output { { QStringLiteral("o"), QStringLiteral("output") },
-                                QStringLiteral("Write the merged image to <OUT> ('-': standard output)."),
+                                QStringLiteral(
+                                        "Write the merged image to <OUT> ('-': standard output)."),
                                 QStringLiteral("OUT") };
     QCommandLineOption format { QStringLiteral("format"),
-                                QStringLiteral("Write OUT as <FORMAT>: bin, hex (Intel HEX) or srec "
-                                               "(Motorola S-records), whatever its extension."),
+                                QStringLiteral(
+                                        "Write OUT as <FORMAT>: bin, hex (Intel HEX) or srec "
+                                        "(Motorola S-records), whatever its extension."),
                                 QStringLiteral("FORMAT") };
     QCommandLineOption base { QStringLiteral("base"),
-                              QStringLiteral("The address of offset 0 in hex, S-record and ELF files "
-                                             "(default: the lowest address of such a FIRST, else 0)."),
+                              QStringLiteral(
+                                      "The address of offset 0 in hex, S-record and ELF files "
+                                      "(default: the lowest address of such a FIRST, else 0)."),
                               QStringLiteral("ADDRESS") };
     QCommandLineOption padTo { QStringLiteral("pad-to"),
                                QStringLiteral("Fill the image with 0xFF up to <SIZE> bytes before "
                                               "it is stamped."),
                                QStringLiteral("SIZE") };
     QCommandLineOption flashSize { QStringLiteral("flash-size"),
-                                   QStringLiteral("Refuse an image that would end past <SIZE> bytes."),
+                                   QStringLiteral("Refuse an image that would end past <SIZE> "
+                                                  "bytes."),
                                    QStringLiteral("SIZE") };
     QCommandLineOption listing { QStringLiteral("listing"),
-                                 QStringLiteral("Write the address listing to <PATH> ('-': standard "
-                                                "output only) instead of Vantrel_Flash-Addr.txt "
-                                                "beside OUT."),
+                                 QStringLiteral(
+                                         "Write the address listing to <PATH> ('-': standard "
+                                         "output only) instead of Vantrel_Flash-Addr.txt "
+                                         "beside OUT."),
                                  QStringLiteral("PATH") };
     QCommandLineOption quiet { { QStringLiteral("q"), QStringLiteral("quiet") },
                                QStringLiteral("Print neither the listing lines nor the progress "
@@ -89,8 +94,9 @@ bool takeNumber(const QCommandLineParser &parser, const QCommandLineOption &opti
     *target = parse(parser.value(option));
     const char *forms = parse == parseSize ? "decimal, 0x..., or with K or M" : "decimal or 0x...";
     if (!*target)
-        fail(ExitUsage, QStringLiteral("merge: invalid --%1 '%2' (%3)")
-                                .arg(option.names().last(), parser.value(option), QLatin1String(forms)));
+        fail(ExitUsage,
+             QStringLiteral("merge: invalid --%1 '%2' (%3)")
+                     .arg(option.names().last(), parser.value(option), QLatin1String(forms)));
     return target->has_value();
 }
 
@@ -161,7 +167,8 @@ QString combinationProblem(const MergeRequest &request)
         return QStringLiteral("the image goes to standard output; --listing - would mix the "
                               "listing into it");
     if (request.json && (toStandardOutput || request.listingPath == QLatin1String("-")))
-        return QStringLiteral("--json takes standard output; it cannot go with -o - or --listing -");
+        return QStringLiteral(
+                "--json takes standard output; it cannot go with -o - or --listing -");
     if (request.sparse && request.format == ImageFormat::Binary)
         return QStringLiteral("--sparse needs a hex or S-record OUT; a raw image holds every byte");
     return QString();
@@ -181,7 +188,8 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
     const Options options;
     parser.addOptions({ options.output, options.format, options.base, options.padTo,
                         options.flashSize, options.listing, options.quiet, options.noHeader,
-                        options.start, options.crop, options.exclude, options.sparse, options.json });
+                        options.start, options.crop, options.exclude, options.sparse,
+                        options.json });
     if (const std::optional<int> done = parseCommand(parser, arguments))
         return *done;
 

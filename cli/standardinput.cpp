@@ -38,14 +38,17 @@ QString StandardInput::copy(QString *problem)
         return QString();
     }
     if (isTerminal(fileno(stdin))) {
-        *problem = QStringLiteral("-: standard input is a terminal; pipe or redirect an image into it");
+        *problem = QStringLiteral(
+                "-: standard input is a terminal; pipe or redirect an image into it");
         return QString();
     }
-    file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quorvel-stdin.XXXXXX"));
+    file = std::make_unique<QTemporaryFile>(QDir::tempPath()
+                                            + QStringLiteral("/quorvel-stdin.XXXXXX"));
     QFile input;
     if (!file->open() || !input.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)
         || !copyAll(input, *file)) {
-        *problem = QStringLiteral("-: standard input cannot be read or copied: ") + file->errorString();
+        *problem = QStringLiteral("-: standard input cannot be read or copied: ")
+                + file->errorString();
         return QString();
     }
     return file->fileName();

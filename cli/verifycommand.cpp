@@ -70,10 +70,12 @@ void printJson(const QString &path, const ReadbackCheck &readback, bool isReadba
                          { "storedComplement", qint64(check.storedInvertedCrc) },
                          { "valid", readback.isValid() } };
     if (isReadback)
-        object.insert(QStringLiteral("readback"),
-                      QJsonObject { { "erasedBytes", readback.erasedBytes },
-                                    { "notErasedAt", readback.dirtyOffset < 0 ? QJsonValue()
-                                                                              : QJsonValue(readback.dirtyOffset) } });
+        object.insert(
+                QStringLiteral("readback"),
+                QJsonObject { { "erasedBytes", readback.erasedBytes },
+                              { "notErasedAt",
+                                readback.dirtyOffset < 0 ? QJsonValue()
+                                                         : QJsonValue(readback.dirtyOffset) } });
     standardOutput() << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
 }
 
@@ -91,8 +93,8 @@ int runVerify(const QStringList &arguments)
     QStringList given;
     const std::variant<InputImage, int> parsed = parseSingleFileCommand(
             arguments, standardInput, QStringLiteral("verify"), QString::fromLatin1(Description),
-            QStringLiteral("IMAGE"), QStringLiteral("The merged image."), { readbackOption, jsonOption },
-            &given);
+            QStringLiteral("IMAGE"), QStringLiteral("The merged image."),
+            { readbackOption, jsonOption }, &given);
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
     const InputImage &input = std::get<InputImage>(parsed);
@@ -105,8 +107,10 @@ int runVerify(const QStringList &arguments)
         readback.image = checkImage(input.path, length, input.decoded);
     }
     if (!readback.image.readable)
-        return fail(ExitUsage, QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
-                                       .arg(input.shownPath()).arg(HeaderEnd));
+        return fail(ExitUsage,
+                    QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
+                            .arg(input.shownPath())
+                            .arg(HeaderEnd));
     if (given.contains(QStringLiteral("json")))
         printJson(input.shownPath(), readback, isReadback);
     else

@@ -27,8 +27,13 @@ struct Layout
     int shSize, shType, shFlags, shOffset, shBytes;
 };
 
-constexpr Layout Elf32 { 52, 24, 28, 32, 42, 44, 46, 48, 4, 32, 0, 4, 8, 12, 16, 20, 40, 4, 8, 16, 20 };
-constexpr Layout Elf64 { 64, 24, 32, 40, 54, 56, 58, 60, 8, 56, 0, 8, 16, 24, 32, 40, 64, 4, 8, 24, 32 };
+// In the struct's rows: the file header, a program header, a section header.
+constexpr Layout Elf32 { 52, 24, 28, 32, 42, 44, 46, 48, 4,
+                         32, 0, 4, 8, 12, 16, 20,
+                         40, 4, 8, 16, 20 };
+constexpr Layout Elf64 { 64, 24, 32, 40, 54, 56, 58, 60, 8,
+                         56, 0, 8, 16, 24, 32, 40,
+                         64, 4, 8, 24, 32 };
 
 struct Segment
 {
@@ -45,20 +50,28 @@ struct Section
 class ElfFile
 {
 public:
-    ElfFile(const char *data, qint64 size) : bytes(reinterpret_cast<const uchar *>(data)), size(quint64(size)) { }
+    ElfFile(const char *data, qint64 size)
+        : bytes(reinterpret_cast<const uchar *>(data)), size(quint64(size))
+    {
+    }
 
     DecodedImage decode();
 
 private:
     quint64 field(quint64 at, int width) const;
-    bool inside(quint64 offset, quint64 length) const { return offset <= size && length <= size - offset; }
+    bool inside(quint64 offset, quint64 length) const
+    {
+        return offset <= size && length <= size - offset;
+    }
     QString readHeader();
     QString readSegments();
     QString readSections();
     QString placeSegment(const Segment &segment, SparseImage &image) const;
     QString where(const Segment &segment) const
     {
-        return QStringLiteral("segment %1 at %2: ").arg(segment.index).arg(hexAddress(segment.load));
+        return QStringLiteral("segment %1 at %2: ")
+                .arg(segment.index)
+                .arg(hexAddress(segment.load));
     }
 
     const uchar *bytes;
@@ -141,7 +154,8 @@ QString ElfFile::readSections()
         const bool allocated = field(at + quint64(layout.shFlags), layout.word) & AllocatedSection;
         const Section section { field(at + quint64(layout.shOffset), layout.word),
                                 field(at + quint64(layout.shBytes), layout.word) };
-        if (!allocated || field(at + quint64(layout.shType), 4) == NoBitsSection || section.size == 0)
+        if (!allocated || field(at + quint64(layout.shType), 4) == NoBitsSection
+            || section.size == 0)
             continue;
         if (!inside(section.offset, section.size))
             return QStringLiteral("section %1: its bytes lie outside the file").arg(i);
@@ -156,7 +170,8 @@ QString ElfFile::placeSegment(const Segment &segment, SparseImage &image) const
         return where(segment) + QStringLiteral("its bytes lie outside the file");
     if (segment.fileSize > segment.memorySize)
         return where(segment) + QStringLiteral("more file bytes than memory bytes");
-    if (segment.load > quint64(MaxAddress) || segment.fileSize - 1 > quint64(MaxAddress) - segment.load)
+    if (segment.load > quint64(MaxAddress)
+        || segment.fileSize - 1 > quint64(MaxAddress) - segment.load)
         return where(segment) + QStringLiteral("runs past address 0xFFFFFFFF");
     QVector<Section> parts;
     if (!hasSectionHeaders)
@@ -168,8 +183,10 @@ QString ElfFile::placeSegment(const Segment &segment, SparseImage &image) const
     }
     for (const Section &part : parts) {
         const quint64 address = segment.load + (part.offset - segment.offset);
-        if (!image.add(address, reinterpret_cast<const char *>(bytes + part.offset), qint64(part.size)))
-            return where(segment) + QStringLiteral("overlaps another segment at %1").arg(hexAddress(address));
+        if (!image.add(address, reinterpret_cast<const char *>(bytes + part.offset),
+                       qint64(part.size)))
+            return where(segment)
+                    + QStringLiteral("overlaps another segment at %1").arg(hexAddress(address));
     }
     return QString();
 }

@@ -37,6 +37,7 @@ std::optional<ImageFormat> formatOfContent(const QByteArray &head)
 ImageFormat detectFormat(const QString &path)
 {
     QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(DetectionLength) : QByteArray();
+    const QByteArray head
+            = file.open(QIODevice::ReadOnly) ? file.read(DetectionLength) : QByteArray();
     return formatOfContent(head).value_or(formatOfPath(path));
 }

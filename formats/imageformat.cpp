@@ -54,7 +54,8 @@ std::optional<ImageFormat> formatNamed(const QString &name)
 InputName parseInputName(const QString &text)
 {
     const int colon = text.indexOf(QLatin1Char(':'));
-    const std::optional<ImageFormat> format = colon > 0 ? formatNamed(text.left(colon)) : std::nullopt;
+    const std::optional<ImageFormat> format
+            = colon > 0 ? formatNamed(text.left(colon)) : std::nullopt;
     if (!format)
         return { text, std::nullopt };
     return { text.mid(colon + 1), format };
@@ -75,7 +76,8 @@ DecodedImage decodeImageFile(ImageFormat format, const QString &path, const Prog
 }
 
 std::unique_ptr<TextRecordSink> makeTextSink(ImageFormat format, QIODevice &device,
-                                             quint64 firstAddress, std::optional<StartAddress> start)
+                                             quint64 firstAddress,
+                                             std::optional<StartAddress> start)
 {
     if (format == ImageFormat::IntelHex)
         return std::make_unique<IntelHexSink>(device, firstAddress, start);

@@ -33,7 +33,8 @@ struct InputName
 InputName parseInputName(const QString &text);
 
 // Decodes a hex, S-record or ELF file; not for raw binaries, which are streamed as they are.
-DecodedImage decodeImageFile(ImageFormat format, const QString &path, const Progress &progress = {});
+DecodedImage decodeImageFile(ImageFormat format, const QString &path,
+                             const Progress &progress = {});
 
 // A sink that writes the image in format to device, its first byte at firstAddress; a hex or
 // S-record sink also writes start when there is one.
@@ -42,6 +43,7 @@ std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint
 
 // The hex or S-record sink of makeSink, for a caller that leaves bytes out; null for a raw format.
 std::unique_ptr<TextRecordSink> makeTextSink(ImageFormat format, QIODevice &device,
-                                             quint64 firstAddress, std::optional<StartAddress> start);
+                                             quint64 firstAddress,
+                                             std::optional<StartAddress> start);
 
 #endif

@@ -35,7 +35,8 @@ QString RecordDecoder::addData(quint64 address, int length, int skip)
     highestEnd = qMax(highestEnd, end);
     if (highestEnd - lowestAddress > quint64(MaxDecodedSpan))
         return QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
-    image->appendRun({ quint32(address), quint32(length), linePosition, lineNumber, quint32(skip) });
+    image->appendRun(
+            { quint32(address), quint32(length), linePosition, lineNumber, quint32(skip) });
     return QString();
 }
 
@@ -74,7 +75,9 @@ QString RecordDecoder::overlapProblem(const QString &path) const
             const quint64 recordStart = address;
             address += quint64(length) - taken;
             if (address > earlier->address && recordStart < earlier->end())
-                return QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(overlapText(recordStart));
+                return QStringLiteral("line %1: %2")
+                        .arg(reader.lineNumber())
+                        .arg(overlapText(recordStart));
         }
     }
     return QStringLiteral("line %1: %2").arg(later->line).arg(overlapText(later->address));
@@ -114,7 +117,8 @@ DecodedImage RecordDecoder::decode(const QString &path, const Progress &progress
     if (!overlap.isEmpty())
         return refusedImage(overlap);
     if (!ended && !completeWithoutEnd())
-        return refused(quint64(lines.lineNumber()) + 1, QStringLiteral("no end record (is the file cut short?)"));
+        return refused(quint64(lines.lineNumber()) + 1,
+                       QStringLiteral("no end record (is the file cut short?)"));
     if (image->isEmpty())
         return refusedImage(QStringLiteral("holds no data records"));
     DecodedImage decoded;

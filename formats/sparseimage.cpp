@@ -68,7 +68,8 @@ QVector<QPair<quint64, quint64>> SparseImage::holes() const
     return gaps;
 }
 
-std::shared_ptr<SparseImage> SparseImage::keeping(const QVector<QPair<quint64, quint64>> &keep) const
+std::shared_ptr<SparseImage>
+SparseImage::keeping(const QVector<QPair<quint64, quint64>> &keep) const
 {
     auto kept = std::make_shared<SparseImage>(*this);
     kept->runs.clear();
@@ -77,8 +78,8 @@ std::shared_ptr<SparseImage> SparseImage::keeping(const QVector<QPair<quint64, q
             const quint64 start = qMax(from, quint64(run.address));
             const quint64 stop = qMin(to, run.end());
             if (start < stop)
-                kept->runs.push_back({ quint32(start), quint32(stop - start), run.position, run.line,
-                                       run.skip + quint32(start - run.address) });
+                kept->runs.push_back({ quint32(start), quint32(stop - start), run.position,
+                                       run.line, run.skip + quint32(start - run.address) });
         }
     }
     return kept;

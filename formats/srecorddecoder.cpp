@@ -13,7 +13,8 @@ QString SRecordDecoder::take(const char *line, int length)
     if (!decodeHexPairs(line + 2, length - 2, &record))
         return QStringLiteral("not a sequence of hexadecimal digit pairs");
     const int addressLength = SRecordAddressLength[type];
-    if (record.count == 0 || record.count != record.bytes[0] + 1 || record.count < addressLength + 2)
+    if (record.count == 0 || record.count != record.bytes[0] + 1
+        || record.count < addressLength + 2)
         return QStringLiteral("the record's length does not match its byte count");
     const unsigned sum = record.sum();
     if (sum != 0xFF)
@@ -28,7 +29,9 @@ QString SRecordDecoder::take(const char *line, int length)
     }
     if (type == 5 || type == 6) {
         if (qint64(address) != dataRecords)
-            return QStringLiteral("record count %1, but %2 data records").arg(address).arg(dataRecords);
+            return QStringLiteral("record count %1, but %2 data records")
+                    .arg(address)
+                    .arg(dataRecords);
         countedRecords = qint64(address);
     }
     if (type >= 7) {

@@ -55,7 +55,8 @@ bool TextLines::next(const char **line, int *length)
 {
     for (;;) {
         const char *begin = block.constData() + used;
-        const auto *end = static_cast<const char *>(std::memchr(begin, '\n', size_t(filled - used)));
+        const auto *end
+                = static_cast<const char *>(std::memchr(begin, '\n', size_t(filled - used)));
         const bool last = !end && file.atEnd();
         if (end || (last && filled > used)) {
             const qint64 lineStart = position();
@@ -64,7 +65,8 @@ bool TextLines::next(const char **line, int *length)
             while (stop > begin && (stop[-1] == '\r' || stop[-1] == '\n'))
                 --stop;
             // Windows tools often start a text file with a UTF-8 byte-order mark.
-            if (lineStart == 0 && stop - begin >= 3 && std::memcmp(begin, Utf8ByteOrderMark, 3) == 0)
+            if (lineStart == 0 && stop - begin >= 3
+                && std::memcmp(begin, Utf8ByteOrderMark, 3) == 0)
                 begin += 3;
             start = lineStart;
             ++number;

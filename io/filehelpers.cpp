@@ -17,7 +17,8 @@ QString hex8(qint32 value)
 
 QString hexAddress(quint64 value)
 {
-    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    return QStringLiteral("0x")
+            + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
 FileStamp stampOf(const QString &path)

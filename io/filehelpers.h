@@ -4,7 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
-// Size of the file at path, narrowed to 32 bits like every length of the image format; 0 when missing.
+// Size of the file at path, narrowed to 32 bits like every length of the image format; 0 when
+// the file is missing.
 qint32 fileSizeOf(const QString &path);
 
 // "0x" and eight upper-case hexadecimal digits of value read as unsigned.

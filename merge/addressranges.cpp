@@ -15,7 +15,8 @@ std::optional<AddressRange> parseAddressRange(const QString &text)
     return AddressRange { *from, *to };
 }
 
-QVector<AddressRange> subtractRanges(QVector<AddressRange> ranges, const QVector<AddressRange> &removed)
+QVector<AddressRange> subtractRanges(QVector<AddressRange> ranges,
+                                     const QVector<AddressRange> &removed)
 {
     for (const AddressRange &hole : removed) {
         QVector<AddressRange> rest;

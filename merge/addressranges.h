@@ -14,7 +14,8 @@ using AddressRange = QPair<qint64, qint64>;
 std::optional<AddressRange> parseAddressRange(const QString &text);
 
 // The parts of ranges outside every range of removed.
-QVector<AddressRange> subtractRanges(QVector<AddressRange> ranges, const QVector<AddressRange> &removed);
+QVector<AddressRange> subtractRanges(QVector<AddressRange> ranges,
+                                     const QVector<AddressRange> &removed);
 
 // ranges sorted, with overlapping or touching ones joined and empty ones dropped.
 QVector<AddressRange> joinRanges(QVector<AddressRange> ranges);

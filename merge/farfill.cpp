@@ -29,7 +29,8 @@ QVector<FarFill> farFills(const MergeLayout &layout)
         if (image.decoded) {
             const qint64 lowest = qint64(image.decoded->lowest());
             for (const auto &[from, to] : image.decoded->holes())
-                gaps.append({ i, image.start + qint64(from) - lowest, image.start + qint64(to) - lowest });
+                gaps.append({ i, image.start + qint64(from) - lowest,
+                              image.start + qint64(to) - lowest });
         }
         end = image.start + image.size;
     }

@@ -27,7 +27,8 @@ QByteArray dataUnderHeader(const ImagePlacement &first)
     const qint64 covered = qMin(first.size, HeaderEnd);
     if (covered <= HeaderOffset)
         return QByteArray();
-    const std::unique_ptr<ImageSource> source = openImageSource(first.path, first.decoded, first.fileOffset);
+    const std::unique_ptr<ImageSource> source
+            = openImageSource(first.path, first.decoded, first.fileOffset);
     QByteArray head(int(covered), Qt::Uninitialized);
     if (!source || !source->read(head.data(), covered))
         return QByteArray();

@@ -64,12 +64,14 @@ ImageCheck checkImage(const QString &path, qint64 size, std::shared_ptr<const Sp
     ImageCheck check;
     check.size = size;
     check.readable = size >= HeaderEnd
-            && checksumInput(path, std::move(decoded), size, takingHeader(check), &check.computedCrc)
+            && checksumInput(path, std::move(decoded), size, takingHeader(check),
+                             &check.computedCrc)
                     == StreamStatus::Ok;
     return check;
 }
 
-ReadbackCheck checkReadback(const QString &path, qint64 size, std::shared_ptr<const SparseImage> decoded)
+ReadbackCheck checkReadback(const QString &path, qint64 size,
+                            std::shared_ptr<const SparseImage> decoded)
 {
     ReadbackCheck readback;
     const std::unique_ptr<ImageSource> source = openImageSource(path, decoded);

@@ -42,7 +42,8 @@ bool cropImage(ImagePlacement &image, qint64 base, const AddressFilter &filter,
 {
     if (filter.isEmpty())
         return true;
-    const QVector<AddressRange> parts = filter.keptParts(base + image.start, base + image.start + image.size);
+    const QVector<AddressRange> parts
+            = filter.keptParts(base + image.start, base + image.start + image.size);
     if (parts.isEmpty())
         return false;
     if (image.decoded)

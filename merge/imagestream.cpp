@@ -107,7 +107,8 @@ StreamStatus moveRestOfFile(FileSource &input, QFileDevice &output, PieceStream 
                             qint64 length, const Progress &progress)
 {
     for (qint64 done = stream.position(); done < length;) {
-        const qint64 moved = copyInKernel(input.handle(), output.handle(), qMin(length - done, KernelPiece));
+        const qint64 moved
+                = copyInKernel(input.handle(), output.handle(), qMin(length - done, KernelPiece));
         if (moved < 0 && done == stream.position())
             return stream.copy(input, length - done);
         if (moved <= 0)

@@ -26,7 +26,8 @@ StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *f
         if (!source)
             status = StreamStatus::SourceUnreadable;
         else
-            status = image.wholeFile ? stream.copy(*source, image.size) : stream.copyPart(*source, image.size);
+            status = image.wholeFile ? stream.copy(*source, image.size)
+                                     : stream.copyPart(*source, image.size);
         if (status == StreamStatus::SourceUnreadable || status == StreamStatus::ShortRead)
             *failedImage = i;
         if (status != StreamStatus::Ok)
@@ -181,7 +182,8 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
         outcome.crc = check.crc();
     }
     const std::unique_ptr<ImageSink> sink = output.sparse
-            ? makeSparseSink(layout, output.format, target.device(), output.firstAddress, output.start)
+            ? makeSparseSink(layout, output.format, target.device(), output.firstAddress,
+                             output.start)
             : makeSink(output.format, target.device(), output.firstAddress, output.start);
     PieceStream write(sink.get(),
                       fillingCleared(layout.cleared, layout.header

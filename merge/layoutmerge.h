@@ -43,8 +43,9 @@ StreamStatus extendLayoutInKernel(const MergeLayout &layout, QFileDevice &device
                                   const Progress &progress, quint32 *crc, int *failedImage);
 
 // Writes the merged image of a checked layout. Raw files into a raw regular target are moved
-// inside the kernel by copyLayoutInKernel, and the header is patched before the commit. Anything else (a pipe, a device, a hex or S-record encoding) is checksummed in a
-// first pass so that the header goes out in order. Progress counts the bytes of the image, each
+// inside the kernel by copyLayoutInKernel, and the header is patched before the commit.
+// Anything else (a pipe, a device, a hex or S-record encoding) is checksummed in a first pass
+// so that the header goes out in order. Progress counts the bytes of the image, each
 // pass weighing half when there are two.
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
                          const Progress &progress = {});

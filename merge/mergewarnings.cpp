@@ -24,7 +24,8 @@ MergeWarnings mergeWarnings(const MergeLayout &layout, qint64 base)
     for (const FarFill &fill : farFills(layout))
         warnings.farFills.append(layout.images[fill.image].shownPath()
                                  + QStringLiteral(": %1 of fill between %2 and %3")
-                                           .arg(mebibytes(fill.to - fill.from), hexAddress(quint64(base + fill.from)),
+                                           .arg(mebibytes(fill.to - fill.from),
+                                                hexAddress(quint64(base + fill.from)),
                                                 hexAddress(quint64(base + fill.to))));
     return warnings;
 }

@@ -14,7 +14,8 @@ struct ImagePlacement;
 struct MergeLayout;
 
 // The offsets of the merged image whose bytes image supplies, cleared ones left out.
-QVector<AddressRange> imageRanges(const ImagePlacement &image, const QVector<AddressRange> &cleared);
+QVector<AddressRange> imageRanges(const ImagePlacement &image,
+                                  const QVector<AddressRange> &cleared);
 
 // The offsets of the merged image whose bytes an input supplies, and the header block's:
 // ascending and apart. Fill (gaps, holes, exclusions, padding) lies outside them.

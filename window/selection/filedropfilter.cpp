@@ -9,7 +9,8 @@ namespace {
 // The one local file a drag carries, or an empty string.
 QString droppedFile(const QMimeData *data)
 {
-    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+    if (!data || !data->hasUrls() || data->urls().size() != 1
+        || !data->urls().first().isLocalFile())
         return QString();
     return data->urls().first().toLocalFile();
 }

@@ -27,7 +27,8 @@ int MainWindow::appendToScratch(MergeLayout layout)
     }
     // Written at given offsets, which the kernel's copy needs (append mode would refuse it).
     QFile scratch(scratchPath);
-    if (!scratch.open(takenOver ? QIODevice::ReadWrite : QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!scratch.open(takenOver ? QIODevice::ReadWrite
+                                : QIODevice::WriteOnly | QIODevice::Truncate)) {
         showMessage(QStringLiteral("打开文件失败"));
         return -1;
     }

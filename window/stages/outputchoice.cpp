@@ -14,8 +14,10 @@ bool MainWindow::isSelectedImage(const QString &path) const
 int MainWindow::chooseOutput()
 {
     scratchPath.clear();
-    OutputDialog dialog(this, tr("Save bin files"), saveDir + QStringLiteral("./Vantrel_Flash.bin"));
-    const QString path = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    OutputDialog dialog(this, tr("Save bin files"),
+                        saveDir + QStringLiteral("./Vantrel_Flash.bin"));
+    const QString path
+            = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     if (path.isEmpty()) {
         removeFileIfPresent(firstCopyPath);
         return -1;

@@ -24,7 +24,8 @@ QString firstSuffixOf(const QString &filter)
 QStringList writtenFormatFilters()
 {
     return { translated("file(*.bin)"), translated("Intel HEX (*.hex *.ihex *.ihx)"),
-             translated("S-records (*.srec *.s19 *.s28 *.s37 *.mot)"), translated("All files (*)") };
+             translated("S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
+             translated("All files (*)") };
 }
 
 OutputDialog::OutputDialog(QWidget *parent, const QString &caption, const QString &proposedPath)

@@ -113,7 +113,8 @@ bool MainWindow::checkMergeInputs()
 // Said in the log before the save dialog, so that nothing is replaced or written huge unseen.
 void MainWindow::logMergeWarnings(const MergeLayout &layout)
 {
-    const MergeWarnings warnings = mergeWarnings(layout, firstDecoded ? qint64(firstDecoded->lowest()) : 0);
+    const MergeWarnings warnings
+            = mergeWarnings(layout, firstDecoded ? qint64(firstDecoded->lowest()) : 0);
     if (!warnings.dataUnderHeader.isEmpty())
         ui->textEdit->append(QStringLiteral("warning: ") + warnings.dataUnderHeader);
     for (const QString &fill : warnings.farFills)
