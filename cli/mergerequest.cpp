@@ -5,6 +5,7 @@
 #include "cli/commandline.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -25,6 +26,16 @@ const char Description[] =
         "OFFSET and ADDRESS are decimal or 0x hexadecimal; SIZE is the same or decimal with a\n"
         "K (1024) or M (1048576) suffix. Exit status: 0 done, 1 a read or write failed (OUT\n"
         "unchanged), 2 the command was refused (nothing written), 130 interrupted.";
+
+// A listing beside standard output, a device or a FIFO would land in the working directory or
+// in /dev; such outputs get one only where --listing names it.
+bool listingGoesBeside(const QString &output)
+{
+    if (output == QLatin1String("-"))
+        return false;
+    const QFileInfo info(output);
+    return !info.exists() || info.isFile();
+}
 
 struct Options
 {
@@ -141,7 +152,7 @@ bool takeOutput(const QCommandLineParser &parser, const Options &options, MergeR
     request.format = format.value_or(formatOfPath(request.output));
     if (parser.isSet(options.listing))
         request.listingPath = parser.value(options.listing);
-    else if (request.output != QLatin1String("-"))
+    else if (listingGoesBeside(request.output))
         request.listingPath = listingPathFor(request.output);
     request.quiet = parser.isSet(options.quiet);
     request.header = !parser.isSet(options.noHeader);

@@ -260,6 +260,15 @@ void CliTest::deviceThatTakesNothing()
     QCOMPARE(listing.status, 1);
     QVERIFY2(listing.err.contains("/dev/full: cannot be written"), listing.err.constData());
     QCOMPARE(kindOf(QStringLiteral("/dev/full")), QStringLiteral("chardev"));
+
+    // Without --listing, a device gets no listing beside it: none in /dev, the lines printed.
+    const QString besideDevice = QStringLiteral("/dev/Vantrel_Flash-Addr.txt");
+    const Run toNull = runCli({ "merge", a, "-o", "/dev/null" });
+    const bool written = QFile::exists(besideDevice);
+    QFile::remove(besideDevice);
+    QCOMPARE(toNull.status, 0);
+    QVERIFY(!written);
+    QVERIFY2(toNull.out.startsWith("{0x00000000, 0x000003E8},//"), toNull.out.constData());
 }
 
 void CliTest::targetKinds_data()
