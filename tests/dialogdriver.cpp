@@ -45,6 +45,7 @@ void DialogDriver::handle(QWidget *modal)
 {
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+            asked.append(box->text());
             yes->click();
             return;
         }

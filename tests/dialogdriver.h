@@ -24,6 +24,8 @@ public:
 
     void answerFile(const QString &path) { answers.append(path); }
     QStringList messages() const { return seen; }
+    // The texts of the questions answered Yes.
+    QStringList questions() const { return asked; }
     // "title|directory|proposed name" of every file dialog, as it opened.
     QStringList fileDialogs() const { return opened; }
     // The name filters of every file dialog, joined with ";".
@@ -49,6 +51,7 @@ private:
     QElapsedTimer openFor;
     QStringList answers;
     QStringList seen;
+    QStringList asked;
     QStringList opened;
     QStringList filters;
     QStringList trouble;

@@ -11,6 +11,8 @@
 #include "testsupport.h"
 #include "windowactions.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -76,6 +78,8 @@ private slots:
 
     void readsEveryFormat_data();
     void readsEveryFormat();
+    void bareNameTakesTheFilterSuffix_data();
+    void bareNameTakesTheFilterSuffix();
     void malformedImageChangesNothing();
     void farRegionLoggedBeforeSaving();
     void sameHexTwice();
@@ -786,6 +790,54 @@ void MergeWindowTest::readsEveryFormat()
              line(0, firstBytes.size()) + path(firstName) + QLatin1Char('\n')
                      + line(offset.toLongLong(), secondBytes.size()) + path(secondName) + QLatin1Char('.'));
     QCOMPARE(scratchEntries(), QStringList());
+}
+
+void MergeWindowTest::bareNameTakesTheFilterSuffix_data()
+{
+    QTest::addColumn<QString>("folder"); // where the name is typed, under the test's directory
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("existing"); // the written name is there already
+    QTest::newRow("raw") << "" << "file(*.bin)" << "flash.bin" << false;
+    QTest::newRow("Intel HEX, replacing") << "" << "Intel HEX (*.hex *.ihex *.ihx)" << "flash.hex" << true;
+    QTest::newRow("S-records, in a folder with a dot")
+            << "build.out" << "S-records (*.srec *.s19 *.s28 *.s37 *.mot)" << "build.out/flash.srec"
+            << false;
+}
+
+// A name typed without an extension takes the chosen filter's, and the format follows it.
+void MergeWindowTest::bareNameTakesTheFilterSuffix()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QFETCH(bool, existing);
+    QVERIFY(QDir(work->path()).mkpath(folder.isEmpty() ? QStringLiteral(".") : folder));
+    if (existing)
+        QVERIFY(writeFile(path(written), "previous image"));
+    const QByteArray image = pattern(500, 1);
+    QVERIFY(writeFile(path(QStringLiteral("a.bin")), image));
+    select(path(QStringLiteral("a.bin")));
+    driver->onFileDialog = [filter] {
+        qobject_cast<QFileDialog *>(QApplication::activeModalWidget())->selectNameFilter(filter);
+    };
+    mergeInto(path(folder.isEmpty() ? QStringLiteral("flash") : folder + QStringLiteral("/flash")));
+
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    // The name with its suffix is the one the dialog asks about replacing.
+    QCOMPARE(driver->questions().size(), existing ? 1 : 0);
+    if (existing)
+        QVERIFY2(driver->questions().first().contains(QFileInfo(written).fileName()),
+                 qPrintable(driver->questions().first()));
+    const ImageFormat format = formatOfPath(written);
+    const QByteArray expected = expectedImage(image, QByteArray(), 0);
+    if (format == ImageFormat::Binary) {
+        QVERIFY(readFile(path(written)) == expected);
+    } else {
+        const DecodedImage decoded = decodeImageFile(format, path(written));
+        QCOMPARE(decoded.error, QString());
+        QVERIFY(decodedBytes(*decoded.image) == expected);
+    }
 }
 
 void MergeWindowTest::malformedImageChangesNothing()

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace {
@@ -38,11 +39,12 @@ void OutputDialog::accept()
 {
     const QString typed = selectedFiles().value(0);
     const QFileInfo info(typed);
-    // The dialog adds the suffix before it asks whether to replace a file of that name.
-    if (!typed.isEmpty() && !info.exists() && info.suffix().isEmpty())
-        setDefaultSuffix(firstSuffixOf(selectedNameFilter()));
+    const QString suffix = firstSuffixOf(selectedNameFilter());
+    // Put into the name field rather than set as the dialog's default suffix, which it leaves out
+    // whenever a folder of the path has a dot; the dialog then asks before replacing that name.
+    auto *nameField = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (nameField && !suffix.isEmpty() && !info.fileName().isEmpty() && !info.exists()
+        && info.suffix().isEmpty())
+        nameField->setText(typed + QLatin1Char('.') + suffix);
     QFileDialog::accept();
-    // Still open (a directory was entered, a replacement declined): the next name starts afresh.
-    if (result() != QDialog::Accepted)
-        setDefaultSuffix(QString());
 }

@@ -3,12 +3,12 @@
 
 #include <QFileDialog>
 
-// The save dialog of the merged image. A new name typed without an extension takes the chosen
-// filter's first one, which then decides the output's format; an existing file (a FIFO, a
-// device) is taken as it is typed.
 // The file dialogs' filters for the formats the tool writes: raw first, all files last.
 QStringList writtenFormatFilters();
 
+// The save dialog of the merged image. A new name typed without an extension takes the chosen
+// filter's first one, which then decides the output's format; an existing file (a FIFO, a
+// device) is taken as it is typed.
 class OutputDialog : public QFileDialog
 {
 public:
