@@ -114,7 +114,7 @@ void MergeWindowTest::init()
 
 void MergeWindowTest::cleanup()
 {
-    QCOMPARE(driver->problems(), QStringList());
+    QCOMPARE(driver->problems().join(QLatin1Char('|')), QString());
     QCOMPARE(driver->pendingAnswers(), 0);
     driver.reset();
     window.reset();
@@ -227,10 +227,15 @@ void MergeWindowTest::layout()
     QCOMPARE(entriesOf(path(QStringLiteral("out"))),
              QStringList({ "Vantrel_Flash-Addr.txt", "fw.bin" }));
     QCOMPARE(scratchEntries(), QStringList());
-    // Only a merge that moves more than 64 MiB shows its progress; the last stage, a rename
-    // here, may pass too quickly to be seen.
+    // Only a merge that moves more than 64 MiB shows its progress. Its later stages may pass
+    // too quickly to be seen: the working copy becomes the scratch file, and the output is a
+    // rename here.
     const qint64 moved = firstSize + 2 * image.size();
-    QCOMPARE(driver->progressStages().mid(0, 2).size(), moved > (64 << 20) ? 2 : 0);
+    const QStringList stages = driver->progressStages();
+    if (moved > (64 << 20))
+        QCOMPARE(stages.value(0), QStringLiteral("Merging...|Copying the first bin file"));
+    else
+        QCOMPARE(stages, QStringList());
 }
 
 void MergeWindowTest::stampedImageKeepsItsInvariant()
