@@ -13,16 +13,11 @@
 
 namespace {
 
-QString hex(quint32 value)
-{
-    return hex8(static_cast<qint32>(value));
-}
-
 void reportField(const char *name, bool matches, quint32 expected, quint32 stored)
 {
     if (!matches)
-        standardOutput() << name << " field is wrong: expected " << hex(expected) << ", stored "
-                         << hex(stored) << '\n';
+        standardOutput() << name << " field is wrong: expected " << hexAddress(expected)
+                         << ", stored " << hexAddress(stored) << '\n';
 }
 
 } // namespace
@@ -42,15 +37,15 @@ const char Description[] =
 void printReport(const ReadbackCheck &readback, bool isReadback)
 {
     const ImageCheck &check = readback.image;
-    standardOutput() << "length: " << check.size << " (" << hex(quint32(check.size)) << ")\n"
-                     << "crc: " << hex(check.computedCrc) << '\n';
+    standardOutput() << "length: " << check.size << " (" << hexAddress(quint32(check.size)) << ")\n"
+                     << "crc: " << hexAddress(check.computedCrc) << '\n';
     reportField("length", check.lengthMatches(), quint32(check.size), check.storedLength);
     reportField("crc", check.crcMatches(), check.computedCrc, check.storedCrc);
     reportField("inverted crc", check.invertedCrcMatches(), ~check.computedCrc,
                 check.storedInvertedCrc);
     if (isReadback && readback.dirtyOffset >= 0)
         standardOutput() << "not erased: byte " << QString::asprintf("0x%02X", readback.dirtyValue)
-                         << " at offset " << hex(quint32(readback.dirtyOffset)) << " ("
+                         << " at offset " << hexAddress(quint32(readback.dirtyOffset)) << " ("
                          << readback.dirtyOffset << "), after the image\n";
     else if (isReadback)
         standardOutput() << "erased: " << readback.erasedBytes << " bytes after the image\n";
@@ -63,7 +58,7 @@ void printJson(const QString &path, const ReadbackCheck &readback, bool isReadba
     QJsonObject object { { "path", path },
                          { "length", check.size },
                          { "crc", qint64(check.computedCrc) },
-                         { "crcText", hex(check.computedCrc) },
+                         { "crcText", hexAddress(check.computedCrc) },
                          { "complement", qint64(quint32(~check.computedCrc)) },
                          { "storedLength", qint64(check.storedLength) },
                          { "storedCrc", qint64(check.storedCrc) },

@@ -11,8 +11,7 @@ qint32 fileSizeOf(const QString &path)
 
 QString hex8(qint32 value)
 {
-    const QString digits = QString::number(static_cast<quint32>(value), 16).toUpper();
-    return QStringLiteral("0x") + digits.rightJustified(8, QLatin1Char('0'));
+    return hexAddress(static_cast<quint32>(value));
 }
 
 QString hexAddress(quint64 value)
