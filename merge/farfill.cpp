@@ -26,12 +26,8 @@ QVector<FarFill> farFills(const MergeLayout &layout)
         const ImagePlacement &image = layout.images[i];
         if (image.start > end)
             gaps.append({ i, end, image.start });
-        if (image.decoded) {
-            const qint64 lowest = qint64(image.decoded->lowest());
-            for (const auto &[from, to] : image.decoded->holes())
-                gaps.append({ i, image.start + qint64(from) - lowest,
-                              image.start + qint64(to) - lowest });
-        }
+        for (const AddressRange &hole : holesOf(image))
+            gaps.append({ i, hole.first, hole.second });
         end = image.start + image.size;
     }
     const qint64 supplied = suppliedBytes(layout);

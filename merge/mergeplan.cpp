@@ -69,6 +69,17 @@ qint64 mergedLength(const MergeLayout &layout)
     return end;
 }
 
+QVector<AddressRange> holesOf(const ImagePlacement &image)
+{
+    QVector<AddressRange> holes;
+    if (!image.decoded)
+        return holes;
+    const qint64 shift = image.start - qint64(image.decoded->lowest());
+    for (const auto &[from, to] : image.decoded->holes())
+        holes.append({ qint64(from) + shift, qint64(to) + shift });
+    return holes;
+}
+
 bool isRawLayout(const MergeLayout &layout)
 {
     if (!layout.cleared.isEmpty())

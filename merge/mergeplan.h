@@ -68,6 +68,9 @@ struct LayoutCheck
 };
 
 qint64 mergedLength(const MergeLayout &layout);
+// The holes inside a decoded image, as offsets of the merged image; none for a raw one.
+QVector<AddressRange> holesOf(const ImagePlacement &image);
+
 // True when every image is a whole raw file and nothing is cleared: the bytes can move as they
 // are, inside the kernel.
 bool isRawLayout(const MergeLayout &layout);

@@ -1,6 +1,5 @@
 #include "merge/sparseoutput.h"
 #include "formats/imageformat.h"
-#include "formats/sparseimage.h"
 #include "formats/textrecordsink.h"
 #include "merge/headerblock.h"
 #include "merge/mergeplan.h"
@@ -45,13 +44,7 @@ private:
 
 QVector<AddressRange> imageRanges(const ImagePlacement &image, const QVector<AddressRange> &cleared)
 {
-    QVector<AddressRange> holes = cleared;
-    if (image.decoded) {
-        const qint64 shift = image.start - qint64(image.decoded->lowest());
-        for (const auto &[from, to] : image.decoded->holes())
-            holes.append({ qint64(from) + shift, qint64(to) + shift });
-    }
-    return subtractRanges({ { image.start, image.start + image.size } }, holes);
+    return subtractRanges({ { image.start, image.start + image.size } }, cleared + holesOf(image));
 }
 
 QVector<AddressRange> suppliedRanges(const MergeLayout &layout)
