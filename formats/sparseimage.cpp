@@ -137,26 +137,28 @@ bool SparseImage::Reader::readRun(size_t index, quint64 from, quint64 to, char *
         currentRun = index;
         pending = nullptr;
         pendingLength = 0;
-        quint64 skip = run.skip + (from - run.address);
-        while (skip > 0) {
-            if (pendingLength == 0 && !file->nextData(&pending, &pendingLength))
-                return false;
-            const int taken = int(qMin<quint64>(skip, quint64(pendingLength)));
-            pending += taken;
-            pendingLength -= taken;
-            skip -= quint64(taken);
-        }
+        if (!takeRecordBytes(run.skip + (from - run.address), nullptr))
+            return false;
         next = from;
     }
-    for (quint64 done = 0; done < to - from;) {
+    if (!takeRecordBytes(to - from, out))
+        return false;
+    next = to;
+    return true;
+}
+
+// Takes the next count data bytes of the file's records, into out unless it is null.
+bool SparseImage::Reader::takeRecordBytes(quint64 count, char *out)
+{
+    for (quint64 done = 0; done < count;) {
         if (pendingLength == 0 && !file->nextData(&pending, &pendingLength))
             return false;
-        const int taken = int(qMin<quint64>(to - from - done, quint64(pendingLength)));
-        std::memcpy(out + done, pending, size_t(taken));
+        const int taken = int(qMin<quint64>(count - done, quint64(pendingLength)));
+        if (out)
+            std::memcpy(out + done, pending, size_t(taken));
         pending += taken;
         pendingLength -= taken;
         done += quint64(taken);
     }
-    next = to;
     return true;
 }

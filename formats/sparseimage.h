@@ -80,6 +80,7 @@ public:
 
     private:
         bool readRun(size_t index, quint64 from, quint64 to, char *out);
+        bool takeRecordBytes(quint64 count, char *out);
 
         const SparseImage &image;
         std::unique_ptr<RecordFileReader> file;
