@@ -48,6 +48,13 @@ bool decodeHexPairs(const char *text, int length, RecordBytes *record)
     return true;
 }
 
+bool refuseRecord(QString *why, const QString &text)
+{
+    if (why)
+        *why = text;
+    return false;
+}
+
 QString wrongChecksum(const RecordBytes &record, unsigned expected)
 {
     return QString::asprintf("wrong checksum: expected 0x%02X, found 0x%02X", expected & 0xFF,

@@ -46,4 +46,7 @@ bool decodeHexPairs(const char *text, int length, RecordBytes *record);
 // "wrong checksum: expected 0x3A, found 0x3B" for a record whose last byte is its checksum.
 QString wrongChecksum(const RecordBytes &record, unsigned expected);
 
+// Refuses a record: says why in *why when it is given, and returns false.
+bool refuseRecord(QString *why, const QString &text);
+
 #endif

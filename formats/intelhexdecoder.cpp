@@ -40,16 +40,10 @@ QString IntelHexDecoder::addRecordData(quint64 offset, int length)
 
 QString IntelHexDecoder::take(const char *line, int length)
 {
-    if (length == 0 || line[0] != ':')
-        return QStringLiteral("no ':' at the start of the record");
     RecordBytes record;
-    if (!decodeHexPairs(line + 1, length - 1, &record))
-        return QStringLiteral("not a sequence of hexadecimal digit pairs");
-    if (record.count < 5 || record.count != record.bytes[0] + 5)
-        return QStringLiteral("the record's length does not match its byte count");
-    const unsigned sum = record.sum();
-    if (sum != 0)
-        return wrongChecksum(record, record.bytes[record.count - 1] - sum);
+    QString why;
+    if (!isIntelHexFrame(line, length, &record, &why))
+        return why;
 
     const int type = record.bytes[3];
     const unsigned char *data = record.bytes + 4;

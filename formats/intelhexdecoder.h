@@ -1,7 +1,27 @@
 #ifndef INTELHEXDECODER_H
 #define INTELHEXDECODER_H
 
+#include "formats/hexdigits.h"
 #include "formats/recorddecoder.h"
+
+// Checks one line as an Intel HEX record (the colon, the digit pairs, the byte count and the
+// checksum) and leaves its bytes in *record. When it is not sound, says why in *why if given.
+// Inline, since both passes over a file call it for every record.
+inline bool isIntelHexFrame(const char *line, int length, RecordBytes *record,
+                            QString *why = nullptr)
+{
+    if (length == 0 || line[0] != ':')
+        return refuseRecord(why, QStringLiteral("no ':' at the start of the record"));
+    if (!decodeHexPairs(line + 1, length - 1, record))
+        return refuseRecord(why, QStringLiteral("not a sequence of hexadecimal digit pairs"));
+    if (record->count < 5 || record->count != record->bytes[0] + 5)
+        return refuseRecord(why,
+                            QStringLiteral("the record's length does not match its byte count"));
+    const unsigned sum = record->sum();
+    if (sum != 0)
+        return refuseRecord(why, wrongChecksum(*record, record->bytes[record->count - 1] - sum));
+    return true;
+}
 
 // Intel HEX: data (00), end (01), extended segment (02) and linear (04) addresses; the start
 // addresses (03, 05) say where code runs, not what the flash holds, and are kept apart.

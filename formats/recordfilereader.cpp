@@ -1,4 +1,5 @@
 #include "formats/recordfilereader.h"
+#include "formats/intelhexdecoder.h"
 #include "formats/srecorddecoder.h"
 
 namespace {
@@ -6,8 +7,7 @@ namespace {
 int intelDataOf(const char *line, int length, RecordBytes *record, const unsigned char **data,
                 int *dataLength)
 {
-    if (length < 1 || line[0] != ':' || !decodeHexPairs(line + 1, length - 1, record)
-        || record->count < 5 || record->count != record->bytes[0] + 5 || record->sum() != 0)
+    if (!isIntelHexFrame(line, length, record))
         return -1;
     if (record->bytes[3] != 0)
         return 0;
@@ -19,14 +19,10 @@ int intelDataOf(const char *line, int length, RecordBytes *record, const unsigne
 int sRecordDataOf(const char *line, int length, RecordBytes *record, const unsigned char **data,
                   int *dataLength)
 {
-    if (length < 2 || (line[0] != 'S' && line[0] != 's') || line[1] < '0' || line[1] > '9')
+    int type = 0;
+    if (!isSRecordFrame(line, length, &type, record))
         return -1;
-    const int type = line[1] - '0';
     const int addressLength = SRecordAddressLength[type];
-    if (addressLength == 0 || !decodeHexPairs(line + 2, length - 2, record) || record->count == 0
-        || record->count != record->bytes[0] + 1 || record->count < addressLength + 2
-        || record->sum() != 0xFF)
-        return -1;
     if (type < 1 || type > 3)
         return 0;
     *data = record->bytes + 1 + addressLength;
