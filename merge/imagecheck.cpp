@@ -7,14 +7,23 @@
 
 #include <QtEndian>
 
+namespace {
+
+// The length field of an image whose first HeaderEnd bytes are at head.
+qint64 storedLengthOf(const char *head)
+{
+    return qFromLittleEndian<quint32>(head + HeaderOffset);
+}
+
+} // namespace
+
 qint64 decodedImageLength(const SparseImage &image)
 {
     if (image.span() < HeaderEnd)
         return image.span();
     char header[HeaderEnd];
     image.read(0, header, HeaderEnd);
-    const qint64 stored = qFromLittleEndian<quint32>(header + HeaderOffset);
-    return qBound(image.span(), stored, MaxImageLength);
+    return qBound(image.span(), storedLengthOf(header), MaxImageLength);
 }
 
 namespace {
@@ -80,7 +89,7 @@ ReadbackCheck checkReadback(const QString &path, qint64 size,
         readback.image.size = size;
         return readback;
     }
-    const qint64 stored = qFromLittleEndian<quint32>(header + HeaderOffset);
+    const qint64 stored = storedLengthOf(header);
     if (stored < HeaderEnd || stored > size) {
         readback.image = checkImage(path, size, std::move(decoded));
         return readback;
