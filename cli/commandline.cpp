@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "cli/formathelp.h"
 #include "cli/standardinput.h"
 
 #include <QCommandLineParser>
@@ -97,8 +98,8 @@ std::optional<ImageFormat> namedFormat(const QCommandLineParser &parser,
     const std::optional<ImageFormat> format = formatNamed(parser.value(option));
     if (!format) {
         *known = false;
-        fail(ExitUsage, command + QStringLiteral(": unknown format '%1' (bin, hex, srec or elf)")
-                                         .arg(parser.value(option)));
+        fail(ExitUsage, command + QStringLiteral(": unknown format '%1' (%2)")
+                                         .arg(parser.value(option), formatChoices(false)));
     }
     return format;
 }
@@ -130,9 +131,9 @@ std::variant<InputImage, int> parseSingleFileCommand(const QStringList &argument
     parser.addPositionalArgument(argumentName, argumentHelp);
     const QCommandLineOption format(
             QStringLiteral("format"),
-            QStringLiteral("Read %1 as <FORMAT> (bin, hex, srec or elf), as the "
-                           "prefix FORMAT:%1 does, whatever it holds.")
-                    .arg(argumentName),
+            QStringLiteral("Read %1 as <FORMAT> (%2), as the prefix FORMAT:%1 does, "
+                           "whatever it holds.")
+                    .arg(argumentName, formatChoices(false)),
             QStringLiteral("FORMAT"));
     parser.addOption(format);
     parser.addOptions(extraOptions);

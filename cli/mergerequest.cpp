@@ -3,6 +3,7 @@
 #include "merge/addresslisting.h"
 #include "merge/mergeplan.h"
 #include "cli/commandline.h"
+#include "cli/formathelp.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -11,21 +12,27 @@
 
 namespace {
 
-const char Description[] =
-        "Merges images into one flash image. FIRST starts at offset 0, every further IMAGE at its\n"
-        "OFFSET or, without one, right after the image before it; a hex, S-record or ELF IMAGE\n"
-        "without an OFFSET starts at its lowest address minus the base. Each input is read as\n"
-        "ELF, Intel HEX or S-records when its content shows it, else by its extension; a prefix\n"
-        "bin:, hex:, srec: or elf: decides for one input, and '-' is standard input (at most\n"
-        "one). Gaps are filled with 0xFF and the header block at 372 receives the length, the\n"
-        "CRC-32 and the inverted CRC-32. OUT is written as a raw image, Intel HEX or S-records\n"
-        "by its extension (.hex, .ihex, .ihx; .srec, .s19, .s28, .s37, .mot) or by --format; a\n"
-        "regular OUT is replaced only by a complete file, a device or FIFO is written in place,\n"
-        "and '-' is standard output.\n"
-        "\n"
-        "OFFSET and ADDRESS are decimal or 0x hexadecimal; SIZE is the same or decimal with a\n"
-        "K (1024) or M (1048576) suffix. Exit status: 0 done, 1 a read or write failed (OUT\n"
-        "unchanged), 2 the command was refused (nothing written), 130 interrupted.";
+QString description()
+{
+    return wrappedText(
+            QStringLiteral(
+                    "Merges images into one flash image. FIRST starts at offset 0, every further "
+                    "IMAGE at its OFFSET or, without one, right after the image before it; an "
+                    "IMAGE with addresses without an OFFSET starts at its lowest address minus the "
+                    "base. Each input is read in the format its content shows, else by its "
+                    "extension; a prefix %1 decides for one input, and '-' is standard input (at "
+                    "most one). Gaps are filled with 0xFF and the header block at 372 receives the "
+                    "length, the CRC-32 and the inverted CRC-32. OUT is written in the format of "
+                    "its extension (%2) or of --format, else as a raw image; a regular OUT is "
+                    "replaced only by a complete file, a device or FIFO is written in place, and "
+                    "'-' is standard output.\n"
+                    "\n"
+                    "OFFSET and ADDRESS are decimal or 0x hexadecimal; SIZE is the same or decimal "
+                    "with a K (1024) or M (1048576) suffix. Exit status: 0 done, 1 a read or write "
+                    "failed (OUT unchanged), 2 the command was refused (nothing written), 130 "
+                    "interrupted.")
+                    .arg(formatPrefixes(), formatSuffixes()));
+}
 
 // A listing beside standard output, a device or a FIFO would land in the working directory or
 // in /dev; such outputs get one only where --listing names it.
@@ -44,9 +51,9 @@ struct Options
                                         "Write the merged image to <OUT> ('-': standard output)."),
                                 QStringLiteral("OUT") };
     QCommandLineOption format { QStringLiteral("format"),
-                                QStringLiteral(
-                                        "Write OUT as <FORMAT>: bin, hex (Intel HEX) or srec "
-                                        "(Motorola S-records), whatever its extension."),
+                                QStringLiteral("Write OUT as <FORMAT>: %1, whatever its "
+                                               "extension.")
+                                        .arg(writtenFormatTitles()),
                                 QStringLiteral("FORMAT") };
     QCommandLineOption base { QStringLiteral("base"),
                               QStringLiteral(
@@ -145,8 +152,9 @@ bool takeOutput(const QCommandLineParser &parser, const Options &options, MergeR
             namedFormat(parser, options.format, QStringLiteral("merge"), &known);
     if (!known)
         return false;
-    if (format == ImageFormat::Elf) {
-        fail(ExitUsage, QStringLiteral("merge: unknown format 'elf' for OUT (bin, hex or srec)"));
+    if (format && !formatInfo(*format).isWritten()) {
+        fail(ExitUsage, QStringLiteral("merge: unknown format '%1' for OUT (%2)")
+                                .arg(nameOfFormat(*format), formatChoices(true)));
         return false;
     }
     request.format = format.value_or(formatOfPath(request.output));
@@ -190,7 +198,7 @@ QString combinationProblem(const MergeRequest &request)
 std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(Description));
+    parser.setApplicationDescription(description());
     parser.addPositionalArgument(QStringLiteral("merge"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("FIRST"), QStringLiteral("The first image."));
     parser.addPositionalArgument(QStringLiteral("IMAGE@OFFSET"),

@@ -10,9 +10,12 @@ _quorvel_cli()
         COMPREPLY=($(compgen -W 'merge verify crc help -h --help -v --version' -- "$cur"))
         return
     fi
+    # The format names (for --format and the input prefixes) come from the program's own table.
+    local formats
+    formats=$("${words[0]}" help formats 2>/dev/null | cut -d ' ' -f 1 | tr '\n' ' ')
     case $prev in
         --format)
-            COMPREPLY=($(compgen -W 'bin hex srec elf' -- "$cur"))
+            COMPREPLY=($(compgen -W "$formats" -- "$cur"))
             return
             ;;
         --base | --pad-to | --flash-size | --start | --crop | --exclude)
@@ -30,7 +33,7 @@ _quorvel_cli()
         verify) options='--format --readback --json -h --help -v --version' ;;
         crc) options='--format -h --help -v --version' ;;
         help)
-            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc' -- "$cur"))
+            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc formats' -- "$cur"))
             return
             ;;
         *) return ;;
@@ -41,12 +44,10 @@ _quorvel_cli()
     fi
     # Every file, whatever its extension (.img, .elf, ...), also after a format prefix.
     local prefix=
-    case $cur in
-        bin:* | hex:* | srec:* | elf:*)
-            prefix=${cur%%:*}:
-            cur=${cur#*:}
-            ;;
-    esac
+    if [[ $cur == *:* && " $formats" == *" ${cur%%:*} "* ]]; then
+        prefix=${cur%%:*}:
+        cur=${cur#*:}
+    fi
     _filedir
     COMPREPLY=("${COMPREPLY[@]/#/$prefix}")
 }

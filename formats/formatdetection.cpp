@@ -20,17 +20,31 @@ QByteArray firstLineOf(QByteArray head)
 
 } // namespace
 
+bool isElfHead(const QByteArray &head)
+{
+    return head.startsWith("\x7F" "ELF");
+}
+
+// A line cut at the end of what was read fails as a record and leaves the file raw.
+bool isIntelHexHead(const QByteArray &head)
+{
+    const QByteArray line = firstLineOf(head);
+    return line.startsWith(':') && IntelHexDecoder().take(line).isEmpty();
+}
+
+bool isSRecordHead(const QByteArray &head)
+{
+    const QByteArray line = firstLineOf(head);
+    return line.size() > 1 && (line[0] == 'S' || line[0] == 's') && line[1] >= '0'
+            && line[1] <= '9' && SRecordDecoder().take(line).isEmpty();
+}
+
 std::optional<ImageFormat> formatOfContent(const QByteArray &head)
 {
-    if (head.startsWith("\x7F" "ELF"))
-        return ImageFormat::Elf;
-    const QByteArray line = firstLineOf(head);
-    // A line cut at the end of what was read fails as a record and leaves the file raw.
-    if (line.startsWith(':') && IntelHexDecoder().take(line).isEmpty())
-        return ImageFormat::IntelHex;
-    if (line.size() > 1 && (line[0] == 'S' || line[0] == 's') && line[1] >= '0' && line[1] <= '9'
-        && SRecordDecoder().take(line).isEmpty())
-        return ImageFormat::SRecord;
+    for (const FormatInfo &info : imageFormats()) {
+        if (info.sniff && info.sniff(head))
+            return info.format;
+    }
     return std::nullopt;
 }
 

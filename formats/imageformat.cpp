@@ -1,5 +1,6 @@
 #include "formats/imageformat.h"
 #include "formats/elfreader.h"
+#include "formats/formatdetection.h"
 #include "formats/intelhexdecoder.h"
 #include "formats/intelhexsink.h"
 #include "formats/srecorddecoder.h"
@@ -7,48 +8,94 @@
 
 #include <QFileInfo>
 
+namespace {
+
+template <typename Decoder>
+DecodedImage decodeRecords(const QString &path, const Progress &progress)
+{
+    return Decoder().decode(path, progress);
+}
+
+DecodedImage decodeElf(const QString &path, const Progress &)
+{
+    return readElfFile(path);
+}
+
+template <typename Sink>
+std::unique_ptr<AddressedSink> makeRecordSink(QIODevice &device, const SinkOptions &options)
+{
+    return std::make_unique<Sink>(device, options);
+}
+
+const std::vector<FormatInfo> Formats = {
+    { ImageFormat::Binary, "bin", "raw image", QT_TRANSLATE_NOOP("MainWindow", "file(*.bin)"),
+      "", nullptr, nullptr, nullptr },
+    { ImageFormat::IntelHex, "hex", "Intel HEX",
+      QT_TRANSLATE_NOOP("MainWindow", "Intel HEX (*.hex *.ihex *.ihx)"), "hex ihex ihx",
+      isIntelHexHead, decodeRecords<IntelHexDecoder>, makeRecordSink<IntelHexSink> },
+    { ImageFormat::SRecord, "srec", "Motorola S-records",
+      QT_TRANSLATE_NOOP("MainWindow", "S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
+      "srec s19 s28 s37 mot", isSRecordHead, decodeRecords<SRecordDecoder>,
+      makeRecordSink<SRecordSink> },
+    // Only read, and told by its content: the linkers' names for it are many.
+    { ImageFormat::Elf, "elf", "ELF",
+      QT_TRANSLATE_NOOP("MainWindow", "ELF (*.elf *.axf *.out *.abs)"), "", isElfHead, decodeElf,
+      nullptr },
+};
+
+} // namespace
+
+QStringList FormatInfo::suffixList() const
+{
+    return QString::fromLatin1(suffixes).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+const std::vector<FormatInfo> &imageFormats()
+{
+    return Formats;
+}
+
+const FormatInfo &formatInfo(ImageFormat format)
+{
+    for (const FormatInfo &info : Formats) {
+        if (info.format == format)
+            return info;
+    }
+    return Formats.front();
+}
+
 ImageFormat formatOfPath(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("hex") || suffix == QLatin1String("ihex")
-        || suffix == QLatin1String("ihx"))
-        return ImageFormat::IntelHex;
-    for (const char *name : { "srec", "s19", "s28", "s37", "mot" }) {
-        if (suffix == QLatin1String(name))
-            return ImageFormat::SRecord;
+    for (const FormatInfo &info : Formats) {
+        if (info.suffixList().contains(suffix))
+            return info.format;
     }
     return ImageFormat::Binary;
 }
 
-namespace {
-
-constexpr ImageFormat Formats[] = { ImageFormat::Binary, ImageFormat::IntelHex,
-                                    ImageFormat::SRecord, ImageFormat::Elf };
-
-} // namespace
-
 QString nameOfFormat(ImageFormat format)
 {
-    switch (format) {
-    case ImageFormat::IntelHex:
-        return QStringLiteral("hex");
-    case ImageFormat::SRecord:
-        return QStringLiteral("srec");
-    case ImageFormat::Elf:
-        return QStringLiteral("elf");
-    case ImageFormat::Binary:
-        break;
-    }
-    return QStringLiteral("bin");
+    return QLatin1String(formatInfo(format).name);
 }
 
 std::optional<ImageFormat> formatNamed(const QString &name)
 {
-    for (const ImageFormat format : Formats) {
-        if (name == nameOfFormat(format))
-            return format;
+    for (const FormatInfo &info : Formats) {
+        if (name == QLatin1String(info.name))
+            return info.format;
     }
     return std::nullopt;
+}
+
+std::vector<const FormatInfo *> listedFormats(bool writtenOnly)
+{
+    std::vector<const FormatInfo *> listed;
+    for (const FormatInfo &info : Formats) {
+        if (!writtenOnly || info.isWritten())
+            listed.push_back(&info);
+    }
+    return listed;
 }
 
 InputName parseInputName(const QString &text)
@@ -63,33 +110,23 @@ InputName parseInputName(const QString &text)
 
 DecodedImage decodeImageFile(ImageFormat format, const QString &path, const Progress &progress)
 {
-    switch (format) {
-    case ImageFormat::IntelHex:
-        return IntelHexDecoder().decode(path, progress);
-    case ImageFormat::SRecord:
-        return SRecordDecoder().decode(path, progress);
-    case ImageFormat::Elf:
-    case ImageFormat::Binary:
-        break;
-    }
-    return readElfFile(path);
+    const FormatInfo &info = formatInfo(format);
+    if (!info.decode)
+        return refusedImage(QStringLiteral("a raw image has no addresses to decode"));
+    return info.decode(path, progress);
 }
 
-std::unique_ptr<TextRecordSink> makeTextSink(ImageFormat format, QIODevice &device,
-                                             quint64 firstAddress,
-                                             std::optional<StartAddress> start)
+std::unique_ptr<AddressedSink> makeAddressedSink(ImageFormat format, QIODevice &device,
+                                                 const SinkOptions &options)
 {
-    if (format == ImageFormat::IntelHex)
-        return std::make_unique<IntelHexSink>(device, firstAddress, start);
-    if (format == ImageFormat::SRecord)
-        return std::make_unique<SRecordSink>(device, firstAddress, start);
-    return nullptr;
+    const FormatInfo &info = formatInfo(format);
+    return info.makeSink ? info.makeSink(device, options) : nullptr;
 }
 
-std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint64 firstAddress,
-                                    std::optional<StartAddress> start)
+std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device,
+                                    const SinkOptions &options)
 {
-    if (std::unique_ptr<TextRecordSink> text = makeTextSink(format, device, firstAddress, start))
-        return text;
+    if (std::unique_ptr<AddressedSink> sink = makeAddressedSink(format, device, options))
+        return sink;
     return std::make_unique<RawSink>(device);
 }

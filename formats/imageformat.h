@@ -1,29 +1,58 @@
 #ifndef IMAGEFORMAT_H
 #define IMAGEFORMAT_H
 
+#include "formats/formatid.h"
 #include "formats/recorddecoder.h"
-#include "formats/startaddress.h"
+#include "formats/sinkoptions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+class AddressedSink;
 class ImageSink;
-class TextRecordSink;
 class QIODevice;
 
-enum class ImageFormat { Binary, IntelHex, SRecord, Elf };
+// What the tool knows of one format. Every list of formats (the file dialogs' filters, --format
+// and the input prefixes, the help texts and the completion) is read from the table of these.
+struct FormatInfo
+{
+    ImageFormat format;
+    const char *name; // "hex": the --format value and the input prefix "hex:"
+    const char *title; // "Intel HEX", as the help names the format
+    const char *filter; // the file dialogs' filter, translated in the "MainWindow" context
+    const char *suffixes; // "hex ihex ihx": a file so named has this format unless its content
+                          // shows another
+    // Tells the format from the first bytes of a file; null when only a name tells it.
+    bool (*sniff)(const QByteArray &head);
+    // Decodes a file; null for raw images, which are streamed as they are.
+    DecodedImage (*decode)(const QString &path, const Progress &progress);
+    // The sink of an output with addresses; null for raw images (a RawSink) and for a format
+    // that is only read.
+    std::unique_ptr<AddressedSink> (*makeSink)(QIODevice &device, const SinkOptions &options);
 
-// .hex, .ihex, .ihx are Intel HEX; .srec, .s19, .s28, .s37, .mot are S-records; anything
-// else is a raw binary.
+    QStringList suffixList() const;
+    bool isWritten() const { return makeSink || format == ImageFormat::Binary; }
+};
+
+// Every format, raw first, in the order the filters and the help list them.
+const std::vector<FormatInfo> &imageFormats();
+const FormatInfo &formatInfo(ImageFormat format);
+
+// The format a name's extension gives; anything not listed is a raw binary.
 ImageFormat formatOfPath(const QString &path);
 
-// "bin", "hex", "srec" or "elf", as --format and the input prefixes name them.
+// The format --format and the input prefixes call name.
 std::optional<ImageFormat> formatNamed(const QString &name);
 QString nameOfFormat(ImageFormat format);
 
-// An input as typed: "hex:fw.txt" reads fw.txt as Intel HEX whatever it holds. Only the four
+// The formats in the table's order: every one, or those written.
+std::vector<const FormatInfo *> listedFormats(bool writtenOnly);
+
+// An input as typed: "hex:fw.txt" reads fw.txt as Intel HEX whatever it holds. Only the
 // lower-case format names are prefixes; "./hex:fw" is the file "hex:fw".
 struct InputName
 {
@@ -32,18 +61,17 @@ struct InputName
 };
 InputName parseInputName(const QString &text);
 
-// Decodes a hex, S-record or ELF file; not for raw binaries, which are streamed as they are.
+// Decodes a file of a format with addresses; not for raw binaries, which are streamed as they are.
 DecodedImage decodeImageFile(ImageFormat format, const QString &path,
                              const Progress &progress = {});
 
-// A sink that writes the image in format to device, its first byte at firstAddress; a hex or
-// S-record sink also writes start when there is one.
-std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device, quint64 firstAddress,
-                                    std::optional<StartAddress> start = {});
+// A sink that writes the image in format to device.
+std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device,
+                                    const SinkOptions &options);
 
-// The hex or S-record sink of makeSink, for a caller that leaves bytes out; null for a raw format.
-std::unique_ptr<TextRecordSink> makeTextSink(ImageFormat format, QIODevice &device,
-                                             quint64 firstAddress,
-                                             std::optional<StartAddress> start);
+// The sink of makeSink for a format with addresses, for a caller that leaves bytes out; null for
+// a raw format.
+std::unique_ptr<AddressedSink> makeAddressedSink(ImageFormat format, QIODevice &device,
+                                                 const SinkOptions &options);
 
 #endif

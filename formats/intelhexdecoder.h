@@ -28,7 +28,7 @@ inline bool isIntelHexFrame(const char *line, int length, RecordBytes *record,
 class IntelHexDecoder : public RecordDecoder
 {
 public:
-    IntelHexDecoder() : RecordDecoder(RunSource::IntelHex) { }
+    IntelHexDecoder() : RecordDecoder(ImageFormat::IntelHex) { }
     using RecordDecoder::take;
     QString take(const char *line, int length) override;
 

@@ -35,7 +35,7 @@ inline DecodedImage refusedImage(const QString &why)
 class RecordDecoder
 {
 public:
-    explicit RecordDecoder(RunSource format)
+    explicit RecordDecoder(ImageFormat format)
         : format(format), image(std::make_shared<SparseImage>(format, QString()))
     {
     }
@@ -60,7 +60,7 @@ protected:
 private:
     QString overlapProblem(const QString &path) const;
 
-    RunSource format;
+    ImageFormat format;
     std::shared_ptr<SparseImage> image;
     bool ended = false;
     std::optional<StartAddress> start;

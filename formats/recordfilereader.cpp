@@ -32,12 +32,12 @@ int sRecordDataOf(const char *line, int length, RecordBytes *record, const unsig
 
 } // namespace
 
-int dataOfRecord(RunSource format, const char *line, int length, RecordBytes *record,
+int dataOfRecord(ImageFormat format, const char *line, int length, RecordBytes *record,
                  const unsigned char **data, int *dataLength)
 {
     if (length == 0)
         return 0;
-    return format == RunSource::IntelHex ? intelDataOf(line, length, record, data, dataLength)
+    return format == ImageFormat::IntelHex ? intelDataOf(line, length, record, data, dataLength)
                                          : sRecordDataOf(line, length, record, data, dataLength);
 }
 

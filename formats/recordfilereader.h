@@ -11,7 +11,7 @@
 class RecordFileReader
 {
 public:
-    RecordFileReader(const QString &path, RunSource format) : lines(path), format(format) { }
+    RecordFileReader(const QString &path, ImageFormat format) : lines(path), format(format) { }
 
     bool open() { return lines.open(); }
     bool seek(quint64 position, quint32 line) { return lines.seek(qint64(position), int(line)); }
@@ -22,13 +22,13 @@ public:
 
 private:
     TextLines lines;
-    RunSource format;
+    ImageFormat format;
     RecordBytes record;
 };
 
 // The data bytes of one line when it is a data record with a valid checksum: 1 and the bytes,
 // 0 for another valid record or an empty line, -1 for anything malformed.
-int dataOfRecord(RunSource format, const char *line, int length, RecordBytes *record,
+int dataOfRecord(ImageFormat format, const char *line, int length, RecordBytes *record,
                  const unsigned char **data, int *dataLength);
 
 #endif

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-SparseImage::SparseImage(RunSource source, const QString &path)
-    : source(source), path(path), stamp(stampOf(path))
+SparseImage::SparseImage(ImageFormat format, const QString &path)
+    : format(format), path(path), stamp(stampOf(path))
 {
 }
 
@@ -117,7 +117,7 @@ bool SparseImage::Reader::read(qint64 offset, char *data, qint64 length)
 bool SparseImage::Reader::readRun(size_t index, quint64 from, quint64 to, char *out)
 {
     const ImageRun &run = image.runs[index];
-    if (image.source == RunSource::Memory) {
+    if (image.format == ImageFormat::Elf) {
         std::memcpy(out, image.bytes.constData() + run.position + run.skip + (from - run.address),
                     size_t(to - from));
         return true;
@@ -128,7 +128,7 @@ bool SparseImage::Reader::readRun(size_t index, quint64 from, quint64 to, char *
         if (!file) {
             if (stampOf(image.path) != image.stamp)
                 return false;
-            file = std::make_unique<RecordFileReader>(image.path, image.source);
+            file = std::make_unique<RecordFileReader>(image.path, image.format);
             if (!file->open())
                 return false;
         }

@@ -2,6 +2,7 @@
 #define SPARSEIMAGE_H
 
 #include "io/filehelpers.h"
+#include "formats/formatid.h"
 
 #include <QByteArray>
 #include <QPair>
@@ -17,9 +18,6 @@ constexpr qint64 MaxAddress = 0xFFFFFFFF;
 // The widest a decoded file may be from its lowest to its highest address: no more than a
 // signed 32-bit length, the most any image built from it can describe.
 constexpr qint64 MaxDecodedSpan = 2147483647;
-
-// Where the bytes of an image's runs are kept.
-enum class RunSource { Memory, IntelHex, SRecord };
 
 // Bytes at consecutive addresses: in memory from position, or in the data records of a text
 // file from the line that starts at offset position (numbered line), after skip data bytes.
@@ -43,8 +41,8 @@ class SparseImage
 {
 public:
     SparseImage() = default;
-    // The runs of a text file, appended in the order of its lines.
-    SparseImage(RunSource source, const QString &path);
+    // The runs of a file of format, appended in the order of its lines.
+    SparseImage(ImageFormat format, const QString &path);
 
     // Adds length bytes at address to an image kept in memory; false when one was added before.
     bool add(quint64 address, const char *data, qint64 length);
@@ -94,7 +92,8 @@ public:
     bool read(qint64 offset, char *data, qint64 length) const;
 
 private:
-    RunSource source = RunSource::Memory;
+    // Says where the runs' bytes are: an ELF's in memory, a text file's in its records.
+    ImageFormat format = ImageFormat::Elf;
     QString path;
     // The text file as it was indexed: a reader refuses one that changed since.
     FileStamp stamp;

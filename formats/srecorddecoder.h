@@ -40,7 +40,7 @@ inline bool isSRecordFrame(const char *line, int length, int *type, RecordBytes 
 class SRecordDecoder : public RecordDecoder
 {
 public:
-    SRecordDecoder() : RecordDecoder(RunSource::SRecord) { }
+    SRecordDecoder() : RecordDecoder(ImageFormat::SRecord) { }
     using RecordDecoder::take;
     QString take(const char *line, int length) override;
 

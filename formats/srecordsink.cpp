@@ -7,9 +7,8 @@ const unsigned char HeaderText[] = { 'q', 'u', 'o', 'r', 'v', 'e', 'l' };
 
 } // namespace
 
-SRecordSink::SRecordSink(QIODevice &device, quint64 firstAddress,
-                         std::optional<StartAddress> start)
-    : TextRecordSink(device, firstAddress, start)
+SRecordSink::SRecordSink(QIODevice &device, const SinkOptions &options)
+    : TextRecordSink(device, options)
 {
     appendLine('0', 2, 0, HeaderText, int(sizeof HeaderText));
 }

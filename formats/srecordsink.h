@@ -8,7 +8,7 @@
 class SRecordSink : public TextRecordSink
 {
 public:
-    SRecordSink(QIODevice &device, quint64 firstAddress, std::optional<StartAddress> start);
+    SRecordSink(QIODevice &device, const SinkOptions &options);
 
 protected:
     void appendRecord(quint64 address, const unsigned char *data, int length) override;

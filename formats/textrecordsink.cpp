@@ -13,13 +13,12 @@ constexpr qint64 WritebackPiece = qint64(8) << 20;
 
 } // namespace
 
-TextRecordSink::TextRecordSink(QIODevice &device, quint64 firstAddress,
-                               std::optional<StartAddress> start)
-    : firstAddress(firstAddress)
-    , start(start)
+TextRecordSink::TextRecordSink(QIODevice &device, const SinkOptions &options)
+    : firstAddress(options.firstAddress)
+    , start(options.start)
     , device(device)
     , text(TextPiece + 2 * LongestRecord, Qt::Uninitialized)
-    , address(firstAddress)
+    , address(options.firstAddress)
 {
 }
 

@@ -1,25 +1,22 @@
 #ifndef TEXTRECORDSINK_H
 #define TEXTRECORDSINK_H
 
-#include "formats/startaddress.h"
-#include "io/imagesink.h"
+#include "formats/addressedsink.h"
+#include "formats/sinkoptions.h"
 
 #include <QByteArray>
 
-#include <optional>
-
 // Turns image bytes into text records of at most RecordBytes each, aligned to their addresses
 // so that no record crosses a 64 KiB boundary, and writes the text in large pieces.
-class TextRecordSink : public ImageSink
+class TextRecordSink : public AddressedSink
 {
 public:
     static constexpr int RecordBytes = 16;
 
-    TextRecordSink(QIODevice &device, quint64 firstAddress, std::optional<StartAddress> start);
+    TextRecordSink(QIODevice &device, const SinkOptions &options);
     bool write(const char *data, qint64 length) override;
     bool finish() override;
-    // Leaves out the next length bytes: no record holds them (a sparse output's fill).
-    void skip(qint64 length) { address += quint64(length); }
+    void skip(qint64 length) override { address += quint64(length); }
 
 protected:
     virtual void appendRecord(quint64 address, const unsigned char *data, int length) = 0;

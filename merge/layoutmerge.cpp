@@ -181,10 +181,10 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
             return status;
         outcome.crc = check.crc();
     }
+    const SinkOptions options { output.firstAddress, output.start };
     const std::unique_ptr<ImageSink> sink = output.sparse
-            ? makeSparseSink(layout, output.format, target.device(), output.firstAddress,
-                             output.start)
-            : makeSink(output.format, target.device(), output.firstAddress, output.start);
+            ? makeSparseSink(layout, output.format, target.device(), options)
+            : makeSink(output.format, target.device(), options);
     PieceStream write(sink.get(),
                       fillingCleared(layout.cleared, layout.header
                                              ? stampingHeader(outcome.length, outcome.crc)

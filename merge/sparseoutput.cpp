@@ -1,6 +1,6 @@
 #include "merge/sparseoutput.h"
 #include "formats/imageformat.h"
-#include "formats/textrecordsink.h"
+#include "formats/addressedsink.h"
 #include "merge/headerblock.h"
 #include "merge/mergeplan.h"
 
@@ -9,8 +9,8 @@ namespace {
 class SuppliedBytesSink : public ImageSink
 {
 public:
-    SuppliedBytesSink(std::unique_ptr<TextRecordSink> text, QVector<AddressRange> supplied)
-        : text(std::move(text)), supplied(std::move(supplied))
+    SuppliedBytesSink(std::unique_ptr<AddressedSink> addressed, QVector<AddressRange> supplied)
+        : addressed(std::move(addressed)), supplied(std::move(supplied))
     {
     }
 
@@ -20,8 +20,8 @@ public:
         for (; next < supplied.size() && supplied[next].first < end; ++next) {
             const qint64 from = qMax(supplied[next].first, offset);
             const qint64 to = qMin(supplied[next].second, end);
-            text->skip(from - written);
-            if (!text->write(data + (from - offset), to - from))
+            addressed->skip(from - written);
+            if (!addressed->write(data + (from - offset), to - from))
                 return false;
             written = to;
             if (supplied[next].second > end)
@@ -30,14 +30,14 @@ public:
         offset = end;
         return true;
     }
-    bool finish() override { return text->finish(); }
+    bool finish() override { return addressed->finish(); }
 
 private:
-    std::unique_ptr<TextRecordSink> text;
+    std::unique_ptr<AddressedSink> addressed;
     QVector<AddressRange> supplied;
     int next = 0;
     qint64 offset = 0; // of the next byte streamed in
-    qint64 written = 0; // the text sink's position
+    qint64 written = 0; // the addressed sink's position
 };
 
 } // namespace
@@ -58,9 +58,8 @@ QVector<AddressRange> suppliedRanges(const MergeLayout &layout)
 }
 
 std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
-                                          QIODevice &device, quint64 firstAddress,
-                                          std::optional<StartAddress> start)
+                                          QIODevice &device, const SinkOptions &options)
 {
-    return std::make_unique<SuppliedBytesSink>(makeTextSink(format, device, firstAddress, start),
+    return std::make_unique<SuppliedBytesSink>(makeAddressedSink(format, device, options),
                                                suppliedRanges(layout));
 }

@@ -1,7 +1,7 @@
 #ifndef SPARSEOUTPUT_H
 #define SPARSEOUTPUT_H
 
-#include "formats/startaddress.h"
+#include "formats/sinkoptions.h"
 #include "merge/addressranges.h"
 
 #include <memory>
@@ -21,10 +21,9 @@ QVector<AddressRange> imageRanges(const ImagePlacement &image,
 // ascending and apart. Fill (gaps, holes, exclusions, padding) lies outside them.
 QVector<AddressRange> suppliedRanges(const MergeLayout &layout);
 
-// A hex or S-record sink that writes records only for the supplied bytes of layout, so that the
+// A sink of a format with addresses that writes only the supplied bytes of layout, so that the
 // output leaves the fill to the erased flash; the image streamed into it stays whole.
 std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
-                                          QIODevice &device, quint64 firstAddress,
-                                          std::optional<StartAddress> start);
+                                          QIODevice &device, const SinkOptions &options);
 
 #endif

@@ -551,6 +551,8 @@ void CliTest::helpAndVersion_data()
     QTest::newRow("tool version") << QStringList { "--version" } << QByteArray("quorvel-cli 1.");
     QTest::newRow("help") << QStringList { "help" } << QByteArray("merge FIRST");
     QTest::newRow("help merge") << QStringList { "help", "merge" } << QByteArray("--no-header");
+    QTest::newRow("help formats") << QStringList { "help", "formats" }
+                                  << QByteArray("srec  read, write  .srec .s19 .s28 .s37 .mot");
     for (const char *command : { "merge", "verify", "crc" }) {
         QTest::newRow(qPrintable(QString::fromLatin1(command) + " help"))
                 << QStringList { command, "--help" } << QByteArray("Usage:");

@@ -213,13 +213,15 @@ void PackageTest::completion()
     for (const char *name : { "app.hex", "boot.elf", "fw.img" })
         QVERIFY(writeFile(dir.filePath(QString::fromLatin1(name)), "x"));
     // Sets the variables bash sets for a completion, calls the function and prints its answer.
+    // The completion asks the program on the PATH for its formats.
     const QString script = QStringLiteral(
-            "source %1; source %2; cd %3\n"
+            "source %1; source %2; cd %3; PATH=%4:$PATH\n"
             "COMP_LINE=\"$1\"; COMP_POINT=${#COMP_LINE}; COMP_WORDS=($1)\n"
             "[[ $1 == *' ' ]] && COMP_WORDS+=('')\n"
             "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
             "_quorvel_cli; printf '%s\\n' \"${COMPREPLY[@]}\"\n")
-            .arg(library, QStringLiteral(QUORVEL_SOURCE_DIR "/cli/quorvel-cli.bash"), dir.path());
+            .arg(library, QStringLiteral(QUORVEL_SOURCE_DIR "/cli/quorvel-cli.bash"), dir.path(),
+                 QStringLiteral(QUORVEL_BINARY_DIR));
     const Run run = runProgram(QStringLiteral("bash"), { "-c", script, "bash", line });
     QCOMPARE(run.status, 0);
     QStringList words = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -13,12 +13,9 @@
 
 namespace {
 
-// Every format written, and ELF, which is only read, before all files.
 QString imageFilters()
 {
-    QStringList filters = writtenFormatFilters();
-    filters.insert(filters.size() - 1, MainWindow::tr("ELF (*.elf *.axf *.out *.abs)"));
-    return filters.join(QStringLiteral(";;"));
+    return formatFilters(false).join(QStringLiteral(";;"));
 }
 
 // The chosen image's size as decimal text: the decoded bytes from the lowest to the highest

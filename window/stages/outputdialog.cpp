@@ -1,4 +1,5 @@
 #include "window/stages/outputdialog.h"
+#include "formats/imageformat.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,15 +23,19 @@ QString firstSuffixOf(const QString &filter)
 
 } // namespace
 
-QStringList writtenFormatFilters()
+QStringList formatFilters(bool writtenOnly)
 {
-    return { translated("file(*.bin)"), translated("Intel HEX (*.hex *.ihex *.ihx)"),
-             translated("S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
-             translated("All files (*)") };
+    QStringList filters;
+    for (const FormatInfo &format : imageFormats()) {
+        if (!writtenOnly || format.isWritten())
+            filters.append(translated(format.filter));
+    }
+    filters.append(translated("All files (*)"));
+    return filters;
 }
 
 OutputDialog::OutputDialog(QWidget *parent, const QString &caption, const QString &proposedPath)
-    : QFileDialog(parent, caption, proposedPath, writtenFormatFilters().join(QStringLiteral(";;")))
+    : QFileDialog(parent, caption, proposedPath, formatFilters(true).join(QStringLiteral(";;")))
 {
     setAcceptMode(QFileDialog::AcceptSave);
 }

@@ -3,8 +3,9 @@
 
 #include <QFileDialog>
 
-// The file dialogs' filters for the formats the tool writes: raw first, all files last.
-QStringList writtenFormatFilters();
+// The file dialogs' filters for the formats the tool reads, or only for those it writes: raw
+// first, all files last.
+QStringList formatFilters(bool writtenOnly);
 
 // The save dialog of the merged image. A new name typed without an extension takes the chosen
 // filter's first one, which then decides the output's format; an existing file (a FIFO, a

@@ -1,0 +1,30 @@
+#ifndef FORMATHELP_H
+#define FORMATHELP_H
+
+#include <QString>
+#include <QStringList>
+
+// The texts of the help and of the messages that list the formats, read from the format table.
+
+// Text broken into lines of at most width characters at its spaces; its own line breaks stay.
+QString wrappedText(const QString &text, int width = 88);
+// "a, b or c".
+QString spokenList(const QStringList &items);
+// "bin, hex, srec or elf": the format names, of every format or only of those written.
+QString formatChoices(bool writtenOnly);
+// "bin|hex|srec|elf", as a synopsis spells the choices.
+QString formatAlternatives(bool writtenOnly);
+// "bin (raw image), hex (Intel HEX) or srec (Motorola S-records)" for the formats written.
+QString writtenFormatTitles();
+// "raw image, Intel HEX, Motorola S-records or ELF": every format's title.
+QString formatTitles();
+// "bin:, hex:, srec: or elf:".
+QString formatPrefixes();
+// ".hex, .ihex, .ihx; .srec, .s19, .s28, .s37, .mot": the extensions that name a format.
+QString formatSuffixes();
+
+// Prints the table of formats for 'help formats': a name, whether it is read or also written,
+// its extensions and its title on each line.
+int printFormatTable();
+
+#endif

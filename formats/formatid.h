@@ -1,0 +1,7 @@
+#ifndef FORMATID_H
+#define FORMATID_H
+
+// The formats of image files; formats/imageformat.h holds what the tool knows of each.
+enum class ImageFormat { Binary, IntelHex, SRecord, Elf };
+
+#endif
