@@ -1,5 +1,4 @@
 #include "merge/filechecksum.h"
-#include "merge/crc32.h"
 #include "merge/inputsource.h"
 
 #include <QFileInfo>
@@ -40,7 +39,8 @@ std::vector<Segment> splitIntoSegments(qint64 length, bool toEnd)
 }
 
 // Each segment reads through a descriptor of its own, so no thread moves another's offset.
-void checksumSegment(const QString &path, const PieceEdit &edit, Segment *segment)
+void checksumSegment(const QString &path, const PieceEdit &edit, const ChecksumAlgorithm &algorithm,
+                     Segment *segment)
 {
     FileSource source(path);
     if (!source.open() || !source.seek(segment->start)) {
@@ -54,28 +54,30 @@ void checksumSegment(const QString &path, const PieceEdit &edit, Segment *segmen
             edit(piece, start + offset, length);
         };
     }
-    PieceStream stream(nullptr, shifted);
+    PieceStream stream(nullptr, shifted, {}, algorithm);
     segment->status = segment->last ? stream.copy(source, segment->length)
                                     : stream.copyPart(source, segment->length);
     segment->crc = stream.crc();
 }
 
 StreamStatus checksumSegments(const QString &path, qint64 length, bool toEnd, const PieceEdit &edit,
-                              quint32 *crc)
+                              const ChecksumAlgorithm &algorithm, quint32 *crc)
 {
     std::vector<Segment> segments = splitIntoSegments(length, toEnd);
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < segments.size(); ++i)
-        helpers.emplace_back(checksumSegment, path, std::cref(edit), &segments[i]);
-    checksumSegment(path, edit, &segments.front());
+        helpers.emplace_back(checksumSegment, path, std::cref(edit), std::cref(algorithm),
+                             &segments[i]);
+    checksumSegment(path, edit, algorithm, &segments.front());
     for (std::thread &helper : helpers)
         helper.join();
 
-    quint32 joined = 0;
+    quint32 joined = segments.front().crc;
     for (const Segment &segment : segments) {
         if (segment.status != StreamStatus::Ok)
             return segment.status;
-        joined = crc32Combine(joined, segment.crc, segment.length);
+        if (&segment != &segments.front())
+            joined = algorithm.combine(joined, segment.crc, segment.length);
     }
     *crc = joined;
     return StreamStatus::Ok;
@@ -83,24 +85,26 @@ StreamStatus checksumSegments(const QString &path, qint64 length, bool toEnd, co
 
 } // namespace
 
-StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc)
+StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc,
+                          const ChecksumAlgorithm &algorithm)
 {
-    return checksumSegments(path, length, true, edit, crc);
+    return checksumSegments(path, length, true, edit, algorithm, crc);
 }
 
 StreamStatus checksumFileStart(const QString &path, qint64 length, const PieceEdit &edit,
-                               quint32 *crc)
+                               quint32 *crc, const ChecksumAlgorithm &algorithm)
 {
-    return checksumSegments(path, length, false, edit, crc);
+    return checksumSegments(path, length, false, edit, algorithm, crc);
 }
 
 StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
-                           qint64 length, const PieceEdit &edit, quint32 *crc)
+                           qint64 length, const PieceEdit &edit, quint32 *crc,
+                           const ChecksumAlgorithm &algorithm)
 {
     if (!decoded)
-        return checksumFile(path, length, edit, crc);
+        return checksumFile(path, length, edit, crc, algorithm);
     const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded));
-    return checksumImage(*source, length, edit, crc);
+    return checksumImage(*source, length, edit, crc, algorithm);
 }
 
 quint32 fileCrc32(const QString &path)

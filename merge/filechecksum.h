@@ -11,16 +11,18 @@ class SparseImage;
 // at its offset in the file. A large file is read in segments on several threads at once, since
 // one core cannot fold the CRC as fast as it copies from the page cache; edit must therefore be
 // safe to call from those threads together. A file of another size is a ShortRead.
-StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc);
+StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc,
+                          const ChecksumAlgorithm &algorithm = headerChecksum());
 
 // As checksumFile, for the first length bytes of a file that may be longer.
 StreamStatus checksumFileStart(const QString &path, qint64 length, const PieceEdit &edit,
-                               quint32 *crc);
+                               quint32 *crc, const ChecksumAlgorithm &algorithm = headerChecksum());
 
 // The checksum of an input as a merge reads it: its decoded records when there are any, else
 // the file's bytes.
 StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
-                           qint64 length, const PieceEdit &edit, quint32 *crc);
+                           qint64 length, const PieceEdit &edit, quint32 *crc,
+                           const ChecksumAlgorithm &algorithm = headerChecksum());
 
 // Checksum of a regular file's contents; 0 for an empty path or a file that cannot be read in full.
 quint32 fileCrc32(const QString &path);

@@ -4,7 +4,6 @@
 #include "io/outputtarget.h"
 #include "io/platform.h"
 #include "formats/sparseimage.h"
-#include "merge/crc32.h"
 #include "merge/headerblock.h"
 #include "merge/inputsource.h"
 
@@ -29,10 +28,12 @@ PieceEdit stampingHeader(qint64 imageLength, quint32 crc)
     };
 }
 
-PieceStream::PieceStream(ImageSink *sink, PieceEdit edit, Progress progress)
+PieceStream::PieceStream(ImageSink *sink, PieceEdit edit, Progress progress,
+                         const ChecksumAlgorithm &algorithm)
     : sink(sink)
     , edit(std::move(edit))
     , progress(std::move(progress))
+    , checksum(algorithm)
 {
 }
 
@@ -40,7 +41,7 @@ StreamStatus PieceStream::deliver(qint64 length)
 {
     if (edit)
         edit(buffer.data(), offset, length);
-    checksum = crc32Update(checksum, buffer.constData(), length);
+    checksum.add(buffer.constData(), length);
     if (sink && !sink->write(buffer.constData(), length))
         return StreamStatus::ShortWrite;
     offset += length;
@@ -86,10 +87,10 @@ StreamStatus PieceStream::fill(qint64 count)
     return StreamStatus::Ok;
 }
 
-StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &edit,
-                           quint32 *crc)
+StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &edit, quint32 *crc,
+                           const ChecksumAlgorithm &algorithm)
 {
-    PieceStream stream(nullptr, edit);
+    PieceStream stream(nullptr, edit, {}, algorithm);
     const StreamStatus status = stream.copy(source, length);
     *crc = stream.crc();
     return status;

@@ -2,6 +2,7 @@
 #define IMAGESTREAM_H
 
 #include "io/streamstatus.h"
+#include "merge/checksumrun.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,7 +39,8 @@ PieceEdit stampingHeader(qint64 imageLength, quint32 crc);
 class PieceStream
 {
 public:
-    explicit PieceStream(ImageSink *sink, PieceEdit edit = {}, Progress progress = {});
+    explicit PieceStream(ImageSink *sink, PieceEdit edit = {}, Progress progress = {},
+                         const ChecksumAlgorithm &algorithm = headerChecksum());
 
     // Moves exactly length bytes; a source with fewer or more bytes is a ShortRead.
     StreamStatus copy(ImageSource &source, qint64 length);
@@ -47,7 +49,7 @@ public:
     // Moves count bytes of 0xFF, the erased-flash value that fills the space between images.
     StreamStatus fill(qint64 count);
 
-    quint32 crc() const { return checksum; }
+    quint32 crc() const { return checksum.value(); }
     qint64 position() const { return offset; }
 
 private:
@@ -57,7 +59,7 @@ private:
     PieceEdit edit;
     Progress progress;
     QByteArray buffer;
-    quint32 checksum = 0;
+    ChecksumRun checksum;
     qint64 offset = 0;
 };
 
@@ -69,8 +71,8 @@ StreamStatus moveRestOfFile(FileSource &input, QFileDevice &output, PieceStream 
                             qint64 length, const Progress &progress);
 
 // The checksum of the length bytes of source, each piece passed to edit first when one is given.
-StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &edit,
-                           quint32 *crc);
+StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &edit, quint32 *crc,
+                           const ChecksumAlgorithm &algorithm = headerChecksum());
 
 // Copies source to a new file at target with its header block cleared; no partial file is left.
 StreamStatus copyWithClearedHeader(const QString &source, const QString &target,

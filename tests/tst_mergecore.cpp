@@ -1,5 +1,7 @@
 #include "io/filehelpers.h"
 #include "merge/addresslisting.h"
+#include "merge/checksumcatalogue.h"
+#include "merge/checksumrun.h"
 #include "merge/crc32.h"
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
@@ -34,6 +36,12 @@ private slots:
     void crcCombine_data();
     void crcCombine();
     void crcOfAFileInSegments();
+    void checksumCheckValue_data();
+    void checksumCheckValue();
+    void checksumMatchesReference_data();
+    void checksumMatchesReference();
+    void checksumOfAFileInSegments_data();
+    void checksumOfAFileInSegments();
 
     void headerBlock_data();
     void headerBlock();
@@ -236,6 +244,157 @@ void MergeCoreTest::crcOfAFileInSegments()
     QCOMPARE(checksumFileStart(file, start, clearingHeader(), &part), StreamStatus::Ok);
     QCOMPARE(part, crc32Update(0, bytes.constData(), start));
     QCOMPARE(checksumFileStart(file, bytes.size() + 1, {}, &ignored), StreamStatus::ShortRead);
+}
+
+namespace {
+
+struct CatalogueRow {
+    const char *name;
+    ChecksumParameters parameters;
+    quint32 check;
+};
+
+// The published parameters and check values, typed from the catalogue rather than read back.
+const QVector<CatalogueRow> &catalogueRows()
+{
+    static const QVector<CatalogueRow> rows {
+        { "crc32", { 32, 0x04C11DB7, 0xFFFFFFFF, true, 0xFFFFFFFF }, 0xCBF43926 },
+        { "crc32-mpeg2", { 32, 0x04C11DB7, 0xFFFFFFFF, false, 0 }, 0x0376E6E7 },
+        { "crc32-bzip2", { 32, 0x04C11DB7, 0xFFFFFFFF, false, 0xFFFFFFFF }, 0xFC891918 },
+        { "crc32-cksum", { 32, 0x04C11DB7, 0, false, 0xFFFFFFFF }, 0x765E7680 },
+        { "crc32c", { 32, 0x1EDC6F41, 0xFFFFFFFF, true, 0xFFFFFFFF }, 0xE3069283 },
+        { "crc32-jamcrc", { 32, 0x04C11DB7, 0xFFFFFFFF, true, 0 }, 0x340BC6D9 },
+        { "crc32-stm32", { 32, 0x04C11DB7, 0xFFFFFFFF, false, 0, 4 }, 0x081B46CA },
+        { "header", { 32, 0x04C11DB7, 0, true, 0 }, 0x2DFD2D88 },
+        { "crc16-ccitt-false", { 16, 0x1021, 0xFFFF, false, 0 }, 0x29B1 },
+        { "crc16-xmodem", { 16, 0x1021, 0, false, 0 }, 0x31C3 },
+        { "crc16-kermit", { 16, 0x1021, 0, true, 0 }, 0x2189 },
+        { "crc16-modbus", { 16, 0x8005, 0xFFFF, true, 0 }, 0x4B37 },
+        { "sum8", { 8, 0, 0, false, 0 }, 0xDD },
+        { "sum16", { 16, 0, 0, false, 0 }, 0x01DD },
+        { "sum32", { 32, 0, 0, false, 0 }, 0x000001DD },
+    };
+    return rows;
+}
+
+void addCatalogueRows()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < catalogueRows().size(); ++i)
+        QTest::newRow(catalogueRows()[i].name) << QString::fromLatin1(catalogueRows()[i].name) << i;
+}
+
+// The check vector: "123456789", or for a word-wise algorithm the 16 bytes 00..0F.
+QByteArray checkVector(const ChecksumParameters &parameters)
+{
+    if (parameters.wordSize == 1)
+        return QByteArrayLiteral("123456789");
+    QByteArray bytes;
+    for (char byte = 0; byte < 16; ++byte)
+        bytes.append(byte);
+    return bytes;
+}
+
+quint32 runOver(const ChecksumAlgorithm &algorithm, const QByteArray &bytes)
+{
+    ChecksumRun run(algorithm);
+    run.add(bytes.constData(), bytes.size());
+    return run.value();
+}
+
+} // namespace
+
+void MergeCoreTest::checksumCheckValue_data()
+{
+    addCatalogueRows();
+}
+
+void MergeCoreTest::checksumCheckValue()
+{
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    const CatalogueRow &expected = catalogueRows()[row];
+    const ChecksumAlgorithm *algorithm = checksumNamed(name);
+    QVERIFY(algorithm);
+    QCOMPARE(algorithm->width, expected.parameters.width);
+    QCOMPARE(algorithm->wordSize, expected.parameters.wordSize);
+    QCOMPARE(algorithm->check, expected.check);
+    if (algorithm->kind == ChecksumKind::Crc) {
+        QCOMPARE(algorithm->poly, expected.parameters.poly);
+        QCOMPARE(algorithm->init, expected.parameters.init);
+        QCOMPARE(algorithm->reflected, expected.parameters.reflected);
+        QCOMPARE(algorithm->xorout, expected.parameters.xorout);
+    }
+    const QByteArray vector = checkVector(expected.parameters);
+    QCOMPARE(referenceChecksum(vector, expected.parameters), expected.check);
+    QCOMPARE(runOver(*algorithm, vector), expected.check);
+    // Every algorithm of the catalogue has its row here.
+    QCOMPARE(checksumCatalogue().size(), catalogueRows().size());
+}
+
+void MergeCoreTest::checksumMatchesReference_data()
+{
+    addCatalogueRows();
+}
+
+// A 1 MiB random buffer in uneven pieces, joined from two parts, and with four bytes changed.
+void MergeCoreTest::checksumMatchesReference()
+{
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    const ChecksumParameters &parameters = catalogueRows()[row].parameters;
+    const ChecksumAlgorithm &algorithm = *checksumNamed(name);
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    QRandomGenerator(row + 1).fillRange(reinterpret_cast<quint32 *>(bytes.data()),
+                                        bytes.size() / 4);
+    const quint32 expected = referenceChecksum(bytes, parameters);
+
+    ChecksumRun run(algorithm);
+    qint64 done = 0;
+    for (const qint64 piece : { 1, 3, 4093, 6, 65537 }) {
+        run.add(bytes.constData() + done, piece);
+        done += piece;
+    }
+    run.add(bytes.constData() + done, bytes.size() - done);
+    QCOMPARE(run.value(), expected);
+
+    const int split = 40000;
+    QCOMPARE(algorithm.combine(runOver(algorithm, bytes.left(split)),
+                               runOver(algorithm, bytes.mid(split)), bytes.size() - split),
+             expected);
+    QCOMPARE(algorithm.combine(runOver(algorithm, QByteArray()), expected, bytes.size()), expected);
+
+    for (const int at : { 0, 1001, bytes.size() - 4 }) {
+        QByteArray changed = bytes;
+        const QByteArray replaced("\x12\x34\x56\x78", 4);
+        changed.replace(at, 4, replaced);
+        QCOMPARE(algorithm.patch(expected, bytes.mid(at, 4), replaced, bytes.size() - at - 4),
+                 referenceChecksum(changed, parameters));
+    }
+}
+
+void MergeCoreTest::checksumOfAFileInSegments_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("crc32c") << "crc32c";
+    QTest::newRow("crc32-stm32") << "crc32-stm32";
+    QTest::newRow("crc16-modbus") << "crc16-modbus";
+    QTest::newRow("sum32") << "sum32";
+}
+
+// The segments a large file is split into are joined by each algorithm's own combine.
+void MergeCoreTest::checksumOfAFileInSegments()
+{
+    QFETCH(QString, name);
+    const ChecksumAlgorithm &algorithm = *checksumNamed(name);
+    const QByteArray bytes = pattern(qint64(100) << 20, 4);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("segments.bin"));
+    QVERIFY(writeFile(file, bytes));
+    quint32 value = 0;
+    QCOMPARE(checksumFile(file, bytes.size(), {}, &value, algorithm), StreamStatus::Ok);
+    QCOMPARE(value, runOver(algorithm, bytes));
 }
 
 void MergeCoreTest::headerBlock_data()
