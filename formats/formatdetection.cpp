@@ -1,6 +1,7 @@
 #include "formats/formatdetection.h"
 #include "formats/intelhexdecoder.h"
 #include "formats/srecorddecoder.h"
+#include "formats/textlines.h"
 
 #include <QFile>
 
@@ -11,9 +12,11 @@ QByteArray firstLineOf(QByteArray head)
     if (head.startsWith(Utf8ByteOrderMark))
         head.remove(0, 3);
     for (const QByteArray &line : head.split('\n')) {
-        const QByteArray text = line.endsWith('\r') ? line.left(line.size() - 1) : line;
-        if (!text.isEmpty())
-            return text;
+        int length = line.size();
+        while (length > 0 && isLinePadding(line[length - 1]))
+            --length;
+        if (length > 0)
+            return line.left(length);
     }
     return QByteArray();
 }

@@ -62,7 +62,7 @@ bool TextLines::next(const char **line, int *length)
             const qint64 lineStart = position();
             const char *stop = end ? end : block.constData() + filled;
             used = int(stop - block.constData()) + (end ? 1 : 0);
-            while (stop > begin && (stop[-1] == '\r' || stop[-1] == '\n'))
+            while (stop > begin && isLinePadding(stop[-1]))
                 --stop;
             // Windows tools often start a text file with a UTF-8 byte-order mark.
             if (lineStart == 0 && stop - begin >= 3

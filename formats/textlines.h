@@ -4,9 +4,18 @@
 #include <QByteArray>
 #include <QFile>
 
+// What text tools leave at the end of a line or of a file besides records: blanks, the NUL
+// padding of some editors and the ^Z (0x1A) end-of-file mark of DOS tools.
+inline bool isLinePadding(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0' || c == '\x1A'
+            || c == '\f' || c == '\v';
+}
+
 // The lines of a text file, read in large blocks: each line is handed out in place, without its
-// line end, with the file offset where it starts. A UTF-8 byte-order mark at the start of the
-// file is left out of the first line.
+// line end and trailing padding, with the file offset where it starts, so that a line of only
+// padding comes out empty. A UTF-8 byte-order mark at the start of the file is left out of the
+// first line.
 class TextLines
 {
 public:

@@ -153,6 +153,21 @@ void FormatsTest::decodes_data()
     const QByteArray counted = sRecord('0', 2, 0, "hdr") + sRecord('1', 2, 0x1000, a)
             + sRecord('1', 2, 0x1028, b) + sRecord('5', 2, 2, QByteArray());
     QTest::newRow("srec, a matching S5 and no termination") << "a.s19" << counted << 0x1000u << a + b;
+
+    // What editors and Windows tools leave in a file: lines of blanks, and NUL, ^Z or blanks
+    // after the end record, on its line or after it.
+    QByteArray blankLines = intelHexOf(holed);
+    blankLines.replace("\n:", "\n  \t\n:");
+    QTest::newRow("intel, lines of spaces and tabs") << "a.hex" << blankLines << 0x08000000u << spanOf(holed);
+    QTest::newRow("intel, NUL padding after the end") << "a.hex" << intelHexOf(holed) + QByteArray(300, '\0') << 0x08000000u << spanOf(holed);
+    QTest::newRow("intel, ^Z after the end") << "a.hex" << intelHexOf(holed) + "\x1A" << 0x08000000u << spanOf(holed);
+    QByteArray endLinePadding = intelHexOf(holed);
+    endLinePadding.replace(":00000001FF\n", ":00000001FF \t\x1A\r\n \r\n");
+    QTest::newRow("intel, blanks and ^Z on the end record's line") << "a.hex" << endLinePadding << 0x08000000u << spanOf(holed);
+    QByteArray sBlankLines = sRecordsOf(holed);
+    sBlankLines.replace("\nS", "\n\t \r\nS");
+    QTest::newRow("srec, lines of blanks, ^Z and NUL after the end")
+            << "a.srec" << sBlankLines + "\x1A" + QByteArray(7, '\0') << 0x08000000u << spanOf(holed);
 }
 
 void FormatsTest::decodes()
@@ -365,6 +380,8 @@ void FormatsTest::refusals_data()
     QTest::newRow("intel: same address twice") << "a.hex" << good + intelRecord(0, 8, data.left(4)) + end << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("intel: no end record") << "a.hex" << good << QStringList {} << "out.bin" << QByteArray("line 2: no end record");
     QTest::newRow("intel: data after the end") << "a.hex" << good + end + intelRecord(0, 0x100, data) << QStringList {} << "out.bin" << QByteArray("line 3");
+    QTest::newRow("intel: data after the end and a ^Z") << "a.hex" << good + end + "\x1A\n" + intelRecord(0, 0x100, data) << QStringList {} << "out.bin" << QByteArray("line 4: a record after the end record");
+    QTest::newRow("srec: data after the end and blanks") << "a.srec" << sRecord('3', 4, 0x1000, data) + sRecord('7', 4, 0x1000, QByteArray()) + " \n" + sRecord('3', 4, 0x2000, data) << QStringList {} << "out.bin" << QByteArray("line 4: a record after the end record");
 
     const QByteArray s3 = sRecord('3', 4, 0x1000, data);
     const QByteArray s7 = sRecord('7', 4, 0x1000, QByteArray());

@@ -252,6 +252,7 @@ void InputsTest::detection_data()
     QTest::newRow("Intel HEX") << hex + ":00000001FF\n" << int(ImageFormat::IntelHex);
     QTest::newRow("Intel HEX after a byte-order mark and empty lines")
             << "\xEF\xBB\xBF\r\n\n" + hex << int(ImageFormat::IntelHex);
+    QTest::newRow("Intel HEX after a line of blanks") << " \t \r\n" + hex << int(ImageFormat::IntelHex);
     QTest::newRow("S-records") << sRecord('0', 2, 0, "hdr") + srec << int(ImageFormat::SRecord);
     QByteArray badChecksum = hex;
     badChecksum[badChecksum.size() - 2] = badChecksum[badChecksum.size() - 2] == '0' ? '1' : '0';
