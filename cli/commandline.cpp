@@ -1,57 +1,15 @@
 #include "cli/commandline.h"
 
 #include "cli/formathelp.h"
-#include "cli/standardinput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstdio>
-
-QTextStream &standardOutput()
+int printVersion(CommandContext &context)
 {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream &standardError()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-int printVersion()
-{
-    standardOutput() << "quorvel-cli " << QCoreApplication::applicationVersion() << Qt::endl;
+    context.out() << "quorvel-cli " << QCoreApplication::applicationVersion() << Qt::endl;
     return ExitOk;
-}
-
-int fail(int status, const QString &message)
-{
-    standardError() << "quorvel-cli: " << message << Qt::endl;
-    return status;
-}
-
-namespace {
-
-QStringList &warnings()
-{
-    static QStringList given;
-    return given;
-}
-
-} // namespace
-
-void warn(const QString &message)
-{
-    warnings().append(message);
-    standardError() << "quorvel-cli: warning: " << message << Qt::endl;
-}
-
-const QStringList &warningsGiven()
-{
-    return warnings();
 }
 
 namespace {
@@ -66,29 +24,28 @@ QString helpTextOf(const QCommandLineParser &parser)
 
 } // namespace
 
-std::optional<int> parseCommand(QCommandLineParser &parser, const QStringList &arguments)
+std::optional<int> parseCommand(CommandContext &context, QCommandLineParser &parser)
 {
     // Our own help option: the toolkit's adds --help-all, which lists options of its own.
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
                                   QStringLiteral("Show this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
-    if (!parser.parse(arguments)) {
-        standardError() << "quorvel-cli: " << parser.errorText() << "\n\n" << helpTextOf(parser);
-        standardError().flush();
+    if (!parser.parse(context.arguments())) {
+        context.err() << "quorvel-cli: " << parser.errorText() << "\n\n"
+                      << helpTextOf(parser) << Qt::flush;
         return ExitUsage;
     }
     if (parser.isSet(help)) {
-        standardOutput() << helpTextOf(parser);
-        standardOutput().flush();
+        context.out() << helpTextOf(parser) << Qt::flush;
         return ExitOk;
     }
     if (parser.isSet(version))
-        return printVersion();
+        return printVersion(context);
     return std::nullopt;
 }
 
-std::optional<ImageFormat> namedFormat(const QCommandLineParser &parser,
+std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLineParser &parser,
                                        const QCommandLineOption &option, const QString &command,
                                        bool *known)
 {
@@ -98,8 +55,9 @@ std::optional<ImageFormat> namedFormat(const QCommandLineParser &parser,
     const std::optional<ImageFormat> format = formatNamed(parser.value(option));
     if (!format) {
         *known = false;
-        fail(ExitUsage, command + QStringLiteral(": unknown format '%1' (%2)")
-                                         .arg(parser.value(option), formatChoices(false)));
+        context.fail(ExitUsage, command
+                                        + QStringLiteral(": unknown format '%1' (%2)")
+                                                  .arg(parser.value(option), formatChoices(false)));
     }
     return format;
 }
@@ -116,14 +74,10 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
     return copy.isEmpty() ? input : loadInput(copy, format, name.path);
 }
 
-std::variant<InputImage, int> parseSingleFileCommand(const QStringList &arguments,
-                                                     StandardInput &standardInput,
-                                                     const QString &command,
-                                                     const QString &description,
-                                                     const QString &argumentName,
-                                                     const QString &argumentHelp,
-                                                     const QList<QCommandLineOption> &extraOptions,
-                                                     QStringList *given)
+std::variant<InputImage, int>
+parseSingleFileCommand(CommandContext &context, const QString &command, const QString &description,
+                       const QString &argumentName, const QString &argumentHelp,
+                       const QList<QCommandLineOption> &extraOptions, QStringList *given)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
@@ -137,7 +91,7 @@ std::variant<InputImage, int> parseSingleFileCommand(const QStringList &argument
             QStringLiteral("FORMAT"));
     parser.addOption(format);
     parser.addOptions(extraOptions);
-    if (const std::optional<int> done = parseCommand(parser, arguments))
+    if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
     for (const QCommandLineOption &option : extraOptions) {
         if (given && parser.isSet(option))
@@ -145,13 +99,14 @@ std::variant<InputImage, int> parseSingleFileCommand(const QStringList &argument
     }
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.size() != 1)
-        return fail(ExitUsage, command + QStringLiteral(": give exactly one ") + argumentName);
+        return context.fail(ExitUsage,
+                            command + QStringLiteral(": give exactly one ") + argumentName);
     bool known = true;
-    const std::optional<ImageFormat> forced = namedFormat(parser, format, command, &known);
+    const std::optional<ImageFormat> forced = namedFormat(context, parser, format, command, &known);
     if (!known)
         return ExitUsage;
-    InputImage input = loadTypedInput(files.first(), forced, standardInput);
+    InputImage input = loadTypedInput(files.first(), forced, context.standardInput());
     if (!input.problem.isEmpty())
-        return fail(ExitUsage, command + QStringLiteral(": ") + input.problem);
+        return context.fail(ExitUsage, command + QStringLiteral(": ") + input.problem);
     return input;
 }

@@ -1,16 +1,15 @@
 #include "cli/commandline.h"
-#include "cli/standardinput.h"
+#include "cli/commands.h"
 
 #include "io/filehelpers.h"
 #include "merge/filechecksum.h"
 
 #include <QTextStream>
 
-int runCrc(const QStringList &arguments)
+int runCrc(CommandContext &context)
 {
-    StandardInput standardInput;
     const std::variant<InputImage, int> parsed = parseSingleFileCommand(
-            arguments, standardInput, QStringLiteral("crc"),
+            context, QStringLiteral("crc"),
             QStringLiteral("Prints the CRC-32 of FILE as the header block stores it (register\n"
                            "from 0, no final inversion), as 0x and eight upper-case hexadecimal\n"
                            "digits. For a hex, S-record or ELF file it is the CRC of the decoded\n"
@@ -22,8 +21,9 @@ int runCrc(const QStringList &arguments)
     const InputImage &input = std::get<InputImage>(parsed);
     quint32 crc = 0;
     if (checksumInput(input.path, input.decoded, input.size, {}, &crc) != StreamStatus::Ok)
-        return fail(ExitFailure, QStringLiteral("crc: ") + input.shownPath()
-                                         + QStringLiteral(": read failed or the file changed"));
-    standardOutput() << hex8(static_cast<qint32>(crc)) << Qt::endl;
+        return context.fail(ExitFailure,
+                            QStringLiteral("crc: ") + input.shownPath()
+                                    + QStringLiteral(": read failed or the file changed"));
+    context.out() << hex8(static_cast<qint32>(crc)) << Qt::endl;
     return ExitOk;
 }

@@ -1,8 +1,6 @@
 #include "cli/formathelp.h"
-#include "cli/commandline.h"
 #include "formats/imageformat.h"
 
-#include <QTextStream>
 
 QString wrappedText(const QString &text, int width)
 {
@@ -84,16 +82,16 @@ QString formatSuffixes()
     return groups.join(QLatin1String("; "));
 }
 
-int printFormatTable()
+QString formatTable()
 {
-    QTextStream &out = standardOutput();
+    QString text;
     for (const FormatInfo &format : imageFormats()) {
         const QStringList suffixes = format.suffixList();
         QString named = QLatin1Char('.') + suffixes.join(QLatin1String(" ."));
         if (suffixes.isEmpty())
             named = format.format == ImageFormat::Binary ? QStringLiteral("(any other name)")
                                                          : QStringLiteral("(by its content)");
-        out << QStringLiteral("%1 %2 %3 %4\n")
+        text += QStringLiteral("%1 %2 %3 %4\n")
                         .arg(QLatin1String(format.name), -5)
                         .arg(format.isWritten() ? QStringLiteral("read, write")
                                                 : QStringLiteral("read"),
@@ -101,6 +99,5 @@ int printFormatTable()
                         .arg(named, -26)
                         .arg(QLatin1String(format.title));
     }
-    out.flush();
-    return ExitOk;
+    return text;
 }

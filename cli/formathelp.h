@@ -23,8 +23,8 @@ QString formatPrefixes();
 // ".hex, .ihex, .ihx; .srec, .s19, .s28, .s37, .mot": the extensions that name a format.
 QString formatSuffixes();
 
-// Prints the table of formats for 'help formats': a name, whether it is read or also written,
-// its extensions and its title on each line.
-int printFormatTable();
+// The table of formats for 'help formats': a name, whether it is read or also written, its
+// extensions and its title on each line.
+QString formatTable();
 
 #endif

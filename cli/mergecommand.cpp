@@ -1,4 +1,5 @@
 #include "cli/commandline.h"
+#include "cli/commands.h"
 
 #include "io/filehelpers.h"
 #include "io/platform.h"
@@ -9,7 +10,6 @@
 #include "cli/mergereport.h"
 #include "cli/mergerequest.h"
 #include "cli/progressline.h"
-#include "cli/standardinput.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -59,68 +59,67 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
 }
 
 // The header replacing data, and far regions of fill, would otherwise pass without a word.
-void warnAboutSurprises(const PlacedImages &placed)
+void warnAboutSurprises(CommandContext &context, const PlacedImages &placed)
 {
     const MergeWarnings warnings = mergeWarnings(placed.layout, placed.base);
     if (!warnings.dataUnderHeader.isEmpty())
-        warn(warnings.dataUnderHeader + QStringLiteral(" (--no-header keeps them)"));
+        context.warn(warnings.dataUnderHeader + QStringLiteral(" (--no-header keeps them)"));
     for (const QString &fill : warnings.farFills)
-        warn(fill + QStringLiteral("; --exclude or --crop drops a far region"));
+        context.warn(fill + QStringLiteral("; --exclude or --crop drops a far region"));
 }
 
-int writeListing(const MergeRequest &request, const QString &listing)
+int writeListing(CommandContext &context, const MergeRequest &request, const QString &listing)
 {
     if (request.listingPath == QLatin1String("-")) {
-        standardOutput() << listing << Qt::flush;
+        context.out() << listing << Qt::flush;
         return ExitOk;
     }
     if (!request.listingPath.isEmpty() && !writeListingText(request.listingPath, listing))
-        return fail(ExitFailure,
-                    QStringLiteral("merge: ") + request.listingPath
-                            + QStringLiteral(": cannot be written"));
+        return context.fail(ExitFailure,
+                            QStringLiteral("merge: ") + request.listingPath
+                                    + QStringLiteral(": cannot be written"));
     // With the image on standard output, the listing lines would corrupt it.
     if (!request.quiet && !request.json && request.output != QLatin1String("-"))
-        standardOutput() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n")
-                         << Qt::flush;
+        context.out() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n") << Qt::flush;
     return ExitOk;
 }
 
 } // namespace
 
-int runMerge(const QStringList &arguments)
+int runMerge(CommandContext &context)
 {
-    const std::variant<MergeRequest, int> parsedRequest = parseMergeRequest(arguments);
+    const std::variant<MergeRequest, int> parsedRequest = parseMergeRequest(context);
     if (const int *done = std::get_if<int>(&parsedRequest))
         return *done;
     const MergeRequest &request = std::get<MergeRequest>(parsedRequest);
 
-    StandardInput standardInput;
-    const PlacedImages placed = placeImages(request, standardInput);
+    const PlacedImages placed = placeImages(request, context.standardInput());
     QString problem = placed.problem;
     if (problem.isEmpty())
         problem = targetProblem(request, placed.layout);
     if (!problem.isEmpty())
-        return fail(ExitUsage, QStringLiteral("merge: ") + problem);
+        return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
-    warnAboutSurprises(placed);
+    warnAboutSurprises(context, placed);
     catchInterrupts();
     const MergeOutput output { request.output, request.format, quint64(placed.base), placed.start,
                                request.sparse };
     MergeOutcome outcome;
     {
         // Cleared when it goes, before anything else is printed.
-        ProgressLine progress(mergedLength(placed.layout), !request.quiet);
+        ProgressLine progress(context.err(), mergedLength(placed.layout), !request.quiet);
         outcome = mergeImages(placed.layout, output,
                               [&progress](qint64 done) { return progress.update(done); });
     }
     if (outcome.status == StreamStatus::Cancelled)
         return ExitInterrupted;
     if (outcome.status != StreamStatus::Ok)
-        return fail(ExitFailure,
-                    QStringLiteral("merge: ") + describe(outcome, placed.layout, request.output));
+        return context.fail(ExitFailure,
+                            QStringLiteral("merge: ")
+                                    + describe(outcome, placed.layout, request.output));
     // Once the image is in place the listing follows, so that the two never disagree.
-    const int status = writeListing(request, addressListing(placed.layout.images));
+    const int status = writeListing(context, request, addressListing(placed.layout.images));
     if (status == ExitOk && request.json)
-        printMergeReport(request, placed, outcome);
+        printMergeReport(context, request, placed, outcome);
     return status;
 }

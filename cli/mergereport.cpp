@@ -29,8 +29,8 @@ QJsonObject imageObject(const PlacedImages &placed, int index)
 
 } // namespace
 
-void printMergeReport(const MergeRequest &request, const PlacedImages &placed,
-                      const MergeOutcome &outcome)
+void printMergeReport(CommandContext &context, const MergeRequest &request,
+                      const PlacedImages &placed, const MergeOutcome &outcome)
 {
     QJsonArray images;
     for (int i = 0; i < placed.layout.images.size(); ++i)
@@ -40,10 +40,10 @@ void printMergeReport(const MergeRequest &request, const PlacedImages &placed,
                          { "base", hexAddress(quint64(placed.base)) },
                          { "length", outcome.length },
                          { "images", images },
-                         { "warnings", QJsonArray::fromStringList(warningsGiven()) } };
+                         { "warnings", QJsonArray::fromStringList(context.warnings()) } };
     if (placed.layout.header) {
         report.insert(QStringLiteral("crc"), qint64(outcome.crc));
         report.insert(QStringLiteral("crcText"), hexAddress(outcome.crc));
     }
-    standardOutput() << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
+    context.out() << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
 }

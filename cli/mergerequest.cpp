@@ -104,30 +104,33 @@ struct Options
 
 // Parses a number option into target; false (after printing why, with the forms that parse)
 // when it does not parse.
-bool takeNumber(const QCommandLineParser &parser, const QCommandLineOption &option,
-                std::optional<qint64> (*parse)(const QString &), std::optional<qint64> *target)
+bool takeNumber(CommandContext &context, const QCommandLineParser &parser,
+                const QCommandLineOption &option, std::optional<qint64> (*parse)(const QString &),
+                std::optional<qint64> *target)
 {
     if (!parser.isSet(option))
         return true;
     *target = parse(parser.value(option));
     const char *forms = parse == parseSize ? "decimal, 0x..., or with K or M" : "decimal or 0x...";
     if (!*target)
-        fail(ExitUsage,
-             QStringLiteral("merge: invalid --%1 '%2' (%3)")
-                     .arg(option.names().last(), parser.value(option), QLatin1String(forms)));
+        context.fail(
+                ExitUsage,
+                QStringLiteral("merge: invalid --%1 '%2' (%3)")
+                        .arg(option.names().last(), parser.value(option), QLatin1String(forms)));
     return target->has_value();
 }
 
 // Parses every value of a range option into ranges; false (after printing why) when one does not.
-bool takeRanges(const QCommandLineParser &parser, const QCommandLineOption &option,
-                QVector<AddressRange> *ranges)
+bool takeRanges(CommandContext &context, const QCommandLineParser &parser,
+                const QCommandLineOption &option, QVector<AddressRange> *ranges)
 {
     for (const QString &text : parser.values(option)) {
         const std::optional<AddressRange> range = parseAddressRange(text);
         if (!range) {
-            fail(ExitUsage, QStringLiteral("merge: invalid --%1 '%2' (LO..HI with LO below HI, "
-                                           "each decimal, 0x... or with K or M)")
-                                    .arg(option.names().last(), text));
+            context.fail(ExitUsage,
+                         QStringLiteral("merge: invalid --%1 '%2' (LO..HI with LO below HI, "
+                                        "each decimal, 0x... or with K or M)")
+                                 .arg(option.names().last(), text));
             return false;
         }
         ranges->append(*range);
@@ -140,21 +143,22 @@ bool takeRanges(const QCommandLineParser &parser, const QCommandLineOption &opti
 namespace {
 
 // The options that say where and how OUT is written; false after a usage error was printed.
-bool takeOutput(const QCommandLineParser &parser, const Options &options, MergeRequest &request)
+bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const Options &options,
+                MergeRequest &request)
 {
     if (!parser.isSet(options.output)) {
-        fail(ExitUsage, QStringLiteral("merge: no output given (-o OUT)"));
+        context.fail(ExitUsage, QStringLiteral("merge: no output given (-o OUT)"));
         return false;
     }
     request.output = parser.value(options.output);
     bool known = true;
-    const std::optional<ImageFormat> format =
-            namedFormat(parser, options.format, QStringLiteral("merge"), &known);
+    const std::optional<ImageFormat> format
+            = namedFormat(context, parser, options.format, QStringLiteral("merge"), &known);
     if (!known)
         return false;
     if (format && !formatInfo(*format).isWritten()) {
-        fail(ExitUsage, QStringLiteral("merge: unknown format '%1' for OUT (%2)")
-                                .arg(nameOfFormat(*format), formatChoices(true)));
+        context.fail(ExitUsage, QStringLiteral("merge: unknown format '%1' for OUT (%2)")
+                                        .arg(nameOfFormat(*format), formatChoices(true)));
         return false;
     }
     request.format = format.value_or(formatOfPath(request.output));
@@ -166,12 +170,12 @@ bool takeOutput(const QCommandLineParser &parser, const Options &options, MergeR
     request.header = !parser.isSet(options.noHeader);
     request.sparse = parser.isSet(options.sparse);
     request.json = parser.isSet(options.json);
-    return takeNumber(parser, options.base, parseAddress, &request.base)
-            && takeNumber(parser, options.padTo, parseSize, &request.padTo)
-            && takeNumber(parser, options.flashSize, parseSize, &request.flashSize)
-            && takeNumber(parser, options.start, parseAddress, &request.start)
-            && takeRanges(parser, options.crop, &request.filter.crops)
-            && takeRanges(parser, options.exclude, &request.filter.excludes);
+    return takeNumber(context, parser, options.base, parseAddress, &request.base)
+            && takeNumber(context, parser, options.padTo, parseSize, &request.padTo)
+            && takeNumber(context, parser, options.flashSize, parseSize, &request.flashSize)
+            && takeNumber(context, parser, options.start, parseAddress, &request.start)
+            && takeRanges(context, parser, options.crop, &request.filter.crops)
+            && takeRanges(context, parser, options.exclude, &request.filter.excludes);
 }
 
 // Options that cannot go together, or with this OUT; empty when they all can.
@@ -195,7 +199,7 @@ QString combinationProblem(const MergeRequest &request)
 
 } // namespace
 
-std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
+std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description());
@@ -209,17 +213,17 @@ std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments)
                         options.flashSize, options.listing, options.quiet, options.noHeader,
                         options.start, options.crop, options.exclude, options.sparse,
                         options.json });
-    if (const std::optional<int> done = parseCommand(parser, arguments))
+    if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
 
     MergeRequest request;
     request.images = parser.positionalArguments().mid(1);
     if (request.images.isEmpty())
-        return fail(ExitUsage, QStringLiteral("merge: no input image given"));
-    if (!takeOutput(parser, options, request))
+        return context.fail(ExitUsage, QStringLiteral("merge: no input image given"));
+    if (!takeOutput(context, parser, options, request))
         return ExitUsage;
     const QString problem = combinationProblem(request);
     if (!problem.isEmpty())
-        return fail(ExitUsage, QStringLiteral("merge: ") + problem);
+        return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
     return request;
 }

@@ -27,7 +27,9 @@ struct MergeRequest
     bool json = false; // --json: one JSON object on standard output instead of the listing lines
 };
 
-// The request on the command line, or the exit status when there is nothing to merge.
-std::variant<MergeRequest, int> parseMergeRequest(const QStringList &arguments);
+class CommandContext;
+
+// The request on the context's command line, or the exit status when there is nothing to merge.
+std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context);
 
 #endif

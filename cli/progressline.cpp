@@ -1,6 +1,5 @@
 #include "cli/progressline.h"
 #include "io/platform.h"
-#include "cli/commandline.h"
 
 #include <QTextStream>
 
@@ -19,8 +18,9 @@ QString amount(qint64 bytes)
 
 } // namespace
 
-ProgressLine::ProgressLine(qint64 total, bool wanted)
-    : total(total)
+ProgressLine::ProgressLine(QTextStream &stream, qint64 total, bool wanted)
+    : stream(stream)
+    , total(total)
     , shown(wanted && total > Threshold && isTerminal(fileno(stderr)))
 {
     update(0);
@@ -29,15 +29,15 @@ ProgressLine::ProgressLine(qint64 total, bool wanted)
 ProgressLine::~ProgressLine()
 {
     if (shown)
-        standardError() << "\r\033[K" << Qt::flush;
+        stream << "\r\033[K" << Qt::flush;
 }
 
 bool ProgressLine::update(qint64 done)
 {
     const int percent = int(done * 100 / qMax<qint64>(total, 1));
     if (shown && percent != lastPercent) {
-        standardError() << "\rmerging " << percent << "% " << amount(done) << '/' << amount(total)
-                        << "\033[K" << Qt::flush;
+        stream << "\rmerging " << percent << "% " << amount(done) << '/' << amount(total)
+               << "\033[K" << Qt::flush;
         lastPercent = percent;
     }
     return !interruptRequested();

@@ -1,5 +1,5 @@
 #include "cli/commandline.h"
-#include "cli/standardinput.h"
+#include "cli/commands.h"
 
 #include "io/filehelpers.h"
 #include "merge/headerblock.h"
@@ -13,11 +13,11 @@
 
 namespace {
 
-void reportField(const char *name, bool matches, quint32 expected, quint32 stored)
+void reportField(QTextStream &out, const char *name, bool matches, quint32 expected, quint32 stored)
 {
     if (!matches)
-        standardOutput() << name << " field is wrong: expected " << hexAddress(expected)
-                         << ", stored " << hexAddress(stored) << '\n';
+        out << name << " field is wrong: expected " << hexAddress(expected) << ", stored "
+            << hexAddress(stored) << '\n';
 }
 
 } // namespace
@@ -34,25 +34,26 @@ const char Description[] =
         "valid, 1 when not, 2 when the file cannot be read, is malformed or is shorter than\n"
         "384 bytes.";
 
-void printReport(const ReadbackCheck &readback, bool isReadback)
+void printReport(QTextStream &out, const ReadbackCheck &readback, bool isReadback)
 {
     const ImageCheck &check = readback.image;
-    standardOutput() << "length: " << check.size << " (" << hexAddress(quint32(check.size)) << ")\n"
-                     << "crc: " << hexAddress(check.computedCrc) << '\n';
-    reportField("length", check.lengthMatches(), quint32(check.size), check.storedLength);
-    reportField("crc", check.crcMatches(), check.computedCrc, check.storedCrc);
-    reportField("inverted crc", check.invertedCrcMatches(), ~check.computedCrc,
+    out << "length: " << check.size << " (" << hexAddress(quint32(check.size)) << ")\n"
+        << "crc: " << hexAddress(check.computedCrc) << '\n';
+    reportField(out, "length", check.lengthMatches(), quint32(check.size), check.storedLength);
+    reportField(out, "crc", check.crcMatches(), check.computedCrc, check.storedCrc);
+    reportField(out, "inverted crc", check.invertedCrcMatches(), ~check.computedCrc,
                 check.storedInvertedCrc);
     if (isReadback && readback.dirtyOffset >= 0)
-        standardOutput() << "not erased: byte " << QString::asprintf("0x%02X", readback.dirtyValue)
-                         << " at offset " << hexAddress(quint32(readback.dirtyOffset)) << " ("
-                         << readback.dirtyOffset << "), after the image\n";
+        out << "not erased: byte " << QString::asprintf("0x%02X", readback.dirtyValue)
+            << " at offset " << hexAddress(quint32(readback.dirtyOffset)) << " ("
+            << readback.dirtyOffset << "), after the image\n";
     else if (isReadback)
-        standardOutput() << "erased: " << readback.erasedBytes << " bytes after the image\n";
-    standardOutput() << (readback.isValid() ? "OK\n" : "INVALID\n") << Qt::flush;
+        out << "erased: " << readback.erasedBytes << " bytes after the image\n";
+    out << (readback.isValid() ? "OK\n" : "INVALID\n") << Qt::flush;
 }
 
-void printJson(const QString &path, const ReadbackCheck &readback, bool isReadback)
+void printJson(QTextStream &out, const QString &path, const ReadbackCheck &readback,
+               bool isReadback)
 {
     const ImageCheck &check = readback.image;
     QJsonObject object { { "path", path },
@@ -71,12 +72,12 @@ void printJson(const QString &path, const ReadbackCheck &readback, bool isReadba
                               { "notErasedAt",
                                 readback.dirtyOffset < 0 ? QJsonValue()
                                                          : QJsonValue(readback.dirtyOffset) } });
-    standardOutput() << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
+    out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
 }
 
 } // namespace
 
-int runVerify(const QStringList &arguments)
+int runVerify(CommandContext &context)
 {
     const QCommandLineOption readbackOption(QStringLiteral("readback"),
                                             QStringLiteral("IMAGE is a flash readback: the image "
@@ -84,10 +85,9 @@ int runVerify(const QStringList &arguments)
                                                            "the rest must be erased (0xFF)."));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Print the result as one JSON object."));
-    StandardInput standardInput;
     QStringList given;
     const std::variant<InputImage, int> parsed = parseSingleFileCommand(
-            arguments, standardInput, QStringLiteral("verify"), QString::fromLatin1(Description),
+            context, QStringLiteral("verify"), QString::fromLatin1(Description),
             QStringLiteral("IMAGE"), QStringLiteral("The merged image."),
             { readbackOption, jsonOption }, &given);
     if (const int *done = std::get_if<int>(&parsed))
@@ -102,13 +102,14 @@ int runVerify(const QStringList &arguments)
         readback.image = checkImage(input.path, length, input.decoded);
     }
     if (!readback.image.readable)
-        return fail(ExitUsage,
-                    QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
-                            .arg(input.shownPath())
-                            .arg(HeaderEnd));
+        return context.fail(
+                ExitUsage,
+                QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
+                        .arg(input.shownPath())
+                        .arg(HeaderEnd));
     if (given.contains(QStringLiteral("json")))
-        printJson(input.shownPath(), readback, isReadback);
+        printJson(context.out(), input.shownPath(), readback, isReadback);
     else
-        printReport(readback, isReadback);
+        printReport(context.out(), readback, isReadback);
     return readback.isValid() ? ExitOk : ExitFailure;
 }

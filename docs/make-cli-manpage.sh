@@ -39,6 +39,12 @@ command_section() {
     '
 }
 
+# The names the tool's help lists under a heading such as "Commands:".
+listed() {
+    "$cli" --help | awk -v heading="$1" '/^[A-Z][a-z ]*:$/ { on = $0 == heading; next }
+        on && /^  [a-z]/ { print $1 }'
+}
+
 {
     printf '.TH QUORVEL\\-CLI 1 "%s" "quorvel\\-cli %s" "User Commands"\n' "$date" "$version"
     printf '.SH NAME\nquorvel\\-cli \\- merge firmware images into one flash image\n'
@@ -47,8 +53,8 @@ command_section() {
     printf '.fi\n'
     # The first hand-written section, the description, goes before the commands.
     awk '/^\.SH / { n++ } n == 1' "$sections"
-    for command in merge verify crc; do
-        command_section "$command"
+    for command in $(listed 'Commands:'); do
+        [ "$command" = help ] || command_section "$command"
     done
     awk '/^\.SH / { n++ } n > 1' "$sections"
 } >"$output"

@@ -201,6 +201,7 @@ void CliTest::refusals_data()
     QTest::newRow("unknown option") << QStringList { "merge", "--frobnicate", "A", "-o", "OUT" } << 2 << "frobnicate";
     QTest::newRow("unknown command") << QStringList { "splice", "A" } << 2 << "splice";
     QTest::newRow("no command") << QStringList {} << 2 << "Usage";
+    QTest::newRow("help on nothing known") << QStringList { "help", "splice" } << 2 << "'splice'";
 }
 
 void CliTest::refusals()

@@ -1,0 +1,11 @@
+#ifndef COMMANDS_H
+#define COMMANDS_H
+
+class CommandContext;
+
+// The commands of quorvel-cli, each run with its context; each returns the exit status.
+int runMerge(CommandContext &context);
+int runVerify(CommandContext &context);
+int runCrc(CommandContext &context);
+
+#endif

@@ -1,0 +1,162 @@
+#include "cli/commandtable.h"
+#include "cli/commandcontext.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
+#include "cli/formathelp.h"
+
+#include <QVector>
+
+namespace {
+
+// One command of quorvel-cli: its name, what follows "quorvel-cli" in the usage lines (empty for
+// none), what the tool's help says of it, and what runs it. In the texts, FORMATS stands for the
+// formats read and OUTFORMATS for those written, as "bin|hex|...".
+struct Command
+{
+    const char *name;
+    const char *synopsis;
+    const char *summary;
+    int (*run)(CommandContext &context);
+};
+
+// A text that "quorvel-cli help NAME" prints, for what no single command owns.
+struct HelpTopic
+{
+    const char *name;
+    const char *summary;
+    QString (*text)();
+};
+
+int runHelp(CommandContext &context);
+
+const QVector<Command> Commands = {
+    { "merge", "merge FIRST [IMAGE[@OFFSET] ...] -o OUT [options]",
+      "merge images; gaps are 0xFF, the header block at 372 is stamped;\n"
+      "options: -o OUT, --format OUTFORMATS, --base ADDRESS,\n"
+      "--pad-to SIZE, --flash-size SIZE, --listing PATH|-, --quiet,\n"
+      "--no-header, --start ADDRESS, --crop LO..HI, --exclude LO..HI,\n"
+      "--sparse, --json",
+      runMerge },
+    { "verify", "verify IMAGE [--format FORMATS]",
+      "check the length and CRC fields of a merged image or a flash\n"
+      "readback (--readback); --json",
+      runVerify },
+    { "crc", "crc FILE [--format FORMATS]",
+      "print the CRC-32 of a file as the header block stores it", runCrc },
+    { "help", "", "show the help of a command, or a help topic: help COMMAND|TOPIC", runHelp },
+};
+
+const QVector<HelpTopic> Topics = {
+    { "formats", "the formats read and written, and the extensions that name them",
+      formatTable },
+};
+
+QString withFormats(const char *text)
+{
+    return QString::fromLatin1(text)
+            .replace(QLatin1String("OUTFORMATS"), formatAlternatives(true))
+            .replace(QLatin1String("FORMATS"), formatAlternatives(false));
+}
+
+// The tool's help: the usage lines, what it does, then every command, topic and option.
+QString toolHelp()
+{
+    QString text;
+    for (const Command &command : Commands) {
+        if (*command.synopsis)
+            text += (text.isEmpty() ? QStringLiteral("Usage: quorvel-cli ")
+                                    : QStringLiteral("  or:  quorvel-cli "))
+                    + withFormats(command.synopsis) + QLatin1Char('\n');
+    }
+    text += QLatin1Char('\n')
+            + wrappedText(QStringLiteral("Merges firmware images into one flash image and checks "
+                                         "merged images. Inputs may be a %1, told by their "
+                                         "content; '-' reads standard input.")
+                                  .arg(formatTitles()))
+            + QStringLiteral("\n\nCommands:\n");
+    const auto entry = [&text](const char *name, const char *summary) {
+        QString lines = withFormats(summary);
+        lines.replace(QLatin1Char('\n'), QStringLiteral("\n                 "));
+        text += QStringLiteral("  ") + QString::fromLatin1(name).leftJustified(14)
+                + QLatin1Char(' ') + lines + QLatin1Char('\n');
+    };
+    for (const Command &command : Commands)
+        entry(command.name, command.summary);
+    if (!Topics.isEmpty())
+        text += QStringLiteral("\nHelp topics:\n");
+    for (const HelpTopic &topic : Topics)
+        entry(topic.name, topic.summary);
+    text += QStringLiteral(
+            "\n"
+            "Options:\n"
+            "  -h, --help     show this help\n"
+            "  -v, --version  show the version\n"
+            "\n"
+            "Run 'quorvel-cli <command> --help' or 'quorvel-cli help <command>' for the options\n"
+            "of a command, and 'quorvel-cli help <topic>' for a topic.\n");
+    return text;
+}
+
+const Command *commandNamed(const QString &name)
+{
+    for (const Command &command : Commands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+const HelpTopic *topicNamed(const QString &name)
+{
+    for (const HelpTopic &topic : Topics) {
+        if (name == QLatin1String(topic.name))
+            return &topic;
+    }
+    return nullptr;
+}
+
+// "help" is the tool's help, "help merge" is "merge --help", "help TOPIC" prints the topic.
+int runHelp(CommandContext &context)
+{
+    const QStringList &arguments = context.arguments();
+    if (arguments.size() > 3)
+        return context.fail(ExitUsage, QStringLiteral("help: give one command or topic"));
+    const QString name = arguments.value(2);
+    if (name.isEmpty()) {
+        context.out() << toolHelp() << Qt::flush;
+        return ExitOk;
+    }
+    if (const Command *command = commandNamed(name)) {
+        CommandContext helpContext({ arguments[0], name, QStringLiteral("--help") });
+        return command->run(helpContext);
+    }
+    if (const HelpTopic *topic = topicNamed(name)) {
+        context.out() << topic->text() << Qt::flush;
+        return ExitOk;
+    }
+    context.err() << "quorvel-cli: no command or help topic '" << name << "'\n\n"
+                  << toolHelp() << Qt::flush;
+    return ExitUsage;
+}
+
+} // namespace
+
+int runCommandLine(const QStringList &arguments)
+{
+    CommandContext context(arguments);
+    const QString name = arguments.value(1);
+    if (const Command *command = commandNamed(name))
+        return command->run(context);
+    if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
+        context.out() << toolHelp() << Qt::flush;
+        return ExitOk;
+    }
+    if (name == QLatin1String("-v") || name == QLatin1String("--version"))
+        return printVersion(context);
+    if (name.isEmpty())
+        context.err() << "quorvel-cli: no command given\n\n";
+    else
+        context.err() << "quorvel-cli: unknown command '" << name << "'\n\n";
+    context.err() << toolHelp() << Qt::flush;
+    return ExitUsage;
+}
