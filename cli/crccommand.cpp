@@ -1,7 +1,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 
-#include "io/filehelpers.h"
+#include "io/numbertext.h"
 #include "merge/filechecksum.h"
 
 #include <QTextStream>
@@ -24,6 +24,6 @@ int runCrc(CommandContext &context)
         return context.fail(ExitFailure,
                             QStringLiteral("crc: ") + input.shownPath()
                                     + QStringLiteral(": read failed or the file changed"));
-    context.out() << hex8(static_cast<qint32>(crc)) << Qt::endl;
+    context.out() << hexText(crc, 8) << Qt::endl;
     return ExitOk;
 }

@@ -8,11 +8,6 @@
 
 namespace {
 
-QString hexText(qint64 value)
-{
-    return QStringLiteral("0x") + QString::number(value, 16).toUpper();
-}
-
 // A size in hex and in decimal, or in KiB or MiB where it is a whole number of them.
 QString sizeText(qint64 value)
 {
@@ -120,15 +115,15 @@ QString addressProblem(const MergeRequest &request, const PlacedImages &placed)
 QString cropPlaced(const MergeRequest &request, int index, ImagePlacement &image,
                    PlacedImages &placed)
 {
-    QVector<AddressRange> cleared;
+    QVector<ByteRange> cleared;
     if (!cropImage(image, placed.base, request.filter, &cleared))
         return image.shownPath() + QStringLiteral(": --crop and --exclude leave nothing of it");
     if (index == 0 && !request.base && image.start != 0) {
         const qint64 shift = image.start;
         placed.base += shift;
         image.start = 0;
-        for (AddressRange &range : cleared)
-            range = { range.first - shift, range.second - shift };
+        for (ByteRange &range : cleared)
+            range = range.shifted(-shift);
     }
     placed.layout.cleared += cleared;
     return QString();

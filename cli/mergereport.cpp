@@ -1,5 +1,5 @@
 #include "cli/mergereport.h"
-#include "io/filehelpers.h"
+#include "io/numbertext.h"
 #include "formats/imageformat.h"
 #include "merge/layoutmerge.h"
 #include "merge/sparseoutput.h"
@@ -17,9 +17,9 @@ QJsonObject imageObject(const PlacedImages &placed, int index)
 {
     const ImagePlacement &image = placed.layout.images[index];
     QJsonArray ranges;
-    for (const AddressRange &range : imageRanges(image, placed.layout.cleared))
-        ranges.append(QJsonArray { hexAddress(quint64(placed.base + range.first)),
-                                   hexAddress(quint64(placed.base + range.second)) });
+    for (const ByteRange &range : imageRanges(image, placed.layout.cleared))
+        ranges.append(QJsonArray { hexText(quint64(placed.base + range.begin), 8),
+                                   hexText(quint64(placed.base + range.end), 8) });
     return { { "path", image.shownPath() },
              { "format", nameOfFormat(placed.formats[index]) },
              { "offset", image.start },
@@ -37,13 +37,13 @@ void printMergeReport(CommandContext &context, const MergeRequest &request,
         images.append(imageObject(placed, i));
     QJsonObject report { { "output", request.output },
                          { "format", nameOfFormat(request.format) },
-                         { "base", hexAddress(quint64(placed.base)) },
+                         { "base", hexText(quint64(placed.base), 8) },
                          { "length", outcome.length },
                          { "images", images },
                          { "warnings", QJsonArray::fromStringList(context.warnings()) } };
     if (placed.layout.header) {
         report.insert(QStringLiteral("crc"), qint64(outcome.crc));
-        report.insert(QStringLiteral("crcText"), hexAddress(outcome.crc));
+        report.insert(QStringLiteral("crcText"), hexText(outcome.crc, 8));
     }
     context.out() << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
 }

@@ -122,10 +122,10 @@ bool takeNumber(CommandContext &context, const QCommandLineParser &parser,
 
 // Parses every value of a range option into ranges; false (after printing why) when one does not.
 bool takeRanges(CommandContext &context, const QCommandLineParser &parser,
-                const QCommandLineOption &option, QVector<AddressRange> *ranges)
+                const QCommandLineOption &option, QVector<ByteRange> *ranges)
 {
     for (const QString &text : parser.values(option)) {
-        const std::optional<AddressRange> range = parseAddressRange(text);
+        const std::optional<ByteRange> range = parseByteRange(text, MaxAddress);
         if (!range) {
             context.fail(ExitUsage,
                          QStringLiteral("merge: invalid --%1 '%2' (LO..HI with LO below HI, "

@@ -1,7 +1,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 
-#include "io/filehelpers.h"
+#include "io/numbertext.h"
 #include "merge/headerblock.h"
 #include "merge/imagecheck.h"
 #include "formats/sparseimage.h"
@@ -16,8 +16,8 @@ namespace {
 void reportField(QTextStream &out, const char *name, bool matches, quint32 expected, quint32 stored)
 {
     if (!matches)
-        out << name << " field is wrong: expected " << hexAddress(expected) << ", stored "
-            << hexAddress(stored) << '\n';
+        out << name << " field is wrong: expected " << hexText(expected, 8) << ", stored "
+            << hexText(stored, 8) << '\n';
 }
 
 } // namespace
@@ -37,16 +37,16 @@ const char Description[] =
 void printReport(QTextStream &out, const ReadbackCheck &readback, bool isReadback)
 {
     const ImageCheck &check = readback.image;
-    out << "length: " << check.size << " (" << hexAddress(quint32(check.size)) << ")\n"
-        << "crc: " << hexAddress(check.computedCrc) << '\n';
+    out << "length: " << check.size << " (" << hexText(quint32(check.size), 8) << ")\n"
+        << "crc: " << hexText(check.computedCrc, 8) << '\n';
     reportField(out, "length", check.lengthMatches(), quint32(check.size), check.storedLength);
     reportField(out, "crc", check.crcMatches(), check.computedCrc, check.storedCrc);
     reportField(out, "inverted crc", check.invertedCrcMatches(), ~check.computedCrc,
                 check.storedInvertedCrc);
     if (isReadback && readback.dirtyOffset >= 0)
-        out << "not erased: byte " << QString::asprintf("0x%02X", readback.dirtyValue)
-            << " at offset " << hexAddress(quint32(readback.dirtyOffset)) << " ("
-            << readback.dirtyOffset << "), after the image\n";
+        out << "not erased: byte " << hexText(readback.dirtyValue, 2) << " at offset "
+            << hexText(quint32(readback.dirtyOffset), 8) << " (" << readback.dirtyOffset
+            << "), after the image\n";
     else if (isReadback)
         out << "erased: " << readback.erasedBytes << " bytes after the image\n";
     out << (readback.isValid() ? "OK\n" : "INVALID\n") << Qt::flush;
@@ -59,7 +59,7 @@ void printJson(QTextStream &out, const QString &path, const ReadbackCheck &readb
     QJsonObject object { { "path", path },
                          { "length", check.size },
                          { "crc", qint64(check.computedCrc) },
-                         { "crcText", hexAddress(check.computedCrc) },
+                         { "crcText", hexText(check.computedCrc, 8) },
                          { "complement", qint64(quint32(~check.computedCrc)) },
                          { "storedLength", qint64(check.storedLength) },
                          { "storedCrc", qint64(check.storedCrc) },

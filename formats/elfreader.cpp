@@ -1,5 +1,5 @@
 #include "formats/elfreader.h"
-#include "io/filehelpers.h"
+#include "io/numbertext.h"
 
 #include <QFile>
 #include <QVector>
@@ -71,7 +71,7 @@ private:
     {
         return QStringLiteral("segment %1 at %2: ")
                 .arg(segment.index)
-                .arg(hexAddress(segment.load));
+                .arg(hexText(segment.load, 8));
     }
 
     const uchar *bytes;
@@ -186,7 +186,7 @@ QString ElfFile::placeSegment(const Segment &segment, SparseImage &image) const
         if (!image.add(address, reinterpret_cast<const char *>(bytes + part.offset),
                        qint64(part.size)))
             return where(segment)
-                    + QStringLiteral("overlaps another segment at %1").arg(hexAddress(address));
+                    + QStringLiteral("overlaps another segment at %1").arg(hexText(address, 8));
     }
     return QString();
 }

@@ -58,28 +58,27 @@ qint64 SparseImage::dataBytes() const
     return total;
 }
 
-QVector<QPair<quint64, quint64>> SparseImage::holes() const
+QVector<ByteRange> SparseImage::holes() const
 {
-    QVector<QPair<quint64, quint64>> gaps;
+    QVector<ByteRange> gaps;
     for (size_t i = 1; i < runs.size(); ++i) {
         if (runs[i].address > runs[i - 1].end())
-            gaps.append({ runs[i - 1].end(), runs[i].address });
+            gaps.append({ qint64(runs[i - 1].end()), qint64(runs[i].address) });
     }
     return gaps;
 }
 
-std::shared_ptr<SparseImage>
-SparseImage::keeping(const QVector<QPair<quint64, quint64>> &keep) const
+std::shared_ptr<SparseImage> SparseImage::keeping(const QVector<ByteRange> &keep) const
 {
     auto kept = std::make_shared<SparseImage>(*this);
     kept->runs.clear();
     for (const ImageRun &run : runs) {
-        for (const auto &[from, to] : keep) {
-            const quint64 start = qMax(from, quint64(run.address));
-            const quint64 stop = qMin(to, run.end());
-            if (start < stop)
-                kept->runs.push_back({ quint32(start), quint32(stop - start), run.position,
-                                       run.line, run.skip + quint32(start - run.address) });
+        const ByteRange bytes { qint64(run.address), qint64(run.end()) };
+        for (const ByteRange &range : keep) {
+            const ByteRange part = bytes.intersected(range);
+            if (!part.isEmpty())
+                kept->runs.push_back({ quint32(part.begin), quint32(part.size()), run.position,
+                                       run.line, run.skip + quint32(part.begin - bytes.begin) });
         }
     }
     return kept;

@@ -1,11 +1,11 @@
 #ifndef SPARSEIMAGE_H
 #define SPARSEIMAGE_H
 
+#include "io/byterange.h"
 #include "io/filehelpers.h"
 #include "formats/formatid.h"
 
 #include <QByteArray>
-#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -62,9 +62,9 @@ public:
     // The bytes the runs hold, holes not counted.
     qint64 dataBytes() const;
     // The holes between the runs, as [from, to) address ranges in ascending order.
-    QVector<QPair<quint64, quint64>> holes() const;
+    QVector<ByteRange> holes() const;
     // A copy with only the bytes inside the [from, to) address ranges of keep.
-    std::shared_ptr<SparseImage> keeping(const QVector<QPair<quint64, quint64>> &keep) const;
+    std::shared_ptr<SparseImage> keeping(const QVector<ByteRange> &keep) const;
 
     // Reads an image front to back, each reader at its own place in the file.
     class Reader

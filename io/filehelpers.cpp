@@ -9,17 +9,6 @@ qint32 fileSizeOf(const QString &path)
     return static_cast<qint32>(QFileInfo(path).size());
 }
 
-QString hex8(qint32 value)
-{
-    return hexAddress(static_cast<quint32>(value));
-}
-
-QString hexAddress(quint64 value)
-{
-    return QStringLiteral("0x")
-            + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
-}
-
 FileStamp stampOf(const QString &path)
 {
     const QFileInfo info(path);

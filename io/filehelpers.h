@@ -8,13 +8,6 @@
 // the file is missing.
 qint32 fileSizeOf(const QString &path);
 
-// "0x" and eight upper-case hexadecimal digits of value read as unsigned.
-QString hex8(qint32 value);
-
-// "0x" and at least eight upper-case hexadecimal digits: an address, or the end of a range,
-// which may lie just past 32 bits.
-QString hexAddress(quint64 value);
-
 // What tells a file that changed since it was looked at: its size and modification time.
 struct FileStamp
 {

@@ -1,5 +1,6 @@
 #include "merge/addresslisting.h"
 #include "io/filehelpers.h"
+#include "io/numbertext.h"
 #include "io/outputtarget.h"
 
 #include <QFileDevice>
@@ -7,8 +8,8 @@
 
 QString addressLine(qint64 start, qint64 size)
 {
-    return QStringLiteral("{") + hex8(static_cast<qint32>(start)) + QStringLiteral(", ")
-        + hex8(static_cast<qint32>(size)) + QStringLiteral("},//");
+    return QStringLiteral("{") + hexText(quint32(start), 8) + QStringLiteral(", ")
+        + hexText(quint32(size), 8) + QStringLiteral("},//");
 }
 
 QString addressListing(const QVector<ImagePlacement> &images)

@@ -11,8 +11,8 @@ qint64 suppliedBytes(const MergeLayout &layout)
     qint64 bytes = 0;
     for (const ImagePlacement &image : layout.images)
         bytes += image.decoded ? image.decoded->dataBytes() : image.size;
-    for (const AddressRange &range : layout.cleared)
-        bytes -= range.second - range.first;
+    for (const ByteRange &range : layout.cleared)
+        bytes -= range.size();
     return bytes;
 }
 
@@ -26,8 +26,8 @@ QVector<FarFill> farFills(const MergeLayout &layout)
         const ImagePlacement &image = layout.images[i];
         if (image.start > end)
             gaps.append({ i, end, image.start });
-        for (const AddressRange &hole : holesOf(image))
-            gaps.append({ i, hole.first, hole.second });
+        for (const ByteRange &hole : holesOf(image))
+            gaps.append({ i, hole.begin, hole.end });
         end = image.start + image.size;
     }
     const qint64 supplied = suppliedBytes(layout);

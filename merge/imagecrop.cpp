@@ -4,14 +4,14 @@
 
 namespace {
 
-bool cropDecoded(ImagePlacement &image, qint64 base, const QVector<AddressRange> &parts)
+bool cropDecoded(ImagePlacement &image, qint64 base, const QVector<ByteRange> &parts)
 {
     // The decoded bytes sit at their own addresses; the image's offset 0 is its lowest one.
     const qint64 lowest = qint64(image.decoded->lowest());
     const qint64 shift = base + image.start - lowest;
-    QVector<QPair<quint64, quint64>> keep;
-    for (const AddressRange &part : parts)
-        keep.append({ quint64(part.first - shift), quint64(part.second - shift) });
+    QVector<ByteRange> keep;
+    for (const ByteRange &part : parts)
+        keep.append(part.shifted(-shift));
     const std::shared_ptr<SparseImage> kept = image.decoded->keeping(keep);
     if (kept->isEmpty())
         return false;
@@ -21,14 +21,14 @@ bool cropDecoded(ImagePlacement &image, qint64 base, const QVector<AddressRange>
     return true;
 }
 
-void cropRaw(ImagePlacement &image, qint64 base, const QVector<AddressRange> &parts,
-             QVector<AddressRange> *cleared)
+void cropRaw(ImagePlacement &image, qint64 base, const QVector<ByteRange> &parts,
+             QVector<ByteRange> *cleared)
 {
     const qint64 from = base + image.start;
-    const qint64 head = parts.first().first - from;
-    const qint64 end = parts.last().second - from;
+    const qint64 head = parts.first().begin - from;
+    const qint64 end = parts.last().end - from;
     for (int i = 1; i < parts.size(); ++i)
-        cleared->append({ parts[i - 1].second - base, parts[i].first - base });
+        cleared->append({ parts[i - 1].end - base, parts[i].begin - base });
     image.wholeFile = image.wholeFile && head == 0 && end == image.size;
     image.fileOffset += head;
     image.start += head;
@@ -38,11 +38,11 @@ void cropRaw(ImagePlacement &image, qint64 base, const QVector<AddressRange> &pa
 } // namespace
 
 bool cropImage(ImagePlacement &image, qint64 base, const AddressFilter &filter,
-               QVector<AddressRange> *cleared)
+               QVector<ByteRange> *cleared)
 {
     if (filter.isEmpty())
         return true;
-    const QVector<AddressRange> parts
+    const QVector<ByteRange> parts
             = filter.keptParts(base + image.start, base + image.start + image.size);
     if (parts.isEmpty())
         return false;

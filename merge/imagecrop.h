@@ -10,6 +10,6 @@ struct ImagePlacement;
 // image's holes, a raw image's cleared offsets, added to cleared). False when nothing of the
 // image is kept.
 bool cropImage(ImagePlacement &image, qint64 base, const AddressFilter &filter,
-               QVector<AddressRange> *cleared);
+               QVector<ByteRange> *cleared);
 
 #endif

@@ -152,14 +152,14 @@ StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
 }
 
 // Sets the bytes of the cleared offsets to 0xFF wherever a piece covers them, then applies then.
-PieceEdit fillingCleared(const QVector<AddressRange> &cleared, PieceEdit then)
+PieceEdit fillingCleared(const QVector<ByteRange> &cleared, PieceEdit then)
 {
     if (cleared.isEmpty())
         return then;
     return [cleared, then](char *piece, qint64 offset, qint64 length) {
-        for (const AddressRange &range : cleared) {
-            const qint64 from = qMax(range.first, offset);
-            const qint64 to = qMin(range.second, offset + length);
+        for (const ByteRange &range : cleared) {
+            const qint64 from = qMax(range.begin, offset);
+            const qint64 to = qMin(range.end, offset + length);
             if (from < to)
                 std::memset(piece + (from - offset), 0xFF, size_t(to - from));
         }

@@ -2,6 +2,7 @@
 #define MERGEPLAN_H
 
 #include "formats/sparseimage.h"
+#include "io/numbertext.h"
 #include "merge/addressranges.h"
 
 #include <QString>
@@ -13,14 +14,13 @@
 // Every offset and length of the image format is a signed 32-bit field.
 constexpr qint64 MaxImageLength = 2147483647;
 
-// A start offset as typed: decimal (surrounding spaces and a leading "+" allowed) or
-// "0x"/"0X" hexadecimal. Empty when the text is neither, negative or above MaxImageLength.
+// A start offset as typed, from 0 to MaxImageLength (see parseNumber).
 std::optional<qint64> parseStartOffset(const QString &text);
 
 // An address as offsets are written, from 0 to MaxAddress.
 std::optional<qint64> parseAddress(const QString &text);
 
-// A size as an address, or decimal with a K (1024) or M (1,048,576) suffix: "4M", "0x100000".
+// A size as an address, or decimal with a K or M suffix: "4M", "0x100000".
 std::optional<qint64> parseSize(const QString &text);
 
 struct ImagePlacement
@@ -50,7 +50,7 @@ struct MergeLayout
     QVector<ImagePlacement> images;
     qint64 padTo = 0;
     bool header = true; // false: a plain merge that stamps nothing and keeps bytes 372..383
-    QVector<AddressRange> cleared; // offsets whose bytes an exclusion turned into 0xFF fill
+    QVector<ByteRange> cleared; // offsets whose bytes an exclusion turned into 0xFF fill
 };
 
 enum class LayoutProblem {
@@ -69,7 +69,7 @@ struct LayoutCheck
 
 qint64 mergedLength(const MergeLayout &layout);
 // The holes inside a decoded image, as offsets of the merged image; none for a raw one.
-QVector<AddressRange> holesOf(const ImagePlacement &image);
+QVector<ByteRange> holesOf(const ImagePlacement &image);
 
 // True when every image is a whole raw file and nothing is cleared: the bytes can move as they
 // are, inside the kernel.

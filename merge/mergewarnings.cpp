@@ -1,5 +1,5 @@
 #include "merge/mergewarnings.h"
-#include "io/filehelpers.h"
+#include "io/numbertext.h"
 #include "merge/farfill.h"
 #include "merge/headerguard.h"
 #include "merge/mergeplan.h"
@@ -25,7 +25,7 @@ MergeWarnings mergeWarnings(const MergeLayout &layout, qint64 base)
         warnings.farFills.append(layout.images[fill.image].shownPath()
                                  + QStringLiteral(": %1 of fill between %2 and %3")
                                            .arg(mebibytes(fill.to - fill.from),
-                                                hexAddress(quint64(base + fill.from)),
-                                                hexAddress(quint64(base + fill.to))));
+                                                hexText(quint64(base + fill.from), 8),
+                                                hexText(quint64(base + fill.to), 8)));
     return warnings;
 }

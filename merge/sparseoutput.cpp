@@ -9,7 +9,7 @@ namespace {
 class SuppliedBytesSink : public ImageSink
 {
 public:
-    SuppliedBytesSink(std::unique_ptr<AddressedSink> addressed, QVector<AddressRange> supplied)
+    SuppliedBytesSink(std::unique_ptr<AddressedSink> addressed, QVector<ByteRange> supplied)
         : addressed(std::move(addressed)), supplied(std::move(supplied))
     {
     }
@@ -17,14 +17,14 @@ public:
     bool write(const char *data, qint64 length) override
     {
         const qint64 end = offset + length;
-        for (; next < supplied.size() && supplied[next].first < end; ++next) {
-            const qint64 from = qMax(supplied[next].first, offset);
-            const qint64 to = qMin(supplied[next].second, end);
+        for (; next < supplied.size() && supplied[next].begin < end; ++next) {
+            const qint64 from = qMax(supplied[next].begin, offset);
+            const qint64 to = qMin(supplied[next].end, end);
             addressed->skip(from - written);
             if (!addressed->write(data + (from - offset), to - from))
                 return false;
             written = to;
-            if (supplied[next].second > end)
+            if (supplied[next].end > end)
                 break;
         }
         offset = end;
@@ -34,7 +34,7 @@ public:
 
 private:
     std::unique_ptr<AddressedSink> addressed;
-    QVector<AddressRange> supplied;
+    QVector<ByteRange> supplied;
     int next = 0;
     qint64 offset = 0; // of the next byte streamed in
     qint64 written = 0; // the addressed sink's position
@@ -42,14 +42,14 @@ private:
 
 } // namespace
 
-QVector<AddressRange> imageRanges(const ImagePlacement &image, const QVector<AddressRange> &cleared)
+QVector<ByteRange> imageRanges(const ImagePlacement &image, const QVector<ByteRange> &cleared)
 {
     return subtractRanges({ { image.start, image.start + image.size } }, cleared + holesOf(image));
 }
 
-QVector<AddressRange> suppliedRanges(const MergeLayout &layout)
+QVector<ByteRange> suppliedRanges(const MergeLayout &layout)
 {
-    QVector<AddressRange> ranges;
+    QVector<ByteRange> ranges;
     for (const ImagePlacement &image : layout.images)
         ranges += imageRanges(image, layout.cleared);
     if (layout.header)

@@ -14,12 +14,12 @@ struct ImagePlacement;
 struct MergeLayout;
 
 // The offsets of the merged image whose bytes image supplies, cleared ones left out.
-QVector<AddressRange> imageRanges(const ImagePlacement &image,
-                                  const QVector<AddressRange> &cleared);
+QVector<ByteRange> imageRanges(const ImagePlacement &image,
+                                  const QVector<ByteRange> &cleared);
 
 // The offsets of the merged image whose bytes an input supplies, and the header block's:
 // ascending and apart. Fill (gaps, holes, exclusions, padding) lies outside them.
-QVector<AddressRange> suppliedRanges(const MergeLayout &layout);
+QVector<ByteRange> suppliedRanges(const MergeLayout &layout);
 
 // A sink of a format with addresses that writes only the supplied bytes of layout, so that the
 // output leaves the fill to the erased flash; the image streamed into it stays whole.

@@ -21,8 +21,8 @@ class MergeCoreTest : public QObject
     Q_OBJECT
 
 private slots:
-    void hex8_data();
-    void hex8();
+    void hexText_data();
+    void hexText();
     void pathRules_data();
     void pathRules();
     void appendToFileIntoMissingDirectory();
@@ -50,6 +50,8 @@ private slots:
     void startOffset();
     void sizes_data();
     void sizes();
+    void byteRanges_data();
+    void byteRanges();
     void layout_data();
     void layout();
     void imageThatChangedSize_data();
@@ -61,23 +63,29 @@ private slots:
     void listing();
 };
 
-void MergeCoreTest::hex8_data()
+void MergeCoreTest::hexText_data()
 {
-    QTest::addColumn<int>("value");
+    QTest::addColumn<quint64>("value");
+    QTest::addColumn<int>("width");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << 0 << "0x00000000";
-    QTest::newRow("255") << 255 << "0x000000FF";
-    QTest::newRow("header offset") << 372 << "0x00000174";
-    QTest::newRow("minus one") << -1 << "0xFFFFFFFF";
-    QTest::newRow("int max") << INT_MAX << "0x7FFFFFFF";
-    QTest::newRow("int min") << INT_MIN << "0x80000000";
+    QTest::newRow("zero") << quint64(0) << 8 << "0x00000000";
+    QTest::newRow("255") << quint64(255) << 8 << "0x000000FF";
+    QTest::newRow("header offset") << quint64(372) << 8 << "0x00000174";
+    QTest::newRow("minus one") << quint64(0xFFFFFFFF) << 8 << "0xFFFFFFFF";
+    QTest::newRow("int max") << quint64(INT_MAX) << 8 << "0x7FFFFFFF";
+    QTest::newRow("int min") << quint64(0x80000000) << 8 << "0x80000000";
+    QTest::newRow("past 32 bits keeps every digit") << quint64(0x100000000) << 8 << "0x100000000";
+    QTest::newRow("no width") << quint64(0x10000) << 1 << "0x10000";
+    QTest::newRow("zero without width") << quint64(0) << 1 << "0x0";
+    QTest::newRow("a byte") << quint64(7) << 2 << "0x07";
 }
 
-void MergeCoreTest::hex8()
+void MergeCoreTest::hexText()
 {
-    QFETCH(int, value);
+    QFETCH(quint64, value);
+    QFETCH(int, width);
     QFETCH(QString, text);
-    QCOMPARE(::hex8(value), text);
+    QCOMPARE(::hexText(value, width), text);
 }
 
 void MergeCoreTest::pathRules_data()
@@ -476,6 +484,36 @@ void MergeCoreTest::sizes()
     QFETCH(qint64, address);
     QCOMPARE(parseSize(text).value_or(-1), size);
     QCOMPARE(parseAddress(text).value_or(-1), address);
+}
+
+void MergeCoreTest::byteRanges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("begin"); // -1: refused
+    QTest::addColumn<qint64>("end");
+    QTest::newRow("hex") << "0x1000..0x2000" << qint64(0x1000) << qint64(0x2000);
+    QTest::newRow("units and spaces") << " 4K .. 1M" << qint64(4096) << qint64(1048576);
+    QTest::newRow("to the end of 32 bits") << "0..0xFFFFFFFF" << qint64(0) << qint64(0xFFFFFFFF);
+    QTest::newRow("empty") << "0x10..0x10" << qint64(-1) << qint64(-1);
+    QTest::newRow("backwards") << "0x20..0x10" << qint64(-1) << qint64(-1);
+    QTest::newRow("no dots") << "0x10-0x20" << qint64(-1) << qint64(-1);
+    QTest::newRow("one side") << "0x10.." << qint64(-1) << qint64(-1);
+}
+
+void MergeCoreTest::byteRanges()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, begin);
+    QFETCH(qint64, end);
+    const std::optional<ByteRange> range = parseByteRange(text, MaxAddress);
+    QCOMPARE(range.value_or(ByteRange { -1, -1 }).begin, begin);
+    QCOMPARE(range.value_or(ByteRange { -1, -1 }).end, end);
+    if (!range)
+        return;
+    // A range overlaps itself and a range one byte into it, never the range right after it.
+    QVERIFY(range->overlaps(*range));
+    QVERIFY(range->overlaps(range->shifted(range->size() - 1)));
+    QVERIFY(!range->overlaps(range->shifted(range->size())));
 }
 
 void MergeCoreTest::layout_data()

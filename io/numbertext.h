@@ -1,0 +1,25 @@
+#ifndef NUMBERTEXT_H
+#define NUMBERTEXT_H
+
+#include "io/byterange.h"
+
+#include <QString>
+
+#include <optional>
+
+// Whether a number may carry a K (1024) or M (1,048,576) suffix, which only decimal takes.
+enum class NumberUnits { None, KiloMega };
+
+// A number as typed: decimal (surrounding spaces and a leading "+" allowed) or "0x"/"0X"
+// hexadecimal, with a K or M suffix where units allows one. Empty when the text is none of
+// them, or the number is negative or above maximum.
+std::optional<qint64> parseNumber(const QString &text, qint64 maximum,
+                                  NumberUnits units = NumberUnits::None);
+
+// "LO..HI", each a number with K or M allowed, up to maximum; empty unless LO < HI.
+std::optional<ByteRange> parseByteRange(const QString &text, qint64 maximum);
+
+// "0x" and upper-case hexadecimal digits, at least width of them.
+QString hexText(quint64 value, int width = 1);
+
+#endif
