@@ -62,10 +62,14 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
 void warnAboutSurprises(CommandContext &context, const PlacedImages &placed)
 {
     const MergeWarnings warnings = mergeWarnings(placed.layout, placed.base);
-    if (!warnings.dataUnderHeader.isEmpty())
-        context.warn(warnings.dataUnderHeader + QStringLiteral(" (--no-header keeps them)"));
-    for (const QString &fill : warnings.farFills)
-        context.warn(fill + QStringLiteral("; --exclude or --crop drops a far region"));
+    if (const auto &header = warnings.dataUnderHeader)
+        context.warn(QStringLiteral("%1: bytes 372..383 hold data (%2); the header replaces "
+                                    "them (--no-header keeps them)")
+                             .arg(header->path, header->bytes));
+    for (const FarFillWarning &fill : warnings.farFills)
+        context.warn(QStringLiteral("%1: %2 of fill between %3 and %4; --exclude or --crop drops "
+                                    "a far region")
+                             .arg(fill.path, fill.size, fill.from, fill.to));
 }
 
 int writeListing(CommandContext &context, const MergeRequest &request, const QString &listing)

@@ -18,14 +18,12 @@ MergeWarnings mergeWarnings(const MergeLayout &layout, qint64 base)
     MergeWarnings warnings;
     const QByteArray data = layout.header ? dataUnderHeader(layout.images.first()) : QByteArray();
     if (!data.isEmpty())
-        warnings.dataUnderHeader = layout.images.first().shownPath()
-                + QStringLiteral(": bytes 372..383 hold data (%1); the header replaces them")
-                          .arg(QString::fromLatin1(data.toHex(' ').toUpper()));
+        warnings.dataUnderHeader
+                = HeaderDataWarning { layout.images.first().shownPath(),
+                                      QString::fromLatin1(data.toHex(' ').toUpper()) };
     for (const FarFill &fill : farFills(layout))
-        warnings.farFills.append(layout.images[fill.image].shownPath()
-                                 + QStringLiteral(": %1 of fill between %2 and %3")
-                                           .arg(mebibytes(fill.to - fill.from),
-                                                hexText(quint64(base + fill.from), 8),
-                                                hexText(quint64(base + fill.to), 8)));
+        warnings.farFills.append(
+                { layout.images[fill.image].shownPath(), mebibytes(fill.to - fill.from),
+                  hexText(quint64(base + fill.from), 8), hexText(quint64(base + fill.to), 8) });
     return warnings;
 }

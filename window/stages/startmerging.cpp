@@ -115,10 +115,13 @@ void MainWindow::logMergeWarnings(const MergeLayout &layout)
 {
     const MergeWarnings warnings
             = mergeWarnings(layout, firstDecoded ? qint64(firstDecoded->lowest()) : 0);
-    if (!warnings.dataUnderHeader.isEmpty())
-        ui->textEdit->append(QStringLiteral("warning: ") + warnings.dataUnderHeader);
-    for (const QString &fill : warnings.farFills)
-        ui->textEdit->append(QStringLiteral("warning: ") + fill);
+    if (const auto &header = warnings.dataUnderHeader)
+        ui->textEdit->append(tr("warning: %1: bytes 372..383 hold data (%2); the header replaces "
+                                "them")
+                                     .arg(header->path, header->bytes));
+    for (const FarFillWarning &fill : warnings.farFills)
+        ui->textEdit->append(tr("warning: %1: %2 of fill between %3 and %4")
+                                     .arg(fill.path, fill.size, fill.from, fill.to));
 }
 
 void MainWindow::removeScratchFiles(const QString &keep)
