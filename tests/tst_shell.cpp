@@ -1,5 +1,6 @@
 #include "window/applicationfont.h"
 #include "window/mainwindow.h"
+#include "window/windowlanguage.h"
 #include "dialogdriver.h"
 #include "ui_mainwindow.h"
 
@@ -166,15 +167,20 @@ void ShellTest::applicationFont()
 void ShellTest::textsFitTheirWidgets_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : { "label", "label_2", "label_3", "label_4", "label_5", "label_6",
-                              "pushButton", "pushButton_2", "pushButton_Merge" })
-        QTest::newRow(name) << name;
+    QTest::addColumn<QString>("locale");
+    for (const char *locale : { "C", "zh_CN" }) {
+        for (const char *name : { "label", "label_2", "label_3", "label_4", "label_5", "label_6",
+                                  "pushButton", "pushButton_2", "pushButton_Merge" })
+            QTest::addRow("%s %s", name, locale) << name << locale;
+    }
 }
 
 void ShellTest::textsFitTheirWidgets()
 {
     QFETCH(QString, name);
+    QFETCH(QString, locale);
     installApplicationFont();
+    const WindowLanguage language { QLocale(locale) };
     if (!QFontDatabase().hasFamily(QStringLiteral("Microsoft YaHei"))) {
         // The stand-in must be there, and must be what the widgets draw with.
         QVERIFY(QFontDatabase().families(QFontDatabase::SimplifiedChinese)

@@ -1,7 +1,9 @@
 #include "window/applicationfont.h"
 #include "window/mainwindow.h"
+#include "window/windowlanguage.h"
 
 #include <QApplication>
+#include <QLocale>
 
 int main(int argc, char *argv[])
 {
@@ -11,6 +13,8 @@ int main(int argc, char *argv[])
     // holds the scratch files when the start directory has none.
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     installApplicationFont();
+    // Before the window: its texts are translated once, as it is built.
+    const WindowLanguage language(QLocale::system());
     MainWindow window;
     window.show();
     return app.exec();

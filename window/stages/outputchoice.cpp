@@ -25,7 +25,7 @@ int MainWindow::chooseOutput()
     // Writing over an input would destroy it before it is read.
     if (isSelectedImage(path)) {
         removeFileIfPresent(firstCopyPath);
-        showMessage(QStringLiteral("The output file cannot be one of the selected bin files!"));
+        showMessage(tr("The output file cannot be one of the selected bin files!"));
         return -1;
     }
     outputPath = path;

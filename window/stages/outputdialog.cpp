@@ -25,12 +25,13 @@ QString firstSuffixOf(const QString &filter)
 
 QStringList formatFilters(bool writtenOnly)
 {
+    // A translation keeps the patterns as they are: the save dialog reads the suffix from them.
     QStringList filters;
     for (const FormatInfo &format : imageFormats()) {
         if (!writtenOnly || format.isWritten())
             filters.append(translated(format.filter));
     }
-    filters.append(translated("All files (*)"));
+    filters.append(translated(QT_TRANSLATE_NOOP("MainWindow", "All files (*)")));
     return filters;
 }
 

@@ -73,7 +73,7 @@ bool MainWindow::checkMergeInputs()
             : secondDecoded            ? secondDecoded->span()
                                        : QFileInfo(secondBinPath).size();
     if (firstSize > MaxImageLength || secondSize > MaxImageLength) {
-        showMessage(QStringLiteral("The bin file is too large!"));
+        showMessage(tr("The bin file is too large!"));
         return false;
     }
 
@@ -82,7 +82,7 @@ bool MainWindow::checkMergeInputs()
             ? std::optional<qint64>(0)
             : parseStartOffset(offsetText);
     if (!start) {
-        showMessage(QStringLiteral("The starting location of the second bin file is invalid!"));
+        showMessage(tr("The starting location of the second bin file is invalid!"));
         return false;
     }
 
@@ -99,12 +99,12 @@ bool MainWindow::checkMergeInputs()
         mergeProgress->plan(firstSize, mergedLength(layout));
         return true;
     case LayoutProblem::TooLarge:
-        showMessage(QStringLiteral("The bin file is too large!"));
+        showMessage(tr("The bin file is too large!"));
         return false;
     case LayoutProblem::OutOfOrder:
     case LayoutProblem::Overlap:
     case LayoutProblem::HeaderBlock:
-        showMessage(QStringLiteral("The second bin file overlaps the first bin file!"));
+        showMessage(tr("The second bin file overlaps the first bin file!"));
         return false;
     }
     return false;
@@ -135,7 +135,7 @@ void MainWindow::removeScratchFiles(const QString &keep)
 void MainWindow::on_pushButton_Merge_clicked()
 {
     if (firstBinPath.isEmpty()) {
-        showMessage(QStringLiteral("The bin file is not selected!"));
+        showMessage(tr("The bin file is not selected!"));
         return;
     }
     // Reading a large hex input may have shown the progress dialog; a refusal takes it away.
@@ -162,15 +162,15 @@ void MainWindow::on_pushButton_Merge_clicked()
     scratchDir->release();
     mergeProgress->finish();
     if (status == -2)
-        showMessage(QStringLiteral("The bin file merge failed!"));
+        showMessage(tr("The bin file merge failed!"));
     if (status != 0)
         return;
 
     saveDir = directoryPrefix(outputPath);
     saveRememberedDirs();
     if (writeAddressFile() != 0) {
-        showMessage(QStringLiteral("The bin file merge failed!"));
+        showMessage(tr("The bin file merge failed!"));
         return;
     }
-    showMessage(QStringLiteral("The bin file merge is complete!"));
+    showMessage(tr("The bin file merge is complete!"));
 }
