@@ -1,19 +1,18 @@
 #include "formats/imageformat.h"
 #include "formats/elfreader.h"
 #include "formats/formatdetection.h"
-#include "formats/intelhexdecoder.h"
+#include "formats/chunkedrecordfile.h"
 #include "formats/intelhexsink.h"
-#include "formats/srecorddecoder.h"
 #include "formats/srecordsink.h"
 
 #include <QFileInfo>
 
 namespace {
 
-template <typename Decoder>
+template <ImageFormat format>
 DecodedImage decodeRecords(const QString &path, const Progress &progress)
 {
-    return Decoder().decode(path, progress);
+    return decodeRecordFile(format, path, progress);
 }
 
 DecodedImage decodeElf(const QString &path, const Progress &)
@@ -32,10 +31,10 @@ const std::vector<FormatInfo> Formats = {
       "", nullptr, nullptr, nullptr },
     { ImageFormat::IntelHex, "hex", "Intel HEX",
       QT_TRANSLATE_NOOP("MainWindow", "Intel HEX (*.hex *.ihex *.ihx)"), "hex ihex ihx",
-      isIntelHexHead, decodeRecords<IntelHexDecoder>, makeRecordSink<IntelHexSink> },
+      isIntelHexHead, decodeRecords<ImageFormat::IntelHex>, makeRecordSink<IntelHexSink> },
     { ImageFormat::SRecord, "srec", "Motorola S-records",
       QT_TRANSLATE_NOOP("MainWindow", "S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
-      "srec s19 s28 s37 mot", isSRecordHead, decodeRecords<SRecordDecoder>,
+      "srec s19 s28 s37 mot", isSRecordHead, decodeRecords<ImageFormat::SRecord>,
       makeRecordSink<SRecordSink> },
     // Only read, and told by its content: the linkers' names for it are many.
     { ImageFormat::Elf, "elf", "ELF",

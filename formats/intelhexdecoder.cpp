@@ -38,6 +38,14 @@ QString IntelHexDecoder::addRecordData(quint64 offset, int length)
     return why.isEmpty() ? addData(upperAddress, length - int(beforeWrap), int(beforeWrap)) : why;
 }
 
+bool IntelHexDecoder::startsChunk(const char *line, int length) const
+{
+    RecordBytes record;
+    return length >= 9 && line[7] == '0' && (line[8] == '2' || line[8] == '4')
+            && isIntelHexFrame(line, length, &record)
+            && (record.bytes[3] == SegmentAddress || record.bytes[3] == LinearAddress);
+}
+
 QString IntelHexDecoder::take(const char *line, int length)
 {
     RecordBytes record;

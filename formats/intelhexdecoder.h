@@ -28,9 +28,10 @@ inline bool isIntelHexFrame(const char *line, int length, RecordBytes *record,
 class IntelHexDecoder : public RecordDecoder
 {
 public:
-    IntelHexDecoder() : RecordDecoder(ImageFormat::IntelHex) { }
     using RecordDecoder::take;
     QString take(const char *line, int length) override;
+    // An extended address record sets both the upper address and the wrap.
+    bool startsChunk(const char *line, int length) const override;
 
 private:
     QString addRecordData(quint64 offset, int length);

@@ -2,13 +2,17 @@
 #define RECORDDECODER_H
 
 #include "io/streamstatus.h"
+#include "formats/chunkdecode.h"
 #include "formats/sparseimage.h"
 #include "formats/startaddress.h"
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+
+class TextLines;
 
 // Windows tools often start a text file with it.
 constexpr char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
@@ -29,45 +33,49 @@ inline DecodedImage refusedImage(const QString &why)
     return decoded;
 }
 
-// What the Intel HEX and S-record readers share: the data records are indexed as runs of one
-// sparse image, read from the file again when its bytes are needed, and a record after the end
-// record is refused, since it usually means two files were joined.
+// Shared by the threads that decode the chunks of one file: how far they have read, and
+// whether to stop.
+struct ChunkProgress
+{
+    std::atomic<qint64> bytesRead { 0 };
+    std::atomic<bool> stop { false };
+};
+
+// What the Intel HEX and S-record readers share: the data records of one chunk of a file are
+// indexed as runs, read from the file again when their bytes are needed, and a record after the
+// end record is refused, since it usually means two files were joined. Each chunk has a decoder
+// of its own, so that chunks can be decoded side by side.
 class RecordDecoder
 {
 public:
-    explicit RecordDecoder(ImageFormat format)
-        : format(format), image(std::make_shared<SparseImage>(format, QString()))
-    {
-    }
     virtual ~RecordDecoder() = default;
 
     // Takes one line without its line end; returns why it is malformed, or an empty string.
     virtual QString take(const char *line, int length) = 0;
     QString take(const QByteArray &line) { return take(line.constData(), line.size()); }
+    // True when a chunk may start at this line: it sets all a decoder keeps from the lines
+    // before it (an Intel HEX extended address), or there is nothing of that kind.
+    virtual bool startsChunk(const char *line, int length) const = 0;
 
-    // Reports the bytes of the file read so far through progress, which returns false to stop.
-    DecodedImage decode(const QString &path, const Progress &progress = {});
+    // Decodes lines from where they stand, numbered from 1, up to the end of the file or the
+    // first line that starts a chunk at or after offset end.
+    ChunkDecode decodeChunk(TextLines &lines, qint64 end, ChunkProgress &progress);
 
 protected:
     // Indexes length data bytes of the current line at address, after skip bytes of its data
     // went elsewhere; refuses bytes past the 32-bit address range or a span too wide.
     QString addData(quint64 address, int length, int skip = 0);
-    void endHere() { ended = true; }
-    void startAt(StartAddress address) { start = address; }
-    // True when a file without an end record is whole all the same.
-    virtual bool completeWithoutEnd() const { return false; }
+    void endHere() { chunk.ended = true; }
+    void startAt(StartAddress address) { chunk.start = address; }
+    void countRecords(qint64 stated);
+    void countData() { ++chunk.dataRecords; }
 
 private:
-    QString overlapProblem(const QString &path) const;
-
-    ImageFormat format;
-    std::shared_ptr<SparseImage> image;
-    bool ended = false;
-    std::optional<StartAddress> start;
+    ChunkDecode chunk;
     quint64 linePosition = 0; // of the line being taken
     quint32 lineNumber = 0;
-    quint64 lowestAddress = ~quint64(0);
-    quint64 highestEnd = 0;
 };
+
+std::unique_ptr<RecordDecoder> makeRecordDecoder(ImageFormat format);
 
 #endif

@@ -34,17 +34,9 @@ bool SparseImage::add(quint64 address, const char *data, qint64 length)
     return true;
 }
 
-void SparseImage::appendRun(const ImageRun &run)
+void SparseImage::adoptRuns(std::vector<ImageRun> lineOrder)
 {
-    if (!runs.empty() && runs.back().end() == run.address && run.skip == 0) {
-        runs.back().length += run.length;
-        return;
-    }
-    runs.push_back(run);
-}
-
-void SparseImage::sortRuns()
-{
+    runs = std::move(lineOrder);
     std::sort(runs.begin(), runs.end(), [](const ImageRun &a, const ImageRun &b) {
         return a.address != b.address ? a.address < b.address : a.line < b.line;
     });

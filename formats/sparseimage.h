@@ -46,12 +46,8 @@ public:
 
     // Adds length bytes at address to an image kept in memory; false when one was added before.
     bool add(quint64 address, const char *data, qint64 length);
-    // Extends the last run when the bytes follow it, else appends a run.
-    void appendRun(const ImageRun &run);
-    // Room for count runs, so that growing the list never holds it twice over.
-    void reserveRuns(qint64 count) { runs.reserve(size_t(count)); }
-    // Sorts the runs of a text file by address, once they are all appended.
-    void sortRuns();
+    // Takes the runs of a text file, in the order of its lines, and sorts them by address.
+    void adoptRuns(std::vector<ImageRun> lineOrder);
     const std::vector<ImageRun> &runList() const { return runs; }
 
     bool isEmpty() const { return runs.empty(); }

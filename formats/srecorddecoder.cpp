@@ -14,16 +14,11 @@ QString SRecordDecoder::take(const char *line, int length)
     for (int i = 1; i <= addressLength; ++i)
         address = address << 8 | record.bytes[i];
     if (type >= 1 && type <= 3) {
-        ++dataRecords;
+        countData();
         return addData(address, record.count - addressLength - 2);
     }
-    if (type == 5 || type == 6) {
-        if (qint64(address) != dataRecords)
-            return QStringLiteral("record count %1, but %2 data records")
-                    .arg(address)
-                    .arg(dataRecords);
-        countedRecords = qint64(address);
-    }
+    if (type == 5 || type == 6)
+        countRecords(qint64(address));
     if (type >= 7) {
         startAt({ quint32(address), false });
         endHere();

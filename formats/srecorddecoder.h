@@ -40,18 +40,10 @@ inline bool isSRecordFrame(const char *line, int length, int *type, RecordBytes 
 class SRecordDecoder : public RecordDecoder
 {
 public:
-    SRecordDecoder() : RecordDecoder(ImageFormat::SRecord) { }
     using RecordDecoder::take;
     QString take(const char *line, int length) override;
-
-protected:
-    // The most common converter ends a file with its S5 count and no S7..S9 unless it is given
-    // a start address; a count that matches proves no line was lost.
-    bool completeWithoutEnd() const override { return countedRecords == dataRecords; }
-
-private:
-    qint64 dataRecords = 0;
-    qint64 countedRecords = -1; // what the last S5 or S6 said
+    // Every record stands on its own; the counts are checked as the chunks are joined.
+    bool startsChunk(const char *, int) const override { return true; }
 };
 
 #endif

@@ -1,3 +1,4 @@
+#include "formats/chunkedrecordfile.h"
 #include "formats/imageformat.h"
 #include "formats/sparseimage.h"
 #include "clirunner.h"
@@ -36,6 +37,15 @@ struct InputSpec
     int holeTo = 0;
 };
 
+// The offset at which line number line (from 1) of text starts.
+int lineStart(const QByteArray &text, int line)
+{
+    int at = 0;
+    for (int n = 1; n < line; ++n)
+        at = text.indexOf('\n', at) + 1;
+    return at;
+}
+
 InputSpec parseSpec(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('|'));
@@ -60,6 +70,8 @@ private slots:
     void formatOfPath();
     void decodes_data();
     void decodes();
+    void decodesInChunks_data();
+    void decodesInChunks();
     void decodesThePublishedBootloaders_data();
     void decodesThePublishedBootloaders();
 
@@ -182,6 +194,91 @@ void FormatsTest::decodes()
     QCOMPARE(decoded.error, QString());
     QCOMPARE(decoded.image->lowest(), quint64(lowest));
     QCOMPARE(decodedBytes(*decoded.image), span);
+}
+
+void FormatsTest::decodesInChunks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("chunkBytes");
+    QTest::addColumn<quint32>("lowest");
+    QTest::addColumn<QByteArray>("span"); // empty when the file is refused
+    QTest::addColumn<QString>("refusal");
+
+    // Lines: 04 0800, data at FFE0 and FFF0, 04 0801, data at 0000 and 0010, end.
+    const QByteArray a = pattern(64, 7);
+    const QByteArray intel = intelHexOf({ { 0x0800FFE0, a } });
+    QTest::newRow("an 04 record just before a boundary") << "a.hex" << intel << lineStart(intel, 5) << 0x0800FFE0u << a << QString();
+    QTest::newRow("an 04 record just after a boundary") << "a.hex" << intel << lineStart(intel, 4) << 0x0800FFE0u << a << QString();
+    QTest::newRow("an empty chunk, no line starts in it") << "a.hex" << intel << 30 << 0x0800FFE0u << a << QString();
+    QByteArray crlf = intel;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("CRLF, a boundary between CR and LF") << "a.hex" << crlf << crlf.indexOf("\n", lineStart(crlf, 4)) << 0x0800FFE0u << a << QString();
+
+    // The segment's wrap after a 02 record, in a chunk of its own: 16 bytes at 0x1FFF0, 16 at
+    // 0x10000, besides 16 at 0x10100.
+    const QByteArray b = pattern(32, 8);
+    const QByteArray c = pattern(16, 9);
+    const QByteArray segment = intelRecord(2, 0, QByteArray::fromHex("1000"));
+    const QByteArray wrapping = segment + intelRecord(0, 0x0100, c) + segment + intelRecord(0, 0xFFF0, b) + ":00000001FF\n";
+    const QByteArray wrapped = b.mid(16) + QByteArray(0xF0, '\xFF') + c + QByteArray(0xFFF0 - 0x110, '\xFF') + b.left(16);
+    QTest::newRow("a 02 record and its wrap after a boundary") << "a.hex" << wrapping << lineStart(wrapping, 3) << 0x10000u << wrapped << QString();
+    const QByteArray started = intel.left(lineStart(intel, 7)) + intelRecord(5, 0, QByteArray::fromHex("0800FFE0")) + ":00000001FF\n";
+    QTest::newRow("a start address in the last chunk") << "a.hex" << started << lineStart(started, 6) << 0x0800FFE0u << a << QString();
+
+    // Lines: S0, four S3 of 16 bytes in one run, S7.
+    const QByteArray srec = sRecordsOf({ { 0x1000, a } });
+    QTest::newRow("a record split across a boundary") << "a.srec" << srec << lineStart(srec, 3) + 20 << 0x1000u << a << QString();
+    QTest::newRow("a boundary inside a run") << "a.srec" << srec << lineStart(srec, 4) << 0x1000u << a << QString();
+    const QByteArray counted = srec.left(lineStart(srec, 6)) + sRecord('5', 2, 4, QByteArray());
+    QTest::newRow("an S5 count of records in chunks before") << "a.srec" << counted << lineStart(counted, 4) << 0x1000u << a << QString();
+
+    QByteArray badChecksum = intel;
+    const int fifth = lineStart(intel, 6) - 3;
+    badChecksum[fifth] = badChecksum[fifth] == '0' ? '1' : '0';
+    QTest::newRow("a wrong checksum in the second chunk") << "a.hex" << badChecksum << lineStart(intel, 4) << 0u << QByteArray() << "line 5: wrong checksum";
+    const QByteArray afterEnd = intel + intelRecord(4, 0, QByteArray::fromHex("0900")) + intelRecord(0, 0, c);
+    QTest::newRow("a record after the end, in the next chunk") << "a.hex" << afterEnd << lineStart(afterEnd, 8) << 0u << QByteArray() << "line 8: a record after the end record";
+    const QByteArray miscounted = srec.left(lineStart(srec, 6)) + sRecord('5', 2, 3, QByteArray()) + sRecord('7', 4, 0, QByteArray());
+    QTest::newRow("a wrong S5 count in the second chunk") << "a.srec" << miscounted << lineStart(miscounted, 5) << 0u << QByteArray() << "line 6: record count 3, but 4 data records";
+    const QByteArray overlapping = srec.left(lineStart(srec, 6)) + sRecord('3', 4, 0x1008, c) + sRecord('7', 4, 0, QByteArray());
+    QTest::newRow("an overlap across chunks") << "a.srec" << overlapping << lineStart(overlapping, 5) << 0u << QByteArray() << "line 6: writes address 0x00001008";
+    QTest::newRow("no end record, lines counted over the chunks") << "a.srec" << srec.left(lineStart(srec, 6)) << 40 << 0u << QByteArray() << "line 6: no end record";
+}
+
+void FormatsTest::decodesInChunks()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(int, chunkBytes);
+    QFETCH(quint32, lowest);
+    QFETCH(QByteArray, span);
+    QFETCH(QString, refusal);
+    QVERIFY(writeFile(path(name), text));
+    const ImageFormat format = name.endsWith(QLatin1String(".hex")) ? ImageFormat::IntelHex : ImageFormat::SRecord;
+
+    const DecodedImage chunked = decodeRecordFile(format, path(name), {}, chunkBytes);
+    const DecodedImage whole = decodeRecordFile(format, path(name), {}, text.size() + 1);
+    QVERIFY2(chunked.error.startsWith(refusal), qPrintable(chunked.error));
+    QCOMPARE(chunked.error, whole.error);
+    if (!refusal.isEmpty())
+        return;
+    QCOMPARE(chunked.image->lowest(), quint64(lowest));
+    QCOMPARE(decodedBytes(*chunked.image), span);
+    QCOMPARE(decodedBytes(*whole.image), span);
+    // The same runs, so the bytes are read back the same way.
+    const std::vector<ImageRun> &runs = chunked.image->runList();
+    const std::vector<ImageRun> &wholeRuns = whole.image->runList();
+    QCOMPARE(runs.size(), wholeRuns.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        QCOMPARE(runs[i].address, wholeRuns[i].address);
+        QCOMPARE(runs[i].length, wholeRuns[i].length);
+        QCOMPARE(runs[i].position, wholeRuns[i].position);
+        QCOMPARE(runs[i].line, wholeRuns[i].line);
+    }
+    QCOMPARE(chunked.start.has_value(), whole.start.has_value());
+    if (chunked.start)
+        QCOMPARE(chunked.start->value, whole.start->value);
 }
 
 void FormatsTest::decodesThePublishedBootloaders_data()

@@ -913,8 +913,9 @@ void MergeWindowTest::readingALargeHexShowsProgress_data()
 void MergeWindowTest::readingALargeHexShowsProgress()
 {
     QFETCH(bool, cancel);
-    // 24 MiB of data are 67.5 MiB of text: reading it alone earns the dialog.
-    const QByteArray app = pattern(24 << 20, 3);
+    // 64 MiB of data are 180 MiB of text: reading it alone earns the dialog, even when it is
+    // read on many cores at once.
+    const QByteArray app = pattern(64 << 20, 3);
     QVERIFY(writeFile(path(QStringLiteral("app.hex")), intelHexOf({ { 0x10000, app } })));
     const QString first = writeImage(path(QStringLiteral("boot.bin")), 0x10000, 1);
     select(first, path(QStringLiteral("app.hex")));

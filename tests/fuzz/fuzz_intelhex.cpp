@@ -1,7 +1,6 @@
-#include "formats/intelhexdecoder.h"
 #include "fuzzrecordfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    return decodeAsFile<IntelHexDecoder>(data, size);
+    return decodeAsFile(ImageFormat::IntelHex, data, size);
 }

@@ -1,7 +1,6 @@
-#include "formats/srecorddecoder.h"
 #include "fuzzrecordfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    return decodeAsFile<SRecordDecoder>(data, size);
+    return decodeAsFile(ImageFormat::SRecord, data, size);
 }

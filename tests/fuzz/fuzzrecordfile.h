@@ -1,13 +1,29 @@
 #ifndef FUZZRECORDFILE_H
 #define FUZZRECORDFILE_H
 
-#include "formats/recorddecoder.h"
+#include "formats/chunkedrecordfile.h"
 
 #include <QTemporaryFile>
 
-// The text readers take a path, so each input is written to one scratch file first.
-template<typename Decoder>
-int decodeAsFile(const uint8_t *data, size_t size)
+#include <cstdlib>
+
+namespace {
+
+QByteArray bytesOf(const DecodedImage &decoded)
+{
+    if (!decoded.image)
+        return QByteArray();
+    QByteArray bytes(int(qMin<qint64>(decoded.image->span(), 1 << 16)), '\0');
+    decoded.image->read(0, bytes.data(), bytes.size());
+    return bytes;
+}
+
+} // namespace
+
+// The text readers take a path, so each input is written to one scratch file first. It is
+// decoded whole and in chunks of a few bytes, so that every seed crosses chunk boundaries; the
+// two must agree on the bytes and on any refusal, its line included.
+inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
 {
     static QTemporaryFile file;
     if (!file.isOpen() && !file.open())
@@ -16,11 +32,11 @@ int decodeAsFile(const uint8_t *data, size_t size)
     file.seek(0);
     file.write(reinterpret_cast<const char *>(data), qint64(size));
     file.flush();
-    const DecodedImage decoded = Decoder().decode(file.fileName());
-    if (decoded.image) {
-        QByteArray bytes(int(qMin<qint64>(decoded.image->span(), 1 << 16)), '\0');
-        decoded.image->read(0, bytes.data(), bytes.size());
-    }
+    const qint64 chunkBytes = size > 0 ? 1 + data[size - 1] % 64 : 1;
+    const DecodedImage whole = decodeRecordFile(format, file.fileName(), {}, qint64(size) + 1);
+    const DecodedImage chunked = decodeRecordFile(format, file.fileName(), {}, chunkBytes);
+    if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked))
+        std::abort();
     return 0;
 }
 

@@ -1,0 +1,212 @@
+#include "formats/chunkedrecordfile.h"
+#include "formats/recordfilereader.h"
+#include "formats/textlines.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <limits>
+
+namespace {
+
+constexpr int MostChunkThreads = 8;
+// Below this a chunk costs more to start than it saves.
+constexpr qint64 LeastChunkBytes = qint64(4) << 20;
+
+int chunkThreads()
+{
+    return qBound(1, QThread::idealThreadCount(), MostChunkThreads);
+}
+
+qint64 chunkBytesFor(qint64 size)
+{
+    return qMax(LeastChunkBytes, (size + chunkThreads() - 1) / chunkThreads());
+}
+
+ChunkDecode unreadableChunk(const QString &why)
+{
+    ChunkDecode chunk;
+    chunk.refuse(0, QStringLiteral("cannot be read: ") + why);
+    chunk.unreadable = true;
+    return chunk;
+}
+
+// Moves lines to the first line that starts in [from, to) and may start a chunk; false when
+// there is none, and the chunk before reads on over this one.
+bool seekChunkStart(TextLines &lines, const RecordDecoder &decoder, qint64 from, qint64 to)
+{
+    const char *line = nullptr;
+    int length = 0;
+    // The rest of the line that holds the byte before from.
+    if (!lines.seek(from - 1, 1) || !lines.next(&line, &length))
+        return false;
+    while (lines.next(&line, &length) && lines.lineStart() < to) {
+        if (decoder.startsChunk(line, length))
+            return lines.seek(lines.lineStart(), 1);
+    }
+    return false;
+}
+
+// Decodes the lines from the first that may start a chunk in [from, to) up to the first such
+// line of the next chunk, so that every line is decoded once, with what the lines before it
+// set.
+ChunkDecode decodeChunkAt(ImageFormat format, const QString &path, qint64 from, qint64 to,
+                          ChunkProgress &progress)
+{
+    TextLines lines(path);
+    if (!lines.open())
+        return unreadableChunk(lines.errorString());
+    const std::unique_ptr<RecordDecoder> decoder = makeRecordDecoder(format);
+    if (from > 0 && !seekChunkStart(lines, *decoder, from, to))
+        return lines.failed() ? unreadableChunk(lines.errorString()) : ChunkDecode();
+    return decoder->decodeChunk(lines, to, progress);
+}
+
+// Runs job for every index below count on up to chunkThreads() threads; progress, on this
+// thread, sees the bytes read and may stop them.
+void runChunks(int count, const std::function<void(int)> &job, ChunkProgress &shared,
+               const Progress &progress)
+{
+    std::atomic<int> next { 0 };
+    const auto work = [&] {
+        for (int i = next++; i < count; i = next++)
+            job(i);
+    };
+    std::vector<std::future<void>> threads;
+    for (int i = 0; i < qMin(count, chunkThreads()); ++i)
+        threads.push_back(std::async(std::launch::async, work));
+    // Often enough that a window stays alive and its Cancel is taken during a short read too.
+    constexpr std::chrono::milliseconds ProgressInterval(5);
+    for (std::future<void> &thread : threads) {
+        while (progress && !shared.stop
+               && thread.wait_for(ProgressInterval) != std::future_status::ready) {
+            if (!progress(shared.bytesRead))
+                shared.stop = true;
+        }
+        thread.get();
+    }
+}
+
+// Runs that share an address: the record of the later one (in the file) that first writes into
+// the earlier one is the one refused, as a reader taking the lines in turn would refuse it.
+QString overlapProblem(const SparseImage &image, ImageFormat format, const QString &path)
+{
+    const std::vector<ImageRun> &runs = image.runList();
+    const ImageRun *earlier = nullptr;
+    const ImageRun *later = nullptr;
+    const ImageRun *reaching = nullptr; // the run that ends highest so far
+    for (const ImageRun &run : runs) {
+        if (reaching && run.address < reaching->end()) {
+            const ImageRun *first = reaching->line <= run.line ? reaching : &run;
+            const ImageRun *second = first == reaching ? &run : reaching;
+            if (!later || second->line < later->line) {
+                earlier = first;
+                later = second;
+            }
+        }
+        if (!reaching || run.end() > reaching->end())
+            reaching = &run;
+    }
+    if (!later)
+        return QString();
+    const auto overlapText = [](quint64 address) {
+        return QString::asprintf("writes address 0x%08llX, which an earlier record wrote",
+                                 static_cast<unsigned long long>(address));
+    };
+    // Walks the later run's records to the first that overlaps the earlier run.
+    RecordFileReader reader(path, format);
+    quint64 address = later->address;
+    quint64 skip = later->skip;
+    const unsigned char *data = nullptr;
+    int length = 0;
+    if (reader.open() && reader.seek(later->position, later->line)) {
+        while (reader.nextData(&data, &length)) {
+            const quint64 taken = qMin<quint64>(quint64(length), skip);
+            skip -= taken;
+            const quint64 recordStart = address;
+            address += quint64(length) - taken;
+            if (address > earlier->address && recordStart < earlier->end())
+                return QStringLiteral("line %1: %2")
+                        .arg(reader.lineNumber())
+                        .arg(overlapText(recordStart));
+        }
+    }
+    return QStringLiteral("line %1: %2").arg(later->line).arg(overlapText(later->address));
+}
+
+DecodedImage refused(quint64 lineNumber, const QString &why)
+{
+    return refusedImage(QStringLiteral("line %1: %2").arg(lineNumber).arg(why));
+}
+
+// The chunks one after the other, as one decode of the whole file.
+ChunkDecode joinChunks(std::vector<ChunkDecode> &chunks)
+{
+    ChunkDecode whole;
+    if (chunks.size() > 1) {
+        size_t runs = 0;
+        for (const ChunkDecode &chunk : chunks)
+            runs += chunk.runs.size();
+        whole.runs.reserve(runs);
+    }
+    for (ChunkDecode &chunk : chunks) {
+        whole.append(std::move(chunk));
+        chunk = ChunkDecode(); // its runs are whole's now; the room goes back at once
+    }
+    return whole;
+}
+
+} // namespace
+
+DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Progress &progress,
+                              qint64 chunkBytes)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (chunkBytes <= 0)
+        chunkBytes = chunkBytesFor(size);
+    const int count = int(qMax<qint64>(1, (size + chunkBytes - 1) / chunkBytes));
+    // Stamped before the first read, so that a change while it is read is seen later.
+    auto image = std::make_shared<SparseImage>(format, path);
+    std::vector<ChunkDecode> chunks(static_cast<size_t>(count));
+    ChunkProgress shared;
+    runChunks(
+            count,
+            [&](int i) {
+                const qint64 to
+                        = i + 1 < count ? (i + 1) * chunkBytes : std::numeric_limits<qint64>::max();
+                chunks[size_t(i)] = decodeChunkAt(format, path, i * chunkBytes, to, shared);
+            },
+            shared, progress);
+    ChunkDecode whole = joinChunks(chunks);
+    if (whole.cancelled) {
+        DecodedImage cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
+    }
+    // Rare enough to take the lines in turn again, which names the record that went too wide.
+    if (whole.tooWide && count > 1)
+        return decodeRecordFile(format, path, progress, size + 1);
+    if (whole.unreadable)
+        return refusedImage(whole.refusal);
+    if (!whole.refusal.isEmpty())
+        return refused(whole.refusedLine, whole.refusal);
+    image->adoptRuns(std::move(whole.runs));
+    const QString overlap = overlapProblem(*image, format, path);
+    if (!overlap.isEmpty())
+        return refusedImage(overlap);
+    // The most common S-record converter ends a file with its S5 count and no S7..S9 unless it
+    // is given a start address; a count that matches proves no line was lost.
+    const bool counted = whole.countedRecords && *whole.countedRecords == whole.dataRecords;
+    if (!whole.ended && !counted)
+        return refused(quint64(whole.lines) + 1,
+                       QStringLiteral("no end record (is the file cut short?)"));
+    if (image->isEmpty())
+        return refusedImage(QStringLiteral("holds no data records"));
+    DecodedImage decoded;
+    decoded.image = image;
+    decoded.start = whole.start;
+    return decoded;
+}
