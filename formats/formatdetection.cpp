@@ -51,10 +51,15 @@ std::optional<ImageFormat> formatOfContent(const QByteArray &head)
     return std::nullopt;
 }
 
-ImageFormat detectFormat(const QString &path)
+std::optional<ImageFormat> detectFormat(const QString &path)
 {
     QFile file(path);
-    const QByteArray head
-            = file.open(QIODevice::ReadOnly) ? file.read(DetectionLength) : QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray head(int(DetectionLength), Qt::Uninitialized);
+    const qint64 got = file.read(head.data(), DetectionLength);
+    if (got < 0)
+        return std::nullopt;
+    head.resize(int(got));
     return formatOfContent(head).value_or(formatOfPath(path));
 }

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QString fileProblem(const QString &path)
@@ -37,7 +40,13 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         input.problem = named + QStringLiteral(": ") + problem;
         return input;
     }
-    input.format = forced ? *forced : detectFormat(path);
+    const std::optional<ImageFormat> format = forced ? forced : detectFormat(path);
+    if (!format) {
+        input.problem = named + QStringLiteral(": cannot be read: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+        return input;
+    }
+    input.format = *format;
     if (input.format == ImageFormat::Binary) {
         input.size = QFileInfo(path).size();
         return input;

@@ -228,14 +228,14 @@ void InputsTest::elfMatchesItsBuildsOtherOutput()
     if (!QFile::exists(folder + elf))
         QSKIP("the shared corpus is not on this machine");
 
-    const DecodedImage fromElf = decodeImageFile(detectFormat(folder + elf), folder + elf);
+    const DecodedImage fromElf = decodeImageFile(*detectFormat(folder + elf), folder + elf);
     QCOMPARE(fromElf.error, QString());
     if (other.endsWith(QLatin1String(".bin"))) {
         QCOMPARE(fromElf.image->lowest(), quint64(0x80000));
         QCOMPARE(decodedBytes(*fromElf.image), readFile(folder + other));
         return;
     }
-    const DecodedImage fromText = decodeImageFile(detectFormat(folder + other), folder + other);
+    const DecodedImage fromText = decodeImageFile(*detectFormat(folder + other), folder + other);
     QCOMPARE(fromText.error, QString());
     QCOMPARE(fromElf.image->lowest(), fromText.image->lowest());
     QCOMPARE(decodedBytes(*fromElf.image), decodedBytes(*fromText.image));

@@ -24,7 +24,13 @@ bool MainWindow::decodeMergeInputs()
     ImageFormat formats[2];
     qint64 textBytes = 0;
     for (int i = 0; i < 2; ++i) {
-        formats[i] = isRegularFile(paths[i]) ? detectFormat(paths[i]) : ImageFormat::Binary;
+        const std::optional<ImageFormat> format
+                = isRegularFile(paths[i]) ? detectFormat(paths[i]) : ImageFormat::Binary;
+        if (!format) {
+            QMessageBox::critical(this, tr("Error"), tr("Read fail,please check the path!"));
+            return false;
+        }
+        formats[i] = *format;
         if (formats[i] != ImageFormat::Binary)
             textBytes += QFileInfo(paths[i]).size();
     }
