@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cstring>
+
 namespace {
 
 // OUT and the listing replace whatever they name, so neither may name an input or the other.
@@ -39,23 +41,50 @@ QString targetProblem(const MergeRequest &request, const MergeLayout &layout)
     return QString();
 }
 
-QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const QString &output)
+// The words for a failed call: its errno's, else what the status tells.
+QString reasonOf(const StreamStatus &status)
 {
-    switch (outcome.status) {
+    if (status.error != 0)
+        return QString::fromLocal8Bit(std::strerror(status.error));
+    switch (status.code) {
     case StreamStatus::SourceUnreadable:
     case StreamStatus::ShortRead:
-        return layout.images.value(outcome.failedImage).shownPath()
-                + QStringLiteral(": read failed or the file changed during the merge");
+        return QStringLiteral("the file changed during the merge");
     case StreamStatus::TargetUnwritable:
-        return output + QStringLiteral(": cannot be written");
+        return QStringLiteral("refused by the file system");
     case StreamStatus::ShortWrite:
-        return output
-                + QStringLiteral(": write failed (disk full, file too large or reader gone?)");
+        return QStringLiteral("disk full, file too large or reader gone?");
     case StreamStatus::Cancelled:
     case StreamStatus::Ok:
         break;
     }
     return QString();
+}
+
+// One line naming the file that failed and why.
+QString describe(const StreamStatus &status, const QString &file)
+{
+    switch (status.code) {
+    case StreamStatus::SourceUnreadable:
+    case StreamStatus::ShortRead:
+        return file + QStringLiteral(": read failed: ") + reasonOf(status);
+    case StreamStatus::TargetUnwritable:
+        return file + QStringLiteral(": cannot be written: ") + reasonOf(status);
+    case StreamStatus::ShortWrite:
+        return file + QStringLiteral(": write failed: ") + reasonOf(status);
+    case StreamStatus::Cancelled:
+    case StreamStatus::Ok:
+        break;
+    }
+    return QString();
+}
+
+QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const QString &output)
+{
+    const bool input = outcome.status == StreamStatus::SourceUnreadable
+            || outcome.status == StreamStatus::ShortRead;
+    return describe(outcome.status,
+                    input ? layout.images.value(outcome.failedImage).shownPath() : output);
 }
 
 // The header replacing data, and far regions of fill, would otherwise pass without a word.
@@ -72,20 +101,19 @@ void warnAboutSurprises(CommandContext &context, const PlacedImages &placed)
                              .arg(fill.path, fill.size, fill.from, fill.to));
 }
 
-int writeListing(CommandContext &context, const MergeRequest &request, const QString &listing)
+// A listing file is written only beside a merged image: standard output gets the lines alone.
+bool hasListingFile(const MergeRequest &request)
 {
-    if (request.listingPath == QLatin1String("-")) {
+    return !request.listingPath.isEmpty() && request.listingPath != QLatin1String("-");
+}
+
+void printListing(CommandContext &context, const MergeRequest &request, const QString &listing)
+{
+    if (request.listingPath == QLatin1String("-"))
         context.out() << listing << Qt::flush;
-        return ExitOk;
-    }
-    if (!request.listingPath.isEmpty() && !writeListingText(request.listingPath, listing))
-        return context.fail(ExitFailure,
-                            QStringLiteral("merge: ") + request.listingPath
-                                    + QStringLiteral(": cannot be written"));
     // With the image on standard output, the listing lines would corrupt it.
-    if (!request.quiet && !request.json && request.output != QLatin1String("-"))
+    else if (!request.quiet && !request.json && request.output != QLatin1String("-"))
         context.out() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n") << Qt::flush;
-    return ExitOk;
 }
 
 } // namespace
@@ -106,6 +134,16 @@ int runMerge(CommandContext &context)
 
     warnAboutSurprises(context, placed);
     catchInterrupts();
+    // The listing is written ahead and committed right after the image, so that a failure
+    // before the image's rename leaves both as they were.
+    const QString listingText = addressListing(placed.layout.images);
+    ListingFile listing(request.listingPath);
+    if (hasListingFile(request)) {
+        const StreamStatus prepared = listing.prepare(listingText);
+        if (prepared != StreamStatus::Ok)
+            return context.fail(ExitFailure, QStringLiteral("merge: ")
+                                        + describe(prepared, request.listingPath));
+    }
     const MergeOutput output { request.output, request.format, quint64(placed.base), placed.start,
                                request.sparse };
     MergeOutcome outcome;
@@ -121,9 +159,15 @@ int runMerge(CommandContext &context)
         return context.fail(ExitFailure,
                             QStringLiteral("merge: ")
                                     + describe(outcome, placed.layout, request.output));
-    // Once the image is in place the listing follows, so that the two never disagree.
-    const int status = writeListing(context, request, addressListing(placed.layout.images));
-    if (status == ExitOk && request.json)
+    const StreamStatus committed
+            = hasListingFile(request) ? listing.commit() : StreamStatus(StreamStatus::Ok);
+    printListing(context, request, listingText);
+    if (committed != StreamStatus::Ok)
+        return context.fail(ExitFailure,
+                            QStringLiteral("merge: %1 was written, but its listing %2 was not: %3")
+                                    .arg(request.output, request.listingPath,
+                                         reasonOf(committed)));
+    if (request.json)
         printMergeReport(context, request, placed, outcome);
-    return status;
+    return ExitOk;
 }

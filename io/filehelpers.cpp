@@ -15,6 +15,15 @@ FileStamp stampOf(const QString &path)
     return { info.size(), info.lastModified() };
 }
 
+StreamStatus closeWritten(QFileDevice &file)
+{
+    if (!file.flush())
+        return failedCall(StreamStatus::ShortWrite);
+    file.close();
+    return file.error() == QFileDevice::NoError ? StreamStatus::Ok
+                                                : failedCall(StreamStatus::ShortWrite);
+}
+
 int appendToFile(const char *data, qint64 length, const QString &path)
 {
     QFile file(path);

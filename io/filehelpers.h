@@ -1,8 +1,12 @@
 #ifndef FILEHELPERS_H
 #define FILEHELPERS_H
 
+#include "io/streamstatus.h"
+
 #include <QDateTime>
 #include <QString>
+
+class QFileDevice;
 
 // Size of the file at path, narrowed to 32 bits like every length of the image format; 0 when
 // the file is missing.
@@ -21,6 +25,9 @@ struct FileStamp
     bool operator!=(const FileStamp &other) const { return !(*this == other); }
 };
 FileStamp stampOf(const QString &path);
+
+// Flushes and closes a file that was written; either failing is a ShortWrite with its errno.
+StreamStatus closeWritten(QFileDevice &file);
 
 // Appends length bytes to the file at path, creating it when missing. 0 on success, -2 otherwise.
 int appendToFile(const char *data, qint64 length, const QString &path);

@@ -14,6 +14,8 @@ public:
     virtual bool read(char *data, qint64 length) = 0;
     // True when nothing follows the bytes read so far: a file that grew during the merge is not.
     virtual bool endsHere() = 0;
+    // The errno of the read that failed; 0 when the source only had fewer bytes.
+    virtual int error() const { return 0; }
 };
 
 // A regular file, read front to back.
@@ -24,14 +26,16 @@ public:
     // False for anything but a regular file, which is never opened: a FIFO or a device could
     // block or never end.
     bool open();
-    bool read(char *data, qint64 length) override { return file.read(data, length) == length; }
+    bool read(char *data, qint64 length) override;
     bool seek(qint64 position) { return file.seek(position); }
     qint64 size() const { return file.size(); }
     bool endsHere() override { return file.size() == file.pos(); }
     int handle() const { return file.handle(); }
+    int error() const override { return failure; }
 
 private:
     QFile file;
+    int failure = 0;
 };
 
 #endif

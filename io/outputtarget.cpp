@@ -1,4 +1,6 @@
 #include "io/outputtarget.h"
+#include "io/filehelpers.h"
+#include "io/platform.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -39,10 +41,27 @@ bool OutputTarget::canSeek() const
     return path != QLatin1String("-") && !file->isSequential();
 }
 
+StreamStatus OutputTarget::prepare()
+{
+    prepared = true;
+    // Qt 5's QSaveFile::commit() flushes and syncs without telling whether either worked.
+    if (!file->flush())
+        return failedCall(StreamStatus::ShortWrite);
+    if (!replacement)
+        return path == QLatin1String("-") ? StreamStatus::Ok : closeWritten(*file);
+    return syncToDisk(file->handle()) ? StreamStatus::Ok : failedCall(StreamStatus::ShortWrite);
+}
+
 StreamStatus OutputTarget::commit()
 {
-    if (replacement)
-        return replacement->commit() ? StreamStatus::Ok : StreamStatus::TargetUnwritable;
-    return file->flush() && file->error() == QFileDevice::NoError ? StreamStatus::Ok
-                                                                  : StreamStatus::ShortWrite;
+    if (!prepared) {
+        const StreamStatus status = prepare();
+        if (status != StreamStatus::Ok)
+            return status;
+    }
+    // The temporary file is closed after its rename; its bytes are on the disk by then, so a
+    // failing close can lose nothing.
+    if (replacement && !replacement->commit())
+        return failedCall(StreamStatus::TargetUnwritable);
+    return StreamStatus::Ok;
 }

@@ -25,14 +25,19 @@ public:
     // False for standard output, pipes, FIFOs and character devices: they cannot go back to
     // the header block.
     bool canSeek() const;
-    // Makes the written bytes the target's content; an uncommitted replacement is discarded.
-    // A device or FIFO that refuses the last buffered bytes is a ShortWrite.
+    // Flushes the written bytes and syncs a replacement to the disk, so that commit() has only
+    // the rename left. A device or FIFO is flushed and closed: its bytes are in place already.
+    StreamStatus prepare();
+    // Makes the written bytes the target's content, preparing them first where prepare() was
+    // not called; an uncommitted replacement is discarded. A device or FIFO that refuses the
+    // last buffered bytes is a ShortWrite.
     StreamStatus commit();
 
 private:
     QString path;
     std::unique_ptr<QFileDevice> file;
     QSaveFile *replacement = nullptr;
+    bool prepared = false;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
 
 #ifdef Q_OS_UNIX
@@ -55,12 +56,20 @@ void ignoreBrokenPipes()
 qint64 copyInKernel(int in, int out, qint64 length)
 {
 #ifdef Q_OS_LINUX
-    return ::copy_file_range(in, nullptr, out, nullptr, size_t(length), 0);
+    for (;;) {
+        const qint64 copied = ::copy_file_range(in, nullptr, out, nullptr, size_t(length), 0);
+        if (copied >= 0)
+            return copied;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            return KernelCopyUnsupported;
+        if (errno != EINTR)
+            return KernelCopyFailed;
+    }
 #else
     Q_UNUSED(in);
     Q_UNUSED(out);
     Q_UNUSED(length);
-    return -1;
+    return KernelCopyUnsupported;
 #endif
 }
 
@@ -82,7 +91,11 @@ void startWriteback(int fd)
 bool syncToDisk(int fd)
 {
 #ifdef Q_OS_UNIX
-    return ::fdatasync(fd) == 0;
+    int synced;
+    do
+        synced = ::fdatasync(fd);
+    while (synced != 0 && errno == EINTR);
+    return synced == 0;
 #else
     Q_UNUSED(fd);
     return true;
@@ -92,7 +105,13 @@ bool syncToDisk(int fd)
 bool renameOver(const QString &from, const QString &to)
 {
 #ifdef Q_OS_UNIX
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int renamed;
+    do
+        renamed = ::rename(source.constData(), target.constData());
+    while (renamed != 0 && errno == EINTR);
+    return renamed == 0;
 #else
     Q_UNUSED(from);
     Q_UNUSED(to);

@@ -16,9 +16,13 @@ bool interruptRequested();
 // Writes to a pipe whose reader has gone fail with an error instead of ending the process.
 void ignoreBrokenPipes();
 
+// What copyInKernel returns instead of a byte count.
+constexpr qint64 KernelCopyUnsupported = -1; // not for these files: the caller moves the bytes
+constexpr qint64 KernelCopyFailed = -2; // the copy failed; errno says why
+
 // Copies up to length bytes from fd in to fd out, from and to their current offsets, inside the
-// kernel. Returns the bytes copied (0 at the end of in), or -1 where the kernel cannot do it for
-// these files; the caller then moves the bytes itself.
+// kernel. Returns the bytes copied (0 at the end of in), KernelCopyUnsupported where the kernel
+// cannot do it for these files (across filesystems, on an old kernel) or KernelCopyFailed.
 qint64 copyInKernel(int in, int out, qint64 length);
 
 // A path that opens the file behind an open descriptor anew, with a mode of its own (for
@@ -29,12 +33,12 @@ QString descriptorPath(int fd);
 // that a later sync has less left to wait for. Does nothing where there is no such call.
 void startWriteback(int fd);
 
-// Writes the file's data to the disk before it counts (fdatasync); true where there is no such
-// call, after Qt has flushed its own buffer.
+// Writes the file's data to the disk before it counts (fdatasync), after Qt has flushed its own
+// buffer. False, with errno set, when the disk refuses it; true where there is no such call.
 bool syncToDisk(int fd);
 
-// Renames from over to in one step, replacing what is there (POSIX rename). False where that
-// is not possible, for example across filesystems.
+// Renames from over to in one step, replacing what is there (POSIX rename). False, with errno
+// set, where that is not possible, for example across filesystems.
 bool renameOver(const QString &from, const QString &to);
 
 #endif

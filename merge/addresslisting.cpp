@@ -4,7 +4,7 @@
 #include "io/outputtarget.h"
 
 #include <QFileDevice>
-#include <QTextStream>
+#include <QFileInfo>
 
 QString addressLine(qint64 start, qint64 size)
 {
@@ -28,14 +28,34 @@ QString listingPathFor(const QString &outputPath)
     return directoryPrefix(outputPath) + ListingFileName;
 }
 
-bool writeListingText(const QString &path, const QString &text)
+ListingFile::ListingFile(const QString &path) : path(path) { }
+
+ListingFile::~ListingFile() = default;
+
+StreamStatus ListingFile::prepare(const QString &text)
 {
-    OutputTarget target(path);
-    if (!target.open())
-        return false;
-    QTextStream stream(&target.device());
-    stream.setCodec("UTF-8");
-    stream << text;
-    stream.flush();
-    return stream.status() == QTextStream::Ok && target.commit() == StreamStatus::Ok;
+    bytes = text.toUtf8();
+    if (!isRegularFile(path) && QFileInfo::exists(path))
+        return StreamStatus::Ok;
+    const StreamStatus written = write();
+    return written == StreamStatus::Ok ? target->prepare() : written;
+}
+
+StreamStatus ListingFile::commit()
+{
+    if (!target) {
+        const StreamStatus written = write();
+        if (written != StreamStatus::Ok)
+            return written;
+    }
+    return target->commit();
+}
+
+StreamStatus ListingFile::write()
+{
+    target = std::make_unique<OutputTarget>(path);
+    if (!target->open())
+        return failedCall(StreamStatus::TargetUnwritable);
+    return target->device().write(bytes) == bytes.size() ? StreamStatus::Ok
+                                                         : failedCall(StreamStatus::ShortWrite);
 }

@@ -1,7 +1,12 @@
 #ifndef ADDRESSLISTING_H
 #define ADDRESSLISTING_H
 
+#include "io/streamstatus.h"
 #include "merge/mergeplan.h"
+
+#include <memory>
+
+class OutputTarget;
 
 // Name of the listing written beside every merged image.
 inline const QString ListingFileName = QStringLiteral("Vantrel_Flash-Addr.txt");
@@ -16,8 +21,27 @@ QString addressListing(const QVector<ImagePlacement> &images);
 // The listing's place: the output's directory.
 QString listingPathFor(const QString &outputPath);
 
-// Writes text as UTF-8 without a byte-order mark to the target at path: a regular file is
-// replaced only when the write succeeds, a device or FIFO is written in place.
-bool writeListingText(const QString &path, const QString &text);
+// The listing file of a merge, committed right after its image so that the two never disagree.
+// A regular file, or a path with nothing there yet, is written to a temporary file beside it and
+// synced ahead, so that a fault before the image's rename leaves both as they were. A device or
+// FIFO cannot be written ahead without changing it (a FIFO would wait for its reader); commit()
+// writes it in place.
+class ListingFile
+{
+public:
+    explicit ListingFile(const QString &path);
+    ~ListingFile();
+
+    // Takes text, to be written as UTF-8 without a byte-order mark.
+    StreamStatus prepare(const QString &text);
+    StreamStatus commit();
+
+private:
+    StreamStatus write();
+
+    QString path;
+    QByteArray bytes;
+    std::unique_ptr<OutputTarget> target;
+};
 
 #endif

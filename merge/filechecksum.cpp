@@ -44,7 +44,7 @@ void checksumSegment(const QString &path, const PieceEdit &edit, const ChecksumA
 {
     FileSource source(path);
     if (!source.open() || !source.seek(segment->start)) {
-        segment->status = StreamStatus::SourceUnreadable;
+        segment->status = { StreamStatus::SourceUnreadable, source.error() };
         return;
     }
     PieceEdit shifted;

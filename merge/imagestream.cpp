@@ -43,7 +43,7 @@ StreamStatus PieceStream::deliver(qint64 length)
         edit(buffer.data(), offset, length);
     checksum.add(buffer.constData(), length);
     if (sink && !sink->write(buffer.constData(), length))
-        return StreamStatus::ShortWrite;
+        return failedCall(StreamStatus::ShortWrite);
     offset += length;
     if (progress && !progress(offset))
         return StreamStatus::Cancelled;
@@ -64,7 +64,7 @@ StreamStatus PieceStream::copyPart(ImageSource &source, qint64 length)
     for (qint64 done = 0; done < length;) {
         const qint64 piece = qMin(length - done, StreamPieceSize);
         if (!source.read(buffer.data(), piece))
-            return StreamStatus::ShortRead;
+            return { StreamStatus::ShortRead, source.error() };
         const StreamStatus status = deliver(piece);
         if (status != StreamStatus::Ok)
             return status;
@@ -110,10 +110,13 @@ StreamStatus moveRestOfFile(FileSource &input, QFileDevice &output, PieceStream 
     for (qint64 done = stream.position(); done < length;) {
         const qint64 moved
                 = copyInKernel(input.handle(), output.handle(), qMin(length - done, KernelPiece));
-        if (moved < 0 && done == stream.position())
+        if (moved == KernelCopyUnsupported && done == stream.position())
             return stream.copy(input, length - done);
-        if (moved <= 0)
-            return moved < 0 ? StreamStatus::ShortWrite : StreamStatus::ShortRead;
+        // An early end means that the input shrank: a read that failed, not one to repeat.
+        if (moved == 0)
+            return StreamStatus::ShortRead;
+        if (moved < 0)
+            return failedCall(StreamStatus::ShortWrite);
         done += moved;
         if (progress && !progress(done))
             return StreamStatus::Cancelled;
@@ -131,7 +134,7 @@ StreamStatus copyEditingFirstPiece(const QString &source, QFileDevice &output,
 {
     FileSource input(source);
     if (!input.open())
-        return StreamStatus::SourceUnreadable;
+        return { StreamStatus::SourceUnreadable, input.error() };
     const qint64 length = QFileInfo(source).size();
     RawSink sink(output);
     PieceStream stream(&sink, edit, progress);
@@ -139,7 +142,7 @@ StreamStatus copyEditingFirstPiece(const QString &source, QFileDevice &output,
     if (status != StreamStatus::Ok)
         return status;
     if (!output.flush())
-        return StreamStatus::ShortWrite;
+        return failedCall(StreamStatus::ShortWrite);
     return moveRestOfFile(input, output, stream, length, progress);
 }
 
@@ -152,10 +155,10 @@ StreamStatus copyWithClearedHeader(const QString &source, const QString &target,
         return StreamStatus::SourceUnreadable;
     QFile copy(target);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return StreamStatus::TargetUnwritable;
+        return failedCall(StreamStatus::TargetUnwritable);
     StreamStatus status = copyEditingFirstPiece(source, copy, clearingHeader(), progress);
-    if (status == StreamStatus::Ok && !copy.flush())
-        status = StreamStatus::ShortWrite;
+    if (status == StreamStatus::Ok)
+        status = closeWritten(copy);
     if (status != StreamStatus::Ok)
         copy.remove();
     return status;
@@ -166,14 +169,14 @@ StreamStatus copyDecodedWithClearedHeader(std::shared_ptr<const SparseImage> dec
 {
     QFile copy(target);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return StreamStatus::TargetUnwritable;
+        return failedCall(StreamStatus::TargetUnwritable);
     const qint64 length = decoded->span();
     const std::unique_ptr<ImageSource> source = openImageSource(QString(), std::move(decoded));
     RawSink sink(copy);
     PieceStream stream(&sink, clearingHeader(), progress);
     StreamStatus status = stream.copy(*source, length);
-    if (status == StreamStatus::Ok && !copy.flush())
-        status = StreamStatus::ShortWrite;
+    if (status == StreamStatus::Ok)
+        status = closeWritten(copy);
     if (status != StreamStatus::Ok)
         copy.remove();
     return status;
@@ -186,7 +189,7 @@ StreamStatus writeStampedCopy(const QString &source, const QString &target, quin
         return StreamStatus::SourceUnreadable;
     OutputTarget output(target);
     if (!output.open())
-        return StreamStatus::TargetUnwritable;
+        return failedCall(StreamStatus::TargetUnwritable);
     const StreamStatus status = copyEditingFirstPiece(
             source, output.device(), stampingHeader(QFileInfo(source).size(), crc), progress);
     if (status != StreamStatus::Ok)
@@ -201,14 +204,17 @@ StreamStatus moveStampedImage(const QString &source, const QString &target, quin
         return StreamStatus::TargetUnwritable;
     QFile image(source);
     if (!image.open(QIODevice::ReadWrite))
-        return StreamStatus::SourceUnreadable;
+        return failedCall(StreamStatus::SourceUnreadable);
     const qint64 length = image.size();
     const QByteArray block = headerBlockBytes(static_cast<quint32>(length), crc);
     if (!writeHeaderBlock(image, length, block) || !image.flush() || !syncToDisk(image.handle()))
-        return StreamStatus::ShortWrite;
-    image.close();
+        return failedCall(StreamStatus::ShortWrite);
+    const StreamStatus closed = closeWritten(image);
+    if (closed != StreamStatus::Ok)
+        return closed;
     // The replacement keeps what the old file allowed, as a replacing save does.
     if (existing.exists() && !QFile::setPermissions(source, existing.permissions()))
-        return StreamStatus::TargetUnwritable;
-    return renameOver(source, target) ? StreamStatus::Ok : StreamStatus::TargetUnwritable;
+        return failedCall(StreamStatus::TargetUnwritable);
+    return renameOver(source, target) ? StreamStatus::Ok
+                                      : failedCall(StreamStatus::TargetUnwritable);
 }

@@ -69,7 +69,7 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
     for (int i = 0; i < inPlace; ++i)
         position = layout.images[i].start + layout.images[i].size;
     if (!device.seek(position))
-        return StreamStatus::ShortWrite;
+        return failedCall(StreamStatus::ShortWrite);
     if (progress && !progress(position))
         return StreamStatus::Cancelled;
     for (int i = inPlace; i < layout.images.size(); ++i) {
@@ -78,12 +78,12 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
         if (status != StreamStatus::Ok)
             return status;
         if (!device.flush())
-            return StreamStatus::ShortWrite;
+            return failedCall(StreamStatus::ShortWrite);
         const Progress within = scaled(progress, image.start, 1);
         FileSource input(image.path);
         PieceStream bulk(&sink, {}, within);
         status = input.open() ? moveRestOfFile(input, device, bulk, image.size, within)
-                              : StreamStatus::SourceUnreadable;
+                              : StreamStatus(StreamStatus::SourceUnreadable, input.error());
         if (status == StreamStatus::SourceUnreadable || status == StreamStatus::ShortRead)
             *failedImage = i;
         if (status != StreamStatus::Ok)
@@ -91,7 +91,7 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
         position = image.start + image.size;
         // The device's own position has not seen the bytes that the kernel moved.
         if (!device.seek(position))
-            return StreamStatus::ShortWrite;
+            return failedCall(StreamStatus::ShortWrite);
     }
     return fillGap(sink, position, layout.padTo, progress);
 }
@@ -147,8 +147,9 @@ StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
     if (status != StreamStatus::Ok || !layout.header)
         return status;
     const QByteArray stamped = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
-    return writeHeaderBlock(device, outcome.length, stamped) ? StreamStatus::Ok
-                                                             : StreamStatus::ShortWrite;
+    return writeHeaderBlock(device, outcome.length, stamped)
+            ? StreamStatus::Ok
+            : failedCall(StreamStatus::ShortWrite);
 }
 
 // Sets the bytes of the cleared offsets to 0xFF wherever a piece covers them, then applies then.
@@ -192,7 +193,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
                       scaled(progress, layout.header ? outcome.length : 0, passes));
     StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
     if (status == StreamStatus::Ok && !sink->finish())
-        status = StreamStatus::ShortWrite;
+        status = failedCall(StreamStatus::ShortWrite);
     return status;
 }
 
@@ -245,7 +246,7 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
     outcome.length = mergedLength(layout);
     OutputTarget target(output.path);
     if (!target.open()) {
-        outcome.status = StreamStatus::TargetUnwritable;
+        outcome.status = failedCall(StreamStatus::TargetUnwritable);
         return outcome;
     }
     outcome.status = canWriteInKernel(layout, output, target)

@@ -259,7 +259,11 @@ void CliTest::deviceThatTakesNothing()
     QVERIFY(!QFile::exists(path(QStringLiteral("map.txt"))));
     const Run listing = runCli({ "merge", a, "-o", path("out.bin"), "--listing", "/dev/full" });
     QCOMPARE(listing.status, 1);
-    QVERIFY2(listing.err.contains("/dev/full: cannot be written"), listing.err.constData());
+    // A device listing is written after the image, which is in place by then.
+    QVERIFY2(listing.err.contains("out.bin was written, but its listing /dev/full was not: "
+                                  "No space left on device"),
+             listing.err.constData());
+    QVERIFY2(listing.out.startsWith("{0x00000000, 0x000003E8},//"), listing.out.constData());
     QCOMPARE(kindOf(QStringLiteral("/dev/full")), QStringLiteral("chardev"));
 
     // Without --listing, a device gets no listing beside it: none in /dev, the lines printed.

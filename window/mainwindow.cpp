@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "io/scratchdirectory.h"
+#include "merge/addresslisting.h"
 #include "window/stages/mergeprogress.h"
 
 #include <QDir>

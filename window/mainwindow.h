@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class ListingFile;
 class MergeProgress;
 class ScratchDirectory;
 class SparseImage;
@@ -55,7 +56,9 @@ private:
     int appendToScratch(MergeLayout layout);
     int stampAndWriteOutput();
     int writeTextOutput();
-    int writeAddressFile();
+    // The listing is written ahead and committed right after the image (see ListingFile).
+    int prepareAddressFile();
+    int commitAddressFile();
     void removeScratchFiles(const QString &keep);
 
     Ui::MainWindow *ui;
@@ -74,6 +77,7 @@ private:
     quint32 scratchCrc = 0;
     std::unique_ptr<MergeProgress> mergeProgress;
     std::unique_ptr<ScratchDirectory> scratchDir; // held from the first copy to the last clean-up
+    std::unique_ptr<ListingFile> addressFile; // prepared before the output is replaced
     // The lowest address of a chosen hex, S-record or ELF image; empty for a raw one.
     std::optional<quint64> firstAddress;
     std::optional<quint64> secondAddress;

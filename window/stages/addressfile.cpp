@@ -2,7 +2,13 @@
 
 #include "merge/addresslisting.h"
 
-int MainWindow::writeAddressFile()
+int MainWindow::prepareAddressFile()
 {
-    return writeListingText(listingPathFor(outputPath), addressText) ? 0 : -2;
+    addressFile = std::make_unique<ListingFile>(listingPathFor(outputPath));
+    return addressFile->prepare(addressText) == StreamStatus::Ok ? 0 : -2;
+}
+
+int MainWindow::commitAddressFile()
+{
+    return addressFile->commit() == StreamStatus::Ok ? 0 : -2;
 }

@@ -46,8 +46,8 @@ int MainWindow::appendToScratch(MergeLayout layout)
         status = streamLayout(stream, layout, &failedImage);
         scratchCrc = stream.crc();
     }
-    if (status == StreamStatus::Ok && !scratch.flush())
-        status = StreamStatus::ShortWrite;
+    if (status == StreamStatus::Ok)
+        status = closeWritten(scratch);
 
     if (status == StreamStatus::SourceUnreadable || status == StreamStatus::ShortRead) {
         QMessageBox::critical(this, tr("Error"), tr("Read fail,please check the path!"));

@@ -17,5 +17,8 @@ int MainWindow::makeFirstCopy(const QString &sourcePath)
     const StreamStatus status = firstDecoded
             ? copyDecodedWithClearedHeader(firstDecoded, firstCopyPath, progress)
             : copyWithClearedHeader(sourcePath, firstCopyPath, progress);
-    return status == StreamStatus::Cancelled ? -1 : 0;
+    if (status == StreamStatus::Cancelled)
+        return -1;
+    // A failed read leaves no copy, which the concatenation reports as unreadable.
+    return status == StreamStatus::ShortWrite || status == StreamStatus::TargetUnwritable ? -2 : 0;
 }

@@ -33,7 +33,8 @@ int MainWindow::chooseOutput()
     scratchPath = scratchDir->path() + QStringLiteral("/temp.bin");
     removeFileIfPresent(scratchPath);
     QFile scratch(scratchPath);
-    if (!scratch.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!scratch.open(QIODevice::WriteOnly | QIODevice::Append)
+        || closeWritten(scratch) != StreamStatus::Ok) {
         showMessage(QStringLiteral("打开文件失败"));
         return -1;
     }

@@ -4,6 +4,7 @@
 #include "io/filehelpers.h"
 #include "io/scratchdirectory.h"
 #include "formats/formatdetection.h"
+#include "merge/addresslisting.h"
 #include "formats/sparseimage.h"
 #include "merge/inputimage.h"
 #include "merge/mergeplan.h"
@@ -162,21 +163,23 @@ void MainWindow::on_pushButton_Merge_clicked()
     if (status == 0)
         status = buildMergedScratch();
     if (status == 0)
+        status = prepareAddressFile();
+    if (status == 0)
         status = stampAndWriteOutput();
+    const bool outputWritten = status == 0;
+    if (outputWritten)
+        status = commitAddressFile();
+    addressFile.reset();
     // An output chosen under a scratch file's name is the merged image by now.
-    removeScratchFiles(status == 0 ? outputPath : QString());
+    removeScratchFiles(outputWritten ? outputPath : QString());
     scratchDir->release();
     mergeProgress->finish();
+    if (outputWritten) {
+        saveDir = directoryPrefix(outputPath);
+        saveRememberedDirs();
+    }
     if (status == -2)
         showMessage(tr("The bin file merge failed!"));
-    if (status != 0)
-        return;
-
-    saveDir = directoryPrefix(outputPath);
-    saveRememberedDirs();
-    if (writeAddressFile() != 0) {
-        showMessage(tr("The bin file merge failed!"));
-        return;
-    }
-    showMessage(tr("The bin file merge is complete!"));
+    if (status == 0)
+        showMessage(tr("The bin file merge is complete!"));
 }
