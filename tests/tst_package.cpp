@@ -123,6 +123,9 @@ void PackageTest::controlFields_data()
     QTest::newRow("quorvel: Depends on quorvel-cli") << "quorvel" << "Depends" << "(^|, )quorvel-cli \\(= " QUORVEL_VERSION "\\)";
     QTest::newRow("quorvel: Depends: Qt") << "quorvel" << "Depends" << "libqt5widgets5 \\(>= [0-9.]+\\)";
     QTest::newRow("quorvel: Depends: font") << "quorvel" << "Depends" << "(^|, )fonts-wqy-microhei(,|$)";
+    // Qt's catalogues only translate its dialogs' buttons: recommended, not needed.
+    QTest::newRow("quorvel: Recommends Qt's catalogues") << "quorvel" << "Recommends" << "^qttranslations5-l10n$";
+    QTest::newRow("quorvel: Depends: no catalogues") << "quorvel" << "Depends" << "!qttranslations";
 }
 
 void PackageTest::controlFields()
