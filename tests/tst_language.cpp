@@ -68,6 +68,11 @@ private:
     QString path(const QString &name) const { return work->filePath(name); }
     QVector<Shown> walkThroughTheWindow();
     QVector<Shown> englishTexts() const;
+    QString readerReason() const
+    {
+        return path(QStringLiteral("bad.hex"))
+                + QStringLiteral(": line 1: no ':' at the start of the record");
+    }
     void checkShown(const QVector<Shown> &shown, bool translated);
 
     std::unique_ptr<QTemporaryDir> work;
@@ -95,9 +100,8 @@ void LanguageTest::cleanup()
 // the log's warnings and the progress dialog's stages.
 QVector<Shown> LanguageTest::walkThroughTheWindow()
 {
-    QByteArray first = pattern(400, 1); // with code where the header goes: a logged warning
-    QByteArray huge;
-    if (!writeFile(path(QStringLiteral("first.bin")), first)
+    // The first image holds code where the header goes: a logged warning.
+    if (!writeFile(path(QStringLiteral("first.bin")), pattern(400, 1))
         || !writeFile(path(QStringLiteral("second.bin")), pattern(16, 2))
         || !writeFile(path(QStringLiteral("bad.hex")), "garbage\n")
         || !writeFile(path(QStringLiteral("out.bin")), "previous image")
@@ -215,7 +219,7 @@ QVector<Shown> LanguageTest::englishTexts() const
         { "notice title", "Message" },
         { "notice", "The bin file is not selected!" },
         { "notice title", "Error" },
-        { "notice", path(QStringLiteral("bad.hex")) + ": line 1: no ':' at the start of the record" },
+        { "notice", readerReason() },
         { "notice title", "Message" },
         { "notice", "The starting location of the second bin file is invalid!" },
         { "notice title", "Message" },
@@ -243,8 +247,9 @@ QVector<Shown> LanguageTest::englishTexts() const
     for (const char *button : { "&Open", "Cancel", "&Save", "Cancel", "&Save", "Cancel", "&Save",
                                 "Cancel" })
         english.append({ "file dialog button", QString::fromLatin1(button) });
-    for (const QString &name : { QStringLiteral("first.bin"), QStringLiteral("out.bin"), QStringLiteral("full") })
-        english.append({ "question", name + " already exists.\nDo you want to replace it?" });
+    for (const char *name : { "first.bin", "out.bin", "full" })
+        english.append({ "question",
+                         QString::fromLatin1(name) + " already exists.\nDo you want to replace it?" });
     for (const QString &line : { header, fill, header, fill, header, fill })
         english.append({ "log", line });
     english.append({ "progress title", QStringLiteral("Merging...") });
@@ -268,7 +273,7 @@ void LanguageTest::checkShown(const QVector<Shown> &shown, bool translated)
             continue;
         }
         const bool stays = english[i].text == QLatin1String("Quorvel")
-                || english[i].text.contains(QLatin1String("line 1:"));
+                || english[i].text == readerReason();
         if (stays) {
             QCOMPARE(shown[i].text, english[i].text);
             continue;
