@@ -3,6 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 #include "cli/formathelp.h"
+#include "cli/layoutwords.h"
 
 #include <QVector>
 
@@ -49,6 +50,7 @@ const QVector<Command> Commands = {
 const QVector<HelpTopic> Topics = {
     { "formats", "the formats read and written, and the extensions that name them",
       formatTable },
+    { "layouts", "the layout files of merge --layout: regions, ESP-IDF's table", layoutHelp },
 };
 
 QString withFormats(const char *text)

@@ -3,6 +3,7 @@
 #include "merge/headerblock.h"
 #include "merge/imagecrop.h"
 #include "cli/commandline.h"
+#include "cli/layoutwords.h"
 
 #include <QFileInfo>
 
@@ -44,9 +45,9 @@ std::optional<qint64> naturalStart(const InputImage &input, const PlacedImages &
     return previous.start + previous.size;
 }
 
-QString layoutProblem(const MergeLayout &layout)
+QString layoutProblem(const MergeLayout &layout, bool overlapsAllowed)
 {
-    const LayoutCheck check = checkLayout(layout);
+    const LayoutCheck check = checkLayout(layout, overlapsAllowed);
     if (check.problem == LayoutProblem::None)
         return QString();
     const ImagePlacement &image = layout.images[check.image];
@@ -84,11 +85,21 @@ QString paddingProblem(const MergeRequest &request, MergeLayout &layout)
     return QString();
 }
 
-QString flashProblem(const MergeRequest &request, const MergeLayout &layout)
+// --flash-size, else the end of the last region of --layout.
+std::optional<qint64> flashSizeOf(const MergeRequest &request, const PlacedImages &placed)
 {
-    if (!request.flashSize || mergedLength(layout) <= *request.flashSize)
+    if (request.flashSize || placed.flash.regions.isEmpty())
+        return request.flashSize;
+    return placed.flash.end() - placed.base;
+}
+
+QString flashProblem(const MergeRequest &request, const PlacedImages &placed)
+{
+    const MergeLayout &layout = placed.layout;
+    const std::optional<qint64> size = flashSizeOf(request, placed);
+    if (!size || mergedLength(layout) <= *size)
         return QString();
-    const qint64 flash = *request.flashSize;
+    const qint64 flash = *size;
     for (const ImagePlacement &image : layout.images) {
         if (image.start + image.size > flash)
             return where(image)
@@ -129,25 +140,62 @@ QString cropPlaced(const MergeRequest &request, int index, ImagePlacement &image
     return QString();
 }
 
-// Splits IMAGE@OFFSET into *path and *start. FIRST takes no offset, and a path that itself
-// holds "@" is taken whole when such a file exists.
-QString splitOffset(const QString &argument, int index, QString *path, std::optional<qint64> *start)
+// Splits IMAGE@OFFSET into *path and *start, and IMAGE@NAME into *path and the index of region
+// NAME in *region. FIRST takes only a region, and a path that itself holds "@" is taken whole
+// when such a file exists.
+QString splitOffset(const QString &argument, int index, const FlashLayout &flash, QString *path,
+                    std::optional<qint64> *start, int *region)
 {
     *path = argument;
     const int at = argument.lastIndexOf(QLatin1Char('@'));
-    if (index == 0 || at < 0 || QFileInfo::exists(parseInputName(argument).path))
+    if (at < 0 || QFileInfo::exists(parseInputName(argument).path))
         return QString();
     const QString offset = argument.mid(at + 1);
+    const FlashRegion *named = flash.regionNamed(offset);
+    if (index == 0 && !named)
+        return QString();
     *path = argument.left(at);
+    if (named) {
+        *region = int(named - flash.regions.constData());
+        return QString();
+    }
     *start = parseStartOffset(offset);
     if (!*start)
-        return QStringLiteral("invalid offset '%1' for %2 (decimal or 0x...)").arg(offset, *path);
+        return QStringLiteral("invalid offset '%1' for %2 (%3)")
+                .arg(offset, *path,
+                     flash.regions.isEmpty() ? QStringLiteral("decimal or 0x...")
+                                             : QStringLiteral("decimal, 0x... or a region of "
+                                                              "--layout"));
     return QString();
 }
 
+// The offset of region for a further image, or why it cannot start there.
+std::optional<qint64> regionStart(const InputImage &input, const FlashRegion &region,
+                                  const PlacedImages &placed, QString *problem)
+{
+    if (region.range.begin >= placed.base)
+        return region.range.begin - placed.base;
+    *problem = QStringLiteral("%1@%2: region %3 lies below the base %4")
+                       .arg(input.shownPath(), region.name, regionText(region),
+                            hexText(quint64(placed.base)));
+    return std::nullopt;
+}
+
+// FIRST always starts at offset 0, so FIRST@NAME needs region NAME to start at the base.
+QString firstRegionProblem(const InputImage &input, const FlashRegion &region,
+                           const PlacedImages &placed)
+{
+    if (region.range.begin == placed.base)
+        return QString();
+    return QStringLiteral("%1@%2: FIRST starts at offset 0, the base %3, but region %4 does not; "
+                          "--base %5 starts it there")
+            .arg(input.shownPath(), region.name, hexText(quint64(placed.base)), regionText(region),
+                 hexText(quint64(region.range.begin)));
+}
+
 // Places one input after those before it; FIRST also sets the base and the start address.
-QString placeInput(const MergeRequest &request, const InputImage &input,
-                   std::optional<qint64> start, PlacedImages &placed)
+QString placeInput(const MergeRequest &request, const QString &typed, const InputImage &input,
+                   std::optional<qint64> start, int region, PlacedImages &placed)
 {
     const int index = placed.layout.images.size();
     if (index == 0) {
@@ -156,7 +204,9 @@ QString placeInput(const MergeRequest &request, const InputImage &input,
                 = request.start ? StartAddress { quint32(*request.start), false } : input.start;
     }
     QString problem;
-    if (!start)
+    if (region >= 0 && index > 0)
+        start = regionStart(input, placed.flash.regions[region], placed, &problem);
+    else if (!start)
         start = naturalStart(input, placed, &problem);
     if (!start)
         return problem;
@@ -169,8 +219,52 @@ QString placeInput(const MergeRequest &request, const InputImage &input,
         return input.shownPath() + QStringLiteral(": the first image must start at the base %1, "
                                                   "not %2 above it")
                                            .arg(hexText(placed.base), hexText(image.start));
+    if (region >= 0 && index == 0)
+        problem = firstRegionProblem(input, placed.flash.regions[region], placed);
+    if (!problem.isEmpty())
+        return problem;
     placed.layout.images.append(image);
+    placed.regions.append(region);
+    placed.typedPaths.append(typed);
     placed.formats.append(input.format);
+    return QString();
+}
+
+QString regionsProblem(const PlacedImages &placed)
+{
+    const RegionCheck check
+            = checkRegions(placed.flash, placed.layout, placed.base, placed.regions);
+    return check.problem == RegionProblem::None ? QString() : regionProblemText(check, placed);
+}
+
+// Resolves the overlaps that --overlap allows into the layout that is written; under replace
+// each overlap becomes a warning.
+QString overlapProblem(const MergeRequest &request, PlacedImages &placed)
+{
+    placed.streamed = placed.layout;
+    if (request.overlap == OverlapPolicy::Error)
+        return QString();
+    const OverlapResolution resolution = resolveOverlaps(placed.layout, request.overlap);
+    const auto nameOf = [&placed](int image) { return placed.layout.images[image].shownPath(); };
+    if (resolution.status != StreamStatus::Ok)
+        return nameOf(resolution.failedImage) + QStringLiteral(": read failed or the file changed");
+    if (resolution.differentOverlap >= 0) {
+        const ImageOverlap &overlap = resolution.overlaps[resolution.differentOverlap];
+        return QStringLiteral("%1: differs from %2 at %3, where both supply bytes "
+                              "(--overlap identical accepts only equal ones)")
+                .arg(nameOf(overlap.later), nameOf(overlap.earlier),
+                     hexText(quint64(placed.base + resolution.differentOffset), 8));
+    }
+    for (const ImageOverlap &overlap : resolution.overlaps) {
+        if (request.overlap == OverlapPolicy::Replace)
+            placed.overlapWarnings.append(
+                    QStringLiteral("%1 replaces %2 at %3..%4 (%5 bytes)")
+                            .arg(nameOf(overlap.later), nameOf(overlap.earlier),
+                                 hexText(quint64(placed.base + overlap.range.begin), 8),
+                                 hexText(quint64(placed.base + overlap.range.end), 8))
+                            .arg(overlap.range.size()));
+    }
+    placed.streamed = resolution.layout;
     return QString();
 }
 
@@ -179,11 +273,15 @@ QString wholeLayoutProblem(const MergeRequest &request, PlacedImages &placed)
 {
     QString problem = paddingProblem(request, placed.layout);
     if (problem.isEmpty())
-        problem = layoutProblem(placed.layout);
+        problem = layoutProblem(placed.layout, request.overlap != OverlapPolicy::Error);
     if (problem.isEmpty())
-        problem = flashProblem(request, placed.layout);
+        problem = regionsProblem(placed);
+    if (problem.isEmpty())
+        problem = flashProblem(request, placed);
     if (problem.isEmpty())
         problem = addressProblem(request, placed);
+    if (problem.isEmpty())
+        problem = overlapProblem(request, placed);
     return problem;
 }
 
@@ -193,15 +291,22 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
 {
     PlacedImages placed;
     placed.layout.header = request.header;
+    if (!request.layoutPath.isEmpty()) {
+        placed.flash = readFlashLayout(request.layoutPath);
+        placed.problem = layoutFaultTexts(request.layoutPath, placed.flash)
+                                 .join(QLatin1String("\nquorvel-cli: merge: "));
+    }
     for (int i = 0; i < request.images.size() && placed.problem.isEmpty(); ++i) {
         QString path;
         std::optional<qint64> start;
-        placed.problem = splitOffset(request.images[i], i, &path, &start);
+        int region = -1;
+        placed.problem = splitOffset(request.images[i], i, placed.flash, &path, &start, &region);
         if (!placed.problem.isEmpty())
             break;
         const InputImage input = loadTypedInput(path, std::nullopt, standardInput);
-        placed.problem = input.problem.isEmpty() ? placeInput(request, input, start, placed)
-                                                 : input.problem;
+        placed.problem = input.problem.isEmpty()
+                ? placeInput(request, path, input, start, region, placed)
+                : input.problem;
     }
     if (placed.problem.isEmpty())
         placed.problem = wholeLayoutProblem(request, placed);

@@ -1,6 +1,7 @@
 #ifndef IMAGEPLACEMENT_H
 #define IMAGEPLACEMENT_H
 
+#include "merge/flashlayout.h"
 #include "merge/mergeplan.h"
 #include "cli/mergerequest.h"
 
@@ -12,6 +13,11 @@ struct PlacedImages
     qint64 base = 0;
     std::optional<StartAddress> start; // --start, or FIRST's own
     QVector<ImageFormat> formats; // each image's, as it was read
+    FlashLayout flash; // --layout's regions
+    QVector<int> regions; // the region each image was put in by IMAGE@NAME, or -1
+    QStringList typedPaths; // each image's path as typed, for the region messages
+    MergeLayout streamed; // the layout as it is written: overlaps resolved into pieces
+    QStringList overlapWarnings; // the overlaps that --overlap replace resolved
     QString problem;
 };
 

@@ -90,6 +90,8 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
 // The header replacing data, and far regions of fill, would otherwise pass without a word.
 void warnAboutSurprises(CommandContext &context, const PlacedImages &placed)
 {
+    for (const QString &overlap : placed.overlapWarnings)
+        context.warn(overlap);
     const MergeWarnings warnings = mergeWarnings(placed.layout, placed.base);
     if (const auto &header = warnings.dataUnderHeader)
         context.warn(QStringLiteral("%1: bytes 372..383 hold data (%2); the header replaces "
@@ -133,6 +135,8 @@ int runMerge(CommandContext &context)
         return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
     warnAboutSurprises(context, placed);
+    if (request.check)
+        return printCheckReport(context, request, placed);
     catchInterrupts();
     // The listing is written ahead and committed right after the image, so that a failure
     // before the image's rename leaves both as they were.
@@ -150,7 +154,7 @@ int runMerge(CommandContext &context)
     {
         // Cleared when it goes, before anything else is printed.
         ProgressLine progress(context.err(), mergedLength(placed.layout), !request.quiet);
-        outcome = mergeImages(placed.layout, output,
+        outcome = mergeImages(placed.streamed, output,
                               [&progress](qint64 done) { return progress.update(done); });
     }
     if (outcome.status == StreamStatus::Cancelled)

@@ -2,6 +2,7 @@
 #include "io/numbertext.h"
 #include "formats/imageformat.h"
 #include "merge/layoutmerge.h"
+#include "merge/regioncheck.h"
 #include "merge/sparseoutput.h"
 #include "cli/commandline.h"
 #include "cli/imageplacement.h"
@@ -27,23 +28,117 @@ QJsonObject imageObject(const PlacedImages &placed, int index)
              { "ranges", ranges } };
 }
 
-} // namespace
+// "0x10000..0x110000 (1048576 bytes)".
+QString rangeText(const ByteRange &range)
+{
+    return QStringLiteral("%1..%2 (%3 bytes)")
+            .arg(hexText(quint64(range.begin)), hexText(quint64(range.end)))
+            .arg(range.size());
+}
 
-void printMergeReport(CommandContext &context, const MergeRequest &request,
-                      const PlacedImages &placed, const MergeOutcome &outcome)
+QStringList imagesIn(const FlashRegion &region, const PlacedImages &placed)
+{
+    QStringList names;
+    for (const ImagePlacement &image : placed.layout.images) {
+        if (image.span().shifted(placed.base).overlaps(region.range))
+            names.append(image.shownPath());
+    }
+    return names;
+}
+
+qint64 freeBytesIn(const FlashRegion &region, const PlacedImages &placed)
+{
+    qint64 free = region.range.size();
+    for (const ByteRange &used : usedInRegion(region, placed.layout, placed.base))
+        free -= used.size();
+    return free;
+}
+
+QJsonArray regionArray(const PlacedImages &placed)
+{
+    QJsonArray regions;
+    for (const FlashRegion &region : placed.flash.regions) {
+        QJsonObject object { { "name", region.name },
+                             { "range",
+                               QJsonArray { hexText(quint64(region.range.begin), 8),
+                                            hexText(quint64(region.range.end), 8) } },
+                             { "size", region.range.size() },
+                             { "images", QJsonArray::fromStringList(imagesIn(region, placed)) },
+                             { "free", freeBytesIn(region, placed) } };
+        if (!region.type.isEmpty()) {
+            object.insert(QStringLiteral("type"), region.type);
+            object.insert(QStringLiteral("subType"), region.subType);
+            object.insert(QStringLiteral("flags"), region.flags);
+        }
+        regions.append(object);
+    }
+    return regions;
+}
+
+QJsonArray imageArray(const PlacedImages &placed)
 {
     QJsonArray images;
     for (int i = 0; i < placed.layout.images.size(); ++i)
         images.append(imageObject(placed, i));
+    return images;
+}
+
+void printCheckText(QTextStream &out, const PlacedImages &placed)
+{
+    for (const FlashRegion &region : placed.flash.regions) {
+        const QStringList images = imagesIn(region, placed);
+        out << "region '" << region.name << "' " << rangeText(region.range) << ": "
+            << (images.isEmpty() ? QStringLiteral("empty") : images.join(QLatin1String(", ")))
+            << "; " << freeBytesIn(region, placed) << " bytes free\n";
+    }
+    for (const ImagePlacement &image : placed.layout.images) {
+        const ByteRange addresses = image.span().shifted(placed.base);
+        bool inRegion = false;
+        for (const FlashRegion &region : placed.flash.regions)
+            inRegion = inRegion || region.range.overlaps(addresses);
+        if (!inRegion)
+            out << "image " << image.shownPath() << ' ' << rangeText(addresses)
+                << (placed.flash.regions.isEmpty() ? "" : ", outside the regions") << '\n';
+    }
+    out << "OK: " << placed.layout.images.size() << " images, " << mergedLength(placed.layout)
+        << " bytes; nothing written\n"
+        << Qt::flush;
+}
+
+} // namespace
+
+int printCheckReport(CommandContext &context, const MergeRequest &request,
+                     const PlacedImages &placed)
+{
+    if (!request.json) {
+        printCheckText(context.out(), placed);
+        return ExitOk;
+    }
+    QJsonObject report { { "check", true },
+                         { "base", hexText(quint64(placed.base), 8) },
+                         { "length", mergedLength(placed.layout) },
+                         { "images", imageArray(placed) },
+                         { "warnings", QJsonArray::fromStringList(context.warnings()) } };
+    if (!request.layoutPath.isEmpty())
+        report.insert(QStringLiteral("regions"), regionArray(placed));
+    context.out() << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
+    return ExitOk;
+}
+
+void printMergeReport(CommandContext &context, const MergeRequest &request,
+                      const PlacedImages &placed, const MergeOutcome &outcome)
+{
     QJsonObject report { { "output", request.output },
                          { "format", nameOfFormat(request.format) },
                          { "base", hexText(quint64(placed.base), 8) },
                          { "length", outcome.length },
-                         { "images", images },
+                         { "images", imageArray(placed) },
                          { "warnings", QJsonArray::fromStringList(context.warnings()) } };
     if (placed.layout.header) {
         report.insert(QStringLiteral("crc"), qint64(outcome.crc));
         report.insert(QStringLiteral("crcText"), hexText(outcome.crc, 8));
     }
+    if (!request.layoutPath.isEmpty())
+        report.insert(QStringLiteral("regions"), regionArray(placed));
     context.out() << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
 }

@@ -12,4 +12,9 @@ struct PlacedImages;
 void printMergeReport(CommandContext &context, const MergeRequest &request,
                       const PlacedImages &placed, const MergeOutcome &outcome);
 
+// Prints what merge --check found: each region of --layout with its images and free bytes, the
+// images outside them, or the same as one JSON object with --json. Returns ExitOk.
+int printCheckReport(CommandContext &context, const MergeRequest &request,
+                     const PlacedImages &placed);
+
 #endif

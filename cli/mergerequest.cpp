@@ -17,7 +17,8 @@ QString description()
     return wrappedText(
             QStringLiteral(
                     "Merges images into one flash image. FIRST starts at offset 0, every further "
-                    "IMAGE at its OFFSET or, without one, right after the image before it; an "
+                    "IMAGE at its OFFSET, at the start of region NAME of --layout for IMAGE@NAME, "
+                    "or, without either, right after the image before it; an "
                     "IMAGE with addresses without an OFFSET starts at its lowest address minus the "
                     "base. Each input is read in the format its content shows, else by its "
                     "extension; a prefix %1 decides for one input, and '-' is standard input (at "
@@ -98,6 +99,23 @@ struct Options
     QCommandLineOption json { QStringLiteral("json"),
                               QStringLiteral("Print one JSON object on standard output instead of "
                                              "the listing lines.") };
+    QCommandLineOption layout { QStringLiteral("layout"),
+                                QStringLiteral("Read the flash's regions from <FILE>, a CSV table "
+                                               "(see 'help layouts'): every image must lie inside "
+                                               "one region or outside them all, IMAGE@NAME starts "
+                                               "IMAGE at region NAME, and the flash size is the "
+                                               "end of the last region unless --flash-size is "
+                                               "given."),
+                                QStringLiteral("FILE") };
+    QCommandLineOption check { QStringLiteral("check"),
+                               QStringLiteral("Check the merge and report the regions and the "
+                                              "images in them, writing nothing; needs no -o.") };
+    QCommandLineOption overlap { QStringLiteral("overlap"),
+                                 QStringLiteral("Where inputs supply the same bytes: error "
+                                                "(refuse, the default), identical (accept them "
+                                                "where they are equal) or replace (the later "
+                                                "input wins, with a warning)."),
+                                 QStringLiteral("POLICY") };
     QCommandLineOption noHeader { QStringLiteral("no-header"),
                                   QStringLiteral("Stamp no header block: a plain merge or "
                                                  "conversion that keeps bytes 372 to 383.") };
@@ -119,6 +137,26 @@ bool takeNumber(CommandContext &context, const QCommandLineParser &parser,
                 QStringLiteral("merge: invalid --%1 '%2' (%3)")
                         .arg(option.names().last(), parser.value(option), QLatin1String(forms)));
     return target->has_value();
+}
+
+// Parses --overlap into *policy; false (after printing why) when it names none.
+bool takeOverlap(CommandContext &context, const QCommandLineParser &parser,
+                 const QCommandLineOption &option, OverlapPolicy *policy)
+{
+    const QString name = parser.value(option);
+    if (name.isEmpty() || name == QLatin1String("error"))
+        *policy = OverlapPolicy::Error;
+    else if (name == QLatin1String("identical"))
+        *policy = OverlapPolicy::Identical;
+    else if (name == QLatin1String("replace"))
+        *policy = OverlapPolicy::Replace;
+    else {
+        context.fail(ExitUsage,
+                     QStringLiteral("merge: unknown --overlap '%1' (error, identical or replace)")
+                             .arg(name));
+        return false;
+    }
+    return true;
 }
 
 // Parses every value of a range option into ranges; false (after printing why) when one does not.
@@ -147,11 +185,13 @@ namespace {
 bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const Options &options,
                 MergeRequest &request)
 {
-    if (!parser.isSet(options.output)) {
+    request.check = parser.isSet(options.check);
+    if (!request.check && !parser.isSet(options.output)) {
         context.fail(ExitUsage, QStringLiteral("merge: no output given (-o OUT)"));
         return false;
     }
-    request.output = parser.value(options.output);
+    if (!request.check)
+        request.output = parser.value(options.output);
     bool known = true;
     const std::optional<ImageFormat> format
             = namedFormat(context, parser, options.format, QStringLiteral("merge"), &known);
@@ -165,13 +205,15 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
     request.format = format.value_or(formatOfPath(request.output));
     if (parser.isSet(options.listing))
         request.listingPath = parser.value(options.listing);
-    else if (listingGoesBeside(request.output))
+    else if (!request.check && listingGoesBeside(request.output))
         request.listingPath = listingPathFor(request.output);
     request.quiet = parser.isSet(options.quiet);
     request.header = !parser.isSet(options.noHeader);
     request.sparse = parser.isSet(options.sparse);
     request.json = parser.isSet(options.json);
-    return takeNumber(context, parser, options.base, parseAddress, &request.base)
+    request.layoutPath = parser.value(options.layout);
+    return takeOverlap(context, parser, options.overlap, &request.overlap)
+            && takeNumber(context, parser, options.base, parseAddress, &request.base)
             && takeNumber(context, parser, options.padTo, parseSize, &request.padTo)
             && takeNumber(context, parser, options.flashSize, parseSize, &request.flashSize)
             && takeNumber(context, parser, options.start, parseAddress, &request.start)
@@ -213,7 +255,7 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
     parser.addOptions({ options.output, options.format, options.base, options.padTo,
                         options.flashSize, options.listing, options.quiet, options.noHeader,
                         options.start, options.crop, options.exclude, options.sparse,
-                        options.json });
+                        options.json, options.layout, options.check, options.overlap });
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
 

@@ -3,6 +3,7 @@
 
 #include "formats/imageformat.h"
 #include "merge/addressranges.h"
+#include "merge/overlapresolution.h"
 
 #include <QStringList>
 
@@ -25,6 +26,9 @@ struct MergeRequest
     bool header = true; // false with --no-header: stamp nothing
     bool sparse = false; // --sparse: a text OUT holds only the bytes the inputs supply
     bool json = false; // --json: one JSON object on standard output instead of the listing lines
+    QString layoutPath; // --layout: the regions of the flash, checked and named by IMAGE@NAME
+    bool check = false; // --check: check and report, write nothing
+    OverlapPolicy overlap = OverlapPolicy::Error;
 };
 
 class CommandContext;

@@ -18,10 +18,14 @@ _quorvel_cli()
             COMPREPLY=($(compgen -W "$formats" -- "$cur"))
             return
             ;;
+        --overlap)
+            COMPREPLY=($(compgen -W 'error identical replace' -- "$cur"))
+            return
+            ;;
         --base | --pad-to | --flash-size | --start | --crop | --exclude)
             return
             ;;
-        -o | --output | --listing)
+        -o | --output | --listing | --layout)
             _filedir
             return
             ;;
@@ -29,11 +33,11 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json -h --help -v --version' ;;
+        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap -h --help -v --version' ;;
         verify) options='--format --readback --json -h --help -v --version' ;;
         crc) options='--format -h --help -v --version' ;;
         help)
-            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc formats' -- "$cur"))
+            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc formats layouts' -- "$cur"))
             return
             ;;
         *) return ;;

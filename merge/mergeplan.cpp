@@ -46,7 +46,7 @@ bool isRawLayout(const MergeLayout &layout)
     return true;
 }
 
-LayoutCheck checkLayout(const MergeLayout &layout)
+LayoutCheck checkLayout(const MergeLayout &layout, bool overlapsAllowed)
 {
     for (int i = 0; i < layout.images.size(); ++i) {
         if (layout.images[i].size > MaxImageLength)
@@ -54,7 +54,7 @@ LayoutCheck checkLayout(const MergeLayout &layout)
     }
     if (mergedLength(layout) > MaxImageLength)
         return { LayoutProblem::TooLarge, int(layout.images.size()) - 1 };
-    for (int i = 1; i < layout.images.size(); ++i) {
+    for (int i = 1; !overlapsAllowed && i < layout.images.size(); ++i) {
         const ImagePlacement &previous = layout.images[i - 1];
         if (layout.images[i].start < previous.start)
             return { LayoutProblem::OutOfOrder, i };

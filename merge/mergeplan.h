@@ -41,6 +41,8 @@ struct ImagePlacement
     bool wholeFile = true; // false when a crop took only part of a raw file
 
     QString shownPath() const { return label.isEmpty() ? path : label; }
+    // The offsets the image covers, holes included.
+    ByteRange span() const { return { start, start + size }; }
 };
 
 // Images in the order they appear in the merged image, and where the image must at least
@@ -74,6 +76,8 @@ QVector<ByteRange> holesOf(const ImagePlacement &image);
 // True when every image is a whole raw file and nothing is cleared: the bytes can move as they
 // are, inside the kernel.
 bool isRawLayout(const MergeLayout &layout);
-LayoutCheck checkLayout(const MergeLayout &layout);
+// Checks the images' sizes, order and overlaps and the header block; overlapsAllowed leaves
+// out the order and the overlaps, which an overlap policy resolves.
+LayoutCheck checkLayout(const MergeLayout &layout, bool overlapsAllowed = false);
 
 #endif

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the hex, S-record and ELF readers with clang, AddressSanitizer
-# and UBSan, and runs each for SECONDS (default 60) from the committed seeds. A crash is left as
-# build-fuzz/crash-* and stops the script. Not part of ./test.sh.
+# Builds the libFuzzer targets of the hex, S-record, ELF and layout readers with clang,
+# AddressSanitizer and UBSan, and runs each for SECONDS (default 60) from the committed seeds. A
+# crash is left as build-fuzz/crash-* and stops the script. Not part of ./test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -11,9 +11,9 @@ scripts/install-deps.sh clang libclang-rt-14-dev
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DQUORVEL_FUZZ=ON -DQUORVEL_SANITIZE=ON -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_intelhex fuzz_srecord fuzz_elf >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_intelhex fuzz_srecord fuzz_elf fuzz_layout >/dev/null
 
-for reader in intelhex srecord elf; do
+for reader in intelhex srecord elf layout; do
     work=build-fuzz/corpus-$reader
     mkdir -p "$work"
     echo "== $reader: $seconds s"

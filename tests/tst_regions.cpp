@@ -36,6 +36,13 @@ private slots:
     void cropAndExclude();
     void cropRefusals_data();
     void cropRefusals();
+    void layouts_data();
+    void layouts();
+    void layoutRefusals_data();
+    void layoutRefusals();
+    void layoutCheck();
+    void overlaps_data();
+    void overlaps();
 
 private:
     QString path(const QString &name) const { return work->filePath(name); }
@@ -160,6 +167,211 @@ void RegionsTest::cropRefusals()
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(mentions), run.err.constData());
     QCOMPARE(readFile(path(QStringLiteral("out.bin"))), QByteArray("previous image"));
+}
+
+// ESP-IDF's default partition table, as its single-app template has it.
+const char EspIdfTable[] = "# Name,   Type, SubType, Offset,  Size, Flags\n"
+                           "# Note: if you have increased the bootloader size, make sure to "
+                           "update the offsets to avoid overlap\n"
+                           "nvs,      data, nvs,     ,        0x6000,\n"
+                           "phy_init, data, phy,     ,        0x1000,\n"
+                           "factory,  app,  factory, ,        1M,\n";
+
+void RegionsTest::layouts_data()
+{
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray boot = readFile(path(QStringLiteral("boot.bin")));
+    const QByteArray app = pattern(2048, 2);
+    QTest::newRow("two slots, the second right after the first")
+            << QByteArray("boot, 0, 4K   # the bootloader\nslot, , 8K\n")
+            << QStringList { "boot.bin", "app.bin@slot" } << expectedMergedImage({ boot, app }, { 0, 4096 });
+    QTest::newRow("FIRST@NAME where the region starts at the base")
+            << QByteArray("boot, 0, 0x1000\nslot, 0x2000, 0x1000\n")
+            << QStringList { "boot.bin@boot", "app.bin@slot" } << expectedMergedImage({ boot, app }, { 0, 0x2000 });
+    // The empty offsets follow ESP-IDF: nvs at 0x9000, phy_init at 0xF000, factory at 0x10000.
+    QTest::newRow("ESP-IDF's default table, a bootloader below it")
+            << QByteArray(EspIdfTable) << QStringList { "boot.bin", "app.bin@factory" }
+            << expectedMergedImage({ boot, app }, { 0, 0x10000 });
+    QTest::newRow("an image placed by offset inside a region")
+            << QByteArray(EspIdfTable) << QStringList { "boot.bin", "app.bin@0x9800" }
+            << expectedMergedImage({ boot, app }, { 0, 0x9800 });
+    QTest::newRow("a hex image inside a region by its own addresses")
+            << QByteArray("boot, 0x08000000, 16K\napp, , 16K\n") << QStringList { "boot.hex", "app.hex" }
+            << expectedMergedImage({ boot, app }, { 0, 0x4000 });
+}
+
+void RegionsTest::layouts()
+{
+    QFETCH(QByteArray, layout);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+    QVERIFY(writeFile(path(QStringLiteral("layout.csv")), layout));
+    const Run run = runCli(QStringList { "merge" } + withPaths(arguments)
+                           + QStringList { "--layout", path("layout.csv"), "-o", path("out.bin"), "-q" });
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(readFile(path(QStringLiteral("out.bin"))), expected);
+}
+
+void RegionsTest::layoutRefusals_data()
+{
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); // after "quorvel-cli: merge: ", the work folder as %1
+
+    const QByteArray twoSlots("boot, 0, 4K\nslot, , 1K\n");
+    QTest::newRow("an image overflows its region")
+            << twoSlots << QStringList { "boot.bin", "app.bin@slot" }
+            << "%1/app.bin: 0x800 (2048) bytes overflow region 'slot' at 0x1000 size 0x400 by 0x400 (1024)";
+    QTest::newRow("an image by offset runs past the region it starts in")
+            << twoSlots << QStringList { "boot.bin", "app.bin@0x1200" }
+            << "%1/app.bin: 0x800 (2048) bytes overflow region 'slot' at 0x1000 size 0x400 by 0x600 (1536)";
+    QTest::newRow("an image reaches into a region from outside")
+            << QByteArray("slot, 0x800, 4K\n") << QStringList { "boot.bin" }
+            << "%1/boot.bin: bytes 0x0..0x1000 reach into region 'slot' at 0x800 size 0x1000; an image lies "
+               "inside one region or outside them all";
+    QTest::newRow("FIRST@NAME where the region does not start at the base")
+            << twoSlots << QStringList { "boot.bin@slot" }
+            << "%1/boot.bin@slot: FIRST starts at offset 0, the base 0x0, but region 'slot' at 0x1000 size "
+               "0x400 does not; --base 0x1000 starts it there";
+    QTest::newRow("the flash ends with the last region")
+            << twoSlots << QStringList { "boot.bin", "app.bin@0x2000" }
+            << "%1/app.bin@0x2000: ends 0x1400 (5 KiB) bytes past the flash size 0x1400 (5 KiB)";
+    QTest::newRow("a region that is not in the layout")
+            << twoSlots << QStringList { "boot.bin", "app.bin@nothing" }
+            << "invalid offset 'nothing' for %1/app.bin (decimal, 0x... or a region of --layout)";
+    QTest::newRow("overlapping regions, each named with its line")
+            << QByteArray("a, 0x1000, 0x1000\nb, 0x1800, 0x1000 # into a\nc, , 4K\nd, 0x1900, 16\n")
+            << QStringList { "boot.bin" }
+            << "%1/layout.csv:2: region 'b' at 0x1800 size 0x1000 overlaps region 'a' at 0x1000 size 0x1000 "
+               "on line 1\nquorvel-cli: merge: %1/layout.csv:4: region 'd' at 0x1900 size 0x10 overlaps region "
+               "'b' at 0x1800 size 0x1000 on line 2";
+    QTest::newRow("no offset on the first line")
+            << QByteArray("# name, offset, size\nboot, , 4K\n") << QStringList { "boot.bin" }
+            << "%1/layout.csv:2: the first region, 'boot', needs an offset";
+    QTest::newRow("a line of four columns")
+            << QByteArray("boot, 0, 4K\nslot, data, 0x1000, 4K\n") << QStringList { "boot.bin" }
+            << "%1/layout.csv:2: 'slot, data, 0x1000, 4K' is neither 'name, offset, size' nor ESP-IDF's "
+               "'Name, Type, SubType, Offset, Size, Flags'";
+    QTest::newRow("a size that is no number")
+            << QByteArray("boot, 0, 4Q\n") << QStringList { "boot.bin" }
+            << "%1/layout.csv:1: invalid size '4Q' (above 0: decimal, 0x... or with K or M)";
+    QTest::newRow("a name given twice")
+            << QByteArray("boot, 0, 4K\nboot, , 4K\n") << QStringList { "boot.bin" }
+            << "%1/layout.csv:2: region 'boot' is named on line 1 already";
+}
+
+void RegionsTest::layoutRefusals()
+{
+    QFETCH(QByteArray, layout);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QVERIFY(writeFile(path(QStringLiteral("layout.csv")), layout));
+    QVERIFY(writeFile(path(QStringLiteral("out.bin")), "previous image"));
+    const Run run = runCli(QStringList { "merge" } + withPaths(arguments)
+                           + QStringList { "--layout", path("layout.csv"), "-o", path("out.bin"), "-q" });
+    QCOMPARE(run.status, 2);
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quorvel-cli: merge: ") + message.arg(work->path()) + '\n');
+    QCOMPARE(readFile(path(QStringLiteral("out.bin"))), QByteArray("previous image"));
+}
+
+void RegionsTest::layoutCheck()
+{
+    QVERIFY(writeFile(path(QStringLiteral("partitions.csv")), EspIdfTable));
+    const QStringList merge { "merge", path("boot.bin"), path("app.bin") + "@factory", "--layout",
+                              path("partitions.csv"), "--check" };
+    const Run run = runCli(merge);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QString::fromUtf8(run.out),
+             QStringLiteral("region 'nvs' 0x9000..0xF000 (24576 bytes): empty; 24576 bytes free\n"
+                            "region 'phy_init' 0xF000..0x10000 (4096 bytes): empty; 4096 bytes free\n"
+                            "region 'factory' 0x10000..0x110000 (1048576 bytes): %1/app.bin; 1046528 bytes free\n"
+                            "image %1/boot.bin 0x0..0x1000 (4096 bytes), outside the regions\n"
+                            "OK: 2 images, 67584 bytes; nothing written\n")
+                     .arg(work->path()));
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+
+    const Run json = runCli(merge + QStringList { "--json" });
+    QCOMPARE(json.status, 0);
+    const QJsonArray regions = QJsonDocument::fromJson(json.out).object().value("regions").toArray();
+    QCOMPARE(regions.size(), 3);
+    const QJsonObject factory = regions[2].toObject();
+    QCOMPARE(factory.value("name").toString(), QStringLiteral("factory"));
+    QCOMPARE(factory.value("type").toString(), QStringLiteral("app"));
+    QCOMPARE(factory.value("range").toArray(), QJsonArray({ "0x00010000", "0x00110000" }));
+    QCOMPARE(factory.value("images").toArray(), QJsonArray({ path("app.bin") }));
+    QCOMPARE(factory.value("free").toInt(), 1048576 - 2048);
+
+    // A check refuses what the merge would refuse, and writes nothing either way.
+    QVERIFY(writeFile(path(QStringLiteral("big.bin")), pattern(0x100001, 3)));
+    const Run refused = runCli({ "merge", path("boot.bin"), path("big.bin") + "@factory", "--layout",
+                                 path("partitions.csv"), "--check" });
+    QCOMPARE(refused.status, 2);
+    QVERIFY(refused.err.contains("bytes overflow region 'factory' at 0x10000 size 0x100000 by 0x1 (1)"));
+}
+
+void RegionsTest::overlaps_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("expected"); // OUT without a header block; empty when refused
+    QTest::addColumn<QString>("message"); // the start of standard error after "quorvel-cli: "
+
+    const QByteArray boot = readFile(path(QStringLiteral("boot.bin")));
+    const QByteArray app = pattern(2048, 2);
+    // The application's bytes from 0x08002000; a configuration word at 0x08003000 is in both hex files.
+    const QByteArray application = pattern(8192, 4);
+    const QByteArray both = boot + QByteArray(4096, '\xFF') + application;
+    const QStringList hexes { "bl.hex", "ap.hex", "--no-header" };
+    const QStringList changed { "blchanged.hex", "ap.hex", "--no-header" };
+    QTest::newRow("error: a shared configuration word is refused")
+            << hexes << 2 << QByteArray() << "merge: %1/ap.hex@0x2000: overlaps the image before it";
+    QTest::newRow("identical: an equal configuration word is accepted")
+            << (hexes + QStringList { "--overlap", "identical" }) << 0 << both << "";
+    QTest::newRow("identical: a different word is refused at its address")
+            << (changed + QStringList { "--overlap", "identical" }) << 2 << QByteArray()
+            << "merge: %1/ap.hex: differs from %1/blchanged.hex at 0x08003001, where both supply bytes";
+    QTest::newRow("replace: the later word wins, with a warning")
+            << (changed + QStringList { "--overlap", "replace" }) << 0 << both
+            << "warning: %1/ap.hex replaces %1/blchanged.hex at 0x08003000..0x08003004 (4 bytes)";
+    QTest::newRow("replace: a raw image inside another splits it")
+            << QStringList { "boot.bin", "app.bin@0x400", "--no-header", "--overlap", "replace" } << 0
+            << boot.left(0x400) + app + boot.mid(0xC00)
+            << "warning: %1/app.bin replaces %1/boot.bin at 0x00000400..0x00000C00 (2048 bytes)";
+    QTest::newRow("identical: a raw copy of a part lies over it")
+            << QStringList { "boot.bin", "middle.bin@1024", "--overlap", "identical", "--no-header" } << 0 << boot
+            << "";
+    QTest::newRow("replace keeps the header block rules")
+            << QStringList { "boot.bin", "app.bin@0x100", "--overlap", "replace" } << 2 << QByteArray()
+            << "merge: %1/app.bin@0x100: starts inside the header block";
+}
+
+void RegionsTest::overlaps()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, expected);
+    QFETCH(QString, message);
+    const QByteArray boot = readFile(path(QStringLiteral("boot.bin")));
+    const QByteArray application = pattern(8192, 4);
+    QVERIFY(writeFile(path(QStringLiteral("middle.bin")), boot.mid(1024, 1024)));
+    QVERIFY(writeFile(path(QStringLiteral("ap.hex")), intelHexOf({ { 0x08002000, application } })));
+    QVERIFY(writeFile(path(QStringLiteral("bl.hex")),
+                      intelHexOf({ { 0x08000000, boot }, { 0x08003000, application.mid(0x1000, 4) } })));
+    QByteArray changedWord = application.mid(0x1000, 4);
+    changedWord[1] = char(changedWord[1] ^ 0x5A);
+    QVERIFY(writeFile(path(QStringLiteral("blchanged.hex")),
+                      intelHexOf({ { 0x08000000, boot }, { 0x08003000, changedWord } })));
+    QVERIFY(writeFile(path(QStringLiteral("out.bin")), "previous image"));
+    const Run run = runCli(QStringList { "merge" } + withPaths(arguments) + QStringList { "-o", path("out.bin"), "-q" });
+    QCOMPARE(run.status, status);
+    if (message.isEmpty())
+        QCOMPARE(run.err, QByteArray());
+    else
+        QVERIFY2(run.err.startsWith(("quorvel-cli: " + message.arg(work->path())).toUtf8()), run.err.constData());
+    QCOMPARE(readFile(path(QStringLiteral("out.bin"))), status == 0 ? expected : QByteArray("previous image"));
 }
 
 QTEST_GUILESS_MAIN(RegionsTest)
