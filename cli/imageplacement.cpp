@@ -268,6 +268,55 @@ QString overlapProblem(const MergeRequest &request, PlacedImages &placed)
     return QString();
 }
 
+QString checksumWords(const ChecksumCheck &check, const MergeRequest &request,
+                      const PlacedImages &placed)
+{
+    if (check.problem == ChecksumProblem::None)
+        return QString();
+    const QString name = QStringLiteral("--checksum ") + request.checksums[check.checksum].text;
+    const StoredChecksum &checksum = placed.layout.checksums[check.checksum];
+    switch (check.problem) {
+    case ChecksumProblem::OutsideImage:
+        return name + QStringLiteral(": the range and the stored bytes must lie inside the image, "
+                                     "addresses %1 to %2; --pad-to makes room")
+                              .arg(hexText(placed.base),
+                                   hexText(placed.base + mergedLength(placed.layout)));
+    case ChecksumProblem::OwnBytes:
+        return name + QStringLiteral(": the range holds the checksum's own stored bytes");
+    case ChecksumProblem::HeaderBlock:
+        return name + QStringLiteral(": meets the header block (offsets 372 to 383), stamped after "
+                                     "it; --no-header keeps those bytes");
+    case ChecksumProblem::OverData:
+        return name + QStringLiteral(": the stored bytes at %1 would replace input data; "
+                                     "--force-checksum replaces them")
+                              .arg(hexText(placed.base + checksum.at));
+    case ChecksumProblem::OtherStoredBytes:
+        return name + QStringLiteral(": meets the stored bytes of --checksum %1; a range may hold "
+                                     "only the whole stored bytes of a checksum given before it")
+                              .arg(request.checksums[check.other].text);
+    case ChecksumProblem::NotWholeWords:
+        return name + QStringLiteral(": %1 takes whole 32-bit words, and the range is %2 bytes")
+                              .arg(QLatin1String(checksum.algorithm->name))
+                              .arg(checksum.range.size());
+    case ChecksumProblem::None:
+        break;
+    }
+    return QString();
+}
+
+// The checksums in offsets of the layout, and whether they can be stored where asked.
+QString checksumProblem(const MergeRequest &request, PlacedImages &placed)
+{
+    for (const ChecksumOption &option : request.checksums) {
+        StoredChecksum checksum = option.checksum;
+        checksum.range = checksum.range.shifted(-placed.base);
+        checksum.at -= placed.base;
+        placed.layout.checksums.append(checksum);
+    }
+    placed.streamed.checksums = placed.layout.checksums;
+    return checksumWords(checkChecksums(placed.layout, request.forceChecksum), request, placed);
+}
+
 // The checks of the whole layout, in the order a user would fix them.
 QString wholeLayoutProblem(const MergeRequest &request, PlacedImages &placed)
 {
@@ -282,6 +331,8 @@ QString wholeLayoutProblem(const MergeRequest &request, PlacedImages &placed)
         problem = addressProblem(request, placed);
     if (problem.isEmpty())
         problem = overlapProblem(request, placed);
+    if (problem.isEmpty())
+        problem = checksumProblem(request, placed);
     return problem;
 }
 

@@ -87,11 +87,19 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
                     input ? layout.images.value(outcome.failedImage).shownPath() : output);
 }
 
-// The header replacing data, and far regions of fill, would otherwise pass without a word.
-void warnAboutSurprises(CommandContext &context, const PlacedImages &placed)
+// The header or a checksum replacing data, and far regions of fill, would otherwise pass
+// without a word.
+void warnAboutSurprises(CommandContext &context, const MergeRequest &request,
+                        const PlacedImages &placed)
 {
     for (const QString &overlap : placed.overlapWarnings)
         context.warn(overlap);
+    for (int i = 0; i < placed.layout.checksums.size(); ++i) {
+        if (storedOverData(placed.layout, placed.layout.checksums[i]))
+            context.warn(QStringLiteral("--checksum %1: the stored bytes replace input data "
+                                        "(--force-checksum)")
+                                 .arg(request.checksums[i].text));
+    }
     const MergeWarnings warnings = mergeWarnings(placed.layout, placed.base);
     if (const auto &header = warnings.dataUnderHeader)
         context.warn(QStringLiteral("%1: bytes 372..383 hold data (%2); the header replaces "
@@ -118,6 +126,19 @@ void printListing(CommandContext &context, const MergeRequest &request, const QS
         context.out() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n") << Qt::flush;
 }
 
+// After the listing lines, and like them only where they do not go into the image or the JSON.
+void printChecksums(CommandContext &context, const MergeRequest &request,
+                    const PlacedImages &placed, const MergeOutcome &outcome)
+{
+    if (request.quiet || request.json || request.output == QLatin1String("-"))
+        return;
+    for (int i = 0; i < placed.layout.checksums.size(); ++i)
+        context.out() << checksumLine(placed.layout.checksums[i], placed.base,
+                                      outcome.checksums[i])
+                      << '\n';
+    context.out().flush();
+}
+
 } // namespace
 
 int runMerge(CommandContext &context)
@@ -134,7 +155,7 @@ int runMerge(CommandContext &context)
     if (!problem.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
-    warnAboutSurprises(context, placed);
+    warnAboutSurprises(context, request, placed);
     if (request.check)
         return printCheckReport(context, request, placed);
     catchInterrupts();
@@ -166,6 +187,7 @@ int runMerge(CommandContext &context)
     const StreamStatus committed
             = hasListingFile(request) ? listing.commit() : StreamStatus(StreamStatus::Ok);
     printListing(context, request, listingText);
+    printChecksums(context, request, placed, outcome);
     if (committed != StreamStatus::Ok)
         return context.fail(ExitFailure,
                             QStringLiteral("merge: %1 was written, but its listing %2 was not: %3")

@@ -134,6 +134,11 @@ void printMergeReport(CommandContext &context, const MergeRequest &request,
                          { "length", outcome.length },
                          { "images", imageArray(placed) },
                          { "warnings", QJsonArray::fromStringList(context.warnings()) } };
+    QJsonArray checksums;
+    for (int i = 0; i < placed.layout.checksums.size(); ++i)
+        checksums.append(checksumObject(placed.layout.checksums[i], placed.base,
+                                        outcome.checksums[i]));
+    report.insert(QStringLiteral("checksums"), checksums);
     if (placed.layout.header) {
         report.insert(QStringLiteral("crc"), qint64(outcome.crc));
         report.insert(QStringLiteral("crcText"), hexText(outcome.crc, 8));

@@ -116,6 +116,16 @@ struct Options
                                                 "where they are equal) or replace (the later "
                                                 "input wins, with a warning)."),
                                  QStringLiteral("POLICY") };
+    QCommandLineOption checksum {
+        QStringLiteral("checksum"),
+        QStringLiteral("Store ALGO's checksum of output addresses LO to HI - 1 at ADDR, "
+                       "little-endian (big-endian with ,be), before the header block is stamped; "
+                       "may be given again. 'help checksums' lists the algorithms."),
+        QStringLiteral("ALGO:LO..HI@ADDR[,be]")
+    };
+    QCommandLineOption forceChecksum { QStringLiteral("force-checksum"),
+                                       QStringLiteral("Let a --checksum value replace input "
+                                                      "bytes, with a warning.") };
     QCommandLineOption noHeader { QStringLiteral("no-header"),
                                   QStringLiteral("Stamp no header block: a plain merge or "
                                                  "conversion that keeps bytes 372 to 383.") };
@@ -177,6 +187,22 @@ bool takeRanges(CommandContext &context, const QCommandLineParser &parser,
     return true;
 }
 
+// Parses every --checksum; false (after printing why) when one does not parse.
+bool takeChecksums(CommandContext &context, const QCommandLineParser &parser,
+                   const QCommandLineOption &option, QVector<ChecksumOption> *checksums)
+{
+    for (const QString &text : parser.values(option)) {
+        QString problem;
+        const std::optional<ChecksumOption> checksum = parseChecksumOption(text, &problem);
+        if (!checksum) {
+            context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
+            return false;
+        }
+        checksums->append(*checksum);
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -212,13 +238,15 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
     request.sparse = parser.isSet(options.sparse);
     request.json = parser.isSet(options.json);
     request.layoutPath = parser.value(options.layout);
+    request.forceChecksum = parser.isSet(options.forceChecksum);
     return takeOverlap(context, parser, options.overlap, &request.overlap)
             && takeNumber(context, parser, options.base, parseAddress, &request.base)
             && takeNumber(context, parser, options.padTo, parseSize, &request.padTo)
             && takeNumber(context, parser, options.flashSize, parseSize, &request.flashSize)
             && takeNumber(context, parser, options.start, parseAddress, &request.start)
             && takeRanges(context, parser, options.crop, &request.filter.crops)
-            && takeRanges(context, parser, options.exclude, &request.filter.excludes);
+            && takeRanges(context, parser, options.exclude, &request.filter.excludes)
+            && takeChecksums(context, parser, options.checksum, &request.checksums);
 }
 
 // Options that cannot go together, or with this OUT; empty when they all can.
@@ -255,7 +283,8 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
     parser.addOptions({ options.output, options.format, options.base, options.padTo,
                         options.flashSize, options.listing, options.quiet, options.noHeader,
                         options.start, options.crop, options.exclude, options.sparse,
-                        options.json, options.layout, options.check, options.overlap });
+                        options.json, options.layout, options.check, options.overlap,
+                        options.checksum, options.forceChecksum });
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
 

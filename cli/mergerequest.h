@@ -4,6 +4,7 @@
 #include "formats/imageformat.h"
 #include "merge/addressranges.h"
 #include "merge/overlapresolution.h"
+#include "cli/checksumoption.h"
 
 #include <QStringList>
 
@@ -29,6 +30,8 @@ struct MergeRequest
     QString layoutPath; // --layout: the regions of the flash, checked and named by IMAGE@NAME
     bool check = false; // --check: check and report, write nothing
     OverlapPolicy overlap = OverlapPolicy::Error;
+    QVector<ChecksumOption> checksums; // --checksum, in the order given
+    bool forceChecksum = false; // --force-checksum: stored bytes may replace input bytes
 };
 
 class CommandContext;

@@ -2,7 +2,7 @@
 #include "io/imagesink.h"
 #include "io/outputtarget.h"
 #include "io/platform.h"
-#include "merge/crc32.h"
+#include "merge/checksumpass.h"
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
 #include "merge/inputsource.h"
@@ -114,7 +114,7 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
     const auto addFill = [&](qint64 end) {
         PieceStream gap(nullptr);
         gap.fill(end - position);
-        total = crc32Combine(total, gap.crc(), end - position);
+        total = headerChecksum().combine(total, gap.crc(), end - position);
     };
     for (int i = 0; i < layout.images.size(); ++i) {
         const ImagePlacement &image = layout.images[i];
@@ -129,27 +129,12 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
             *failedImage = i;
             return status;
         }
-        total = crc32Combine(total, part, image.size);
+        total = headerChecksum().combine(total, part, image.size);
         position = image.start + image.size;
     }
     addFill(qMax(position, layout.padTo));
     *crc = total;
     return StreamStatus::Ok;
-}
-
-StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
-                           const Progress &progress, MergeOutcome &outcome)
-{
-    QFileDevice &device = target.device();
-    const StreamStatus status = copyLayoutInKernel(layout, device, progress,
-                                                   layout.header ? &outcome.crc : nullptr,
-                                                   &outcome.failedImage);
-    if (status != StreamStatus::Ok || !layout.header)
-        return status;
-    const QByteArray stamped = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
-    return writeHeaderBlock(device, outcome.length, stamped)
-            ? StreamStatus::Ok
-            : failedCall(StreamStatus::ShortWrite);
 }
 
 // Sets the bytes of the cleared offsets to 0xFF wherever a piece covers them, then applies then.
@@ -169,48 +154,105 @@ PieceEdit fillingCleared(const QVector<ByteRange> &cleared, PieceEdit then)
     };
 }
 
+// Passes each piece to pass before then.
+PieceEdit takingChecksums(ChecksumPass &pass, const MergeLayout &layout, PieceEdit then)
+{
+    if (layout.checksums.isEmpty())
+        return then;
+    return [&pass, then](char *piece, qint64 offset, qint64 length) {
+        pass.take(piece, offset, length);
+        if (then)
+            then(piece, offset, length);
+    };
+}
+
+// Writes the values of the layout's checksums into each piece before then.
+PieceEdit storingChecksums(const MergeLayout &layout, const QVector<quint32> &values,
+                           PieceEdit then)
+{
+    if (layout.checksums.isEmpty())
+        return then;
+    return [checksums = layout.checksums, values, then](char *piece, qint64 offset,
+                                                        qint64 length) {
+        storeValues(checksums, values, piece, offset, length);
+        if (then)
+            then(piece, offset, length);
+    };
+}
+
+// The first pass takes the checksums, so that the values and the header lead the output.
 StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &output,
                               OutputTarget &target, const Progress &progress,
                               MergeOutcome &outcome)
 {
-    const int passes = layout.header ? 2 : 1;
-    if (layout.header) {
-        PieceStream check(nullptr, fillingCleared(layout.cleared, clearingHeader()),
+    const bool checkFirst = layout.header || !layout.checksums.isEmpty();
+    const int passes = checkFirst ? 2 : 1;
+    if (checkFirst) {
+        ChecksumPass taken(layout.checksums);
+        PieceStream check(nullptr,
+                          fillingCleared(layout.cleared,
+                                         takingChecksums(taken, layout,
+                                                         layout.header ? clearingHeader()
+                                                                       : PieceEdit())),
                           scaled(progress, 0, passes));
         const StreamStatus status = streamLayout(check, layout, &outcome.failedImage);
         if (status != StreamStatus::Ok)
             return status;
-        outcome.crc = check.crc();
+        outcome.checksums = taken.values();
+        if (layout.header)
+            outcome.crc = taken.headerCrcWithValues(check.crc(), outcome.length);
     }
     const SinkOptions options { output.firstAddress, output.start };
     const std::unique_ptr<ImageSink> sink = output.sparse
             ? makeSparseSink(layout, output.format, target.device(), options)
             : makeSink(output.format, target.device(), options);
     PieceStream write(sink.get(),
-                      fillingCleared(layout.cleared, layout.header
-                                             ? stampingHeader(outcome.length, outcome.crc)
-                                             : PieceEdit()),
-                      scaled(progress, layout.header ? outcome.length : 0, passes));
+                      fillingCleared(layout.cleared,
+                                     storingChecksums(layout, outcome.checksums,
+                                                      layout.header ? stampingHeader(
+                                                              outcome.length, outcome.crc)
+                                                                    : PieceEdit())),
+                      scaled(progress, checkFirst ? outcome.length : 0, passes));
     StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
     if (status == StreamStatus::Ok && !sink->finish())
         status = failedCall(StreamStatus::ShortWrite);
     return status;
 }
 
+// Streams the layout from its files into pass alone, for the stored checksums.
+StreamStatus takeRawLayout(const MergeLayout &layout, ChecksumPass *pass, int *failedImage)
+{
+    PieceStream stream(nullptr, takingChecksums(*pass, layout, PieceEdit()));
+    return streamLayout(stream, layout, failedImage);
+}
+
+// As copyLayoutInKernel, and with a pass, the layout's stored checksums are taken on one more
+// thread.
 StreamStatus copyLayoutAfter(int inPlace, const MergeLayout &layout, QFileDevice &device,
-                             const Progress &progress, quint32 *crc, int *failedImage)
+                             const Progress &progress, quint32 *crc, ChecksumPass *pass,
+                             int *failedImage)
 {
     const QVector<FileStamp> before = stampsOf(layout);
     int failedInChecksum = -1;
+    int failedInPass = -1;
     std::future<StreamStatus> checksum;
+    std::future<StreamStatus> passed;
     if (crc)
         checksum = std::async(std::launch::async, checksumRawLayout, std::cref(layout), crc,
                               &failedInChecksum);
+    if (pass)
+        passed = std::async(std::launch::async, takeRawLayout, std::cref(layout), pass,
+                            &failedInPass);
     StreamStatus status = moveLayoutInKernel(layout, device, progress, inPlace, failedImage);
     const StreamStatus checksummed = checksum.valid() ? checksum.get() : StreamStatus::Ok;
+    const StreamStatus taken = passed.valid() ? passed.get() : StreamStatus::Ok;
     if (status == StreamStatus::Ok && checksummed != StreamStatus::Ok) {
         status = checksummed;
         *failedImage = failedInChecksum;
+    }
+    if (status == StreamStatus::Ok && taken != StreamStatus::Ok) {
+        status = taken;
+        *failedImage = failedInPass;
     }
     // The checksum and the copy each read the files once; a file that changed in between is a
     // failed read, not an image whose header and bytes disagree. An image in place grows with
@@ -225,18 +267,45 @@ StreamStatus copyLayoutAfter(int inPlace, const MergeLayout &layout, QFileDevice
     return status;
 }
 
+// The values go in before the header, whose checksum covers them.
+StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
+                           const Progress &progress, MergeOutcome &outcome)
+{
+    QFileDevice &device = target.device();
+    ChecksumPass taken(layout.checksums);
+    StreamStatus status = copyLayoutAfter(0, layout, device, progress,
+                                          layout.header ? &outcome.crc : nullptr,
+                                          layout.checksums.isEmpty() ? nullptr : &taken,
+                                          &outcome.failedImage);
+    if (status != StreamStatus::Ok)
+        return status;
+    outcome.checksums = taken.values();
+    for (int i = 0; i < layout.checksums.size(); ++i) {
+        const StoredChecksum &checksum = layout.checksums[i];
+        const QByteArray bytes = checksum.bytesOf(outcome.checksums[i]);
+        if (!device.seek(checksum.at) || device.write(bytes) != bytes.size())
+            return failedCall(StreamStatus::ShortWrite);
+    }
+    if (!layout.header)
+        return StreamStatus::Ok;
+    outcome.crc = taken.headerCrcWithValues(outcome.crc, outcome.length);
+    const QByteArray stamped = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
+    return writeHeaderBlock(device, outcome.length, stamped) ? StreamStatus::Ok
+                                                             : failedCall(StreamStatus::ShortWrite);
+}
+
 } // namespace
 
 StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
                                 const Progress &progress, quint32 *crc, int *failedImage)
 {
-    return copyLayoutAfter(0, layout, device, progress, crc, failedImage);
+    return copyLayoutAfter(0, layout, device, progress, crc, nullptr, failedImage);
 }
 
 StreamStatus extendLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
                                   const Progress &progress, quint32 *crc, int *failedImage)
 {
-    return copyLayoutAfter(1, layout, device, progress, crc, failedImage);
+    return copyLayoutAfter(1, layout, device, progress, crc, nullptr, failedImage);
 }
 
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,

@@ -13,6 +13,7 @@ struct MergeOutcome
     int failedImage = -1; // the image being read when a read failed
     qint64 length = 0;
     quint32 crc = 0; // the checksum stamped into the header block; 0 without one
+    QVector<quint32> checksums; // the values of the layout's stored checksums, in its order
 };
 
 // Where and how the merged image is written; firstAddress is where a hex or S-record output

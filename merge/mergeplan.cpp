@@ -1,5 +1,6 @@
 #include "merge/mergeplan.h"
 #include "merge/headerblock.h"
+#include "merge/sparseoutput.h"
 
 std::optional<qint64> parseStartOffset(const QString &text)
 {
@@ -67,4 +68,65 @@ LayoutCheck checkLayout(const MergeLayout &layout, bool overlapsAllowed)
             return { LayoutProblem::HeaderBlock, i };
     }
     return {};
+}
+
+namespace {
+
+bool holds(const ByteRange &outer, const ByteRange &inner)
+{
+    return outer.intersected(inner) == inner;
+}
+
+ChecksumProblem problemOf(const MergeLayout &layout, int index, bool replaceData, int *other)
+{
+    const StoredChecksum &checksum = layout.checksums[index];
+    const ByteRange image { 0, mergedLength(layout) };
+    if (!holds(image, checksum.range) || !holds(image, checksum.stored()))
+        return ChecksumProblem::OutsideImage;
+    if (checksum.range.overlaps(checksum.stored()))
+        return ChecksumProblem::OwnBytes;
+    const ByteRange header { HeaderOffset, HeaderEnd };
+    if (layout.header && (checksum.range.overlaps(header) || checksum.stored().overlaps(header)))
+        return ChecksumProblem::HeaderBlock;
+    if (!replaceData && storedOverData(layout, checksum))
+        return ChecksumProblem::OverData;
+    if (checksum.algorithm->wordSize > 1
+        && checksum.range.size() % checksum.algorithm->wordSize != 0)
+        return ChecksumProblem::NotWholeWords;
+    for (int j = 0; j < layout.checksums.size(); ++j) {
+        const ByteRange stored = layout.checksums[j].stored();
+        const bool heldBefore = j < index && holds(checksum.range, stored);
+        if (j != index
+            && (stored.overlaps(checksum.stored()) || (stored.overlaps(checksum.range) && !heldBefore))) {
+            *other = j;
+            return ChecksumProblem::OtherStoredBytes;
+        }
+    }
+    return ChecksumProblem::None;
+}
+
+} // namespace
+
+ChecksumCheck checkChecksums(const MergeLayout &layout, bool replaceData)
+{
+    for (int i = 0; i < layout.checksums.size(); ++i) {
+        ChecksumCheck check;
+        check.problem = problemOf(layout, i, replaceData, &check.other);
+        if (check.problem != ChecksumProblem::None) {
+            check.checksum = i;
+            return check;
+        }
+    }
+    return {};
+}
+
+bool storedOverData(const MergeLayout &layout, const StoredChecksum &checksum)
+{
+    for (const ImagePlacement &image : layout.images) {
+        for (const ByteRange &supplied : imageRanges(image, layout.cleared)) {
+            if (supplied.overlaps(checksum.stored()))
+                return true;
+        }
+    }
+    return false;
 }

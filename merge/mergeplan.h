@@ -4,6 +4,7 @@
 #include "formats/sparseimage.h"
 #include "io/numbertext.h"
 #include "merge/addressranges.h"
+#include "merge/storedchecksum.h"
 
 #include <QString>
 #include <QVector>
@@ -53,6 +54,7 @@ struct MergeLayout
     qint64 padTo = 0;
     bool header = true; // false: a plain merge that stamps nothing and keeps bytes 372..383
     QVector<ByteRange> cleared; // offsets whose bytes an exclusion turned into 0xFF fill
+    QVector<StoredChecksum> checksums; // in the order they are taken and stored
 };
 
 enum class LayoutProblem {
@@ -69,6 +71,23 @@ struct LayoutCheck
     int image = -1; // index of the offending image
 };
 
+enum class ChecksumProblem {
+    None,
+    OutsideImage, // the range or the stored bytes reach past the merged image
+    OwnBytes, // the range holds the checksum's own stored bytes
+    HeaderBlock, // the range or the stored bytes meet the header block, which is stamped after
+    OverData, // the stored bytes would replace bytes an input supplies
+    OtherStoredBytes, // meets the stored bytes of another checksum other than wholly, and before
+    NotWholeWords // a word-wise algorithm's range is not a whole number of 4-byte words
+};
+
+struct ChecksumCheck
+{
+    ChecksumProblem problem = ChecksumProblem::None;
+    int checksum = -1; // index of the offending checksum
+    int other = -1; // the other checksum of OtherStoredBytes
+};
+
 qint64 mergedLength(const MergeLayout &layout);
 // The holes inside a decoded image, as offsets of the merged image; none for a raw one.
 QVector<ByteRange> holesOf(const ImagePlacement &image);
@@ -79,5 +98,11 @@ bool isRawLayout(const MergeLayout &layout);
 // Checks the images' sizes, order and overlaps and the header block; overlapsAllowed leaves
 // out the order and the overlaps, which an overlap policy resolves.
 LayoutCheck checkLayout(const MergeLayout &layout, bool overlapsAllowed = false);
+// The checksums of a checked layout. A range may hold the stored bytes of checksums before it,
+// which it covers with their values in place. With replaceData, stored bytes may replace input
+// bytes.
+ChecksumCheck checkChecksums(const MergeLayout &layout, bool replaceData);
+// True when the stored bytes of checksum replace bytes that an input supplies.
+bool storedOverData(const MergeLayout &layout, const StoredChecksum &checksum);
 
 #endif

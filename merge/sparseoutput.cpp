@@ -54,6 +54,8 @@ QVector<ByteRange> suppliedRanges(const MergeLayout &layout)
         ranges += imageRanges(image, layout.cleared);
     if (layout.header)
         ranges.append({ HeaderOffset, qMin(HeaderEnd, mergedLength(layout)) });
+    for (const StoredChecksum &checksum : layout.checksums)
+        ranges.append(checksum.stored());
     return joinRanges(ranges);
 }
 
