@@ -17,7 +17,8 @@ std::optional<ChecksumOption> parseChecksumOption(const QString &text, QString *
     const QString name = text.left(colon);
     const ChecksumAlgorithm *algorithm = checksumNamed(name);
     if (!algorithm) {
-        *problem = QStringLiteral("unknown checksum algorithm '%1' (%2)").arg(name, checksumNames());
+        *problem
+                = QStringLiteral("unknown checksum algorithm '%1' (%2)").arg(name, checksumNames());
         return std::nullopt;
     }
     option.checksum.algorithm = algorithm;
@@ -25,8 +26,8 @@ std::optional<ChecksumOption> parseChecksumOption(const QString &text, QString *
     option.checksum.bigEndian = address.endsWith(QLatin1String(",be"));
     if (option.checksum.bigEndian)
         address.chop(3);
-    const std::optional<ByteRange> range =
-            parseByteRange(text.mid(colon + 1, at - colon - 1), MaxAddress);
+    const std::optional<ByteRange> range
+            = parseByteRange(text.mid(colon + 1, at - colon - 1), MaxAddress);
     const std::optional<qint64> stored = parseSize(address);
     if (!range || !stored) {
         *problem = form;

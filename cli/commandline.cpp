@@ -77,7 +77,8 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
 std::variant<InputImage, int>
 parseSingleFileCommand(CommandContext &context, const QString &command, const QString &description,
                        const QString &argumentName, const QString &argumentHelp,
-                       const QList<QCommandLineOption> &extraOptions, QStringList *given)
+                       const QList<QCommandLineOption> &extraOptions, QStringList *given,
+                       QMap<QString, QStringList> *values)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
@@ -96,6 +97,8 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
     for (const QCommandLineOption &option : extraOptions) {
         if (given && parser.isSet(option))
             given->append(option.names().last());
+        if (values && parser.isSet(option) && !option.valueName().isEmpty())
+            values->insert(option.names().last(), parser.values(option));
     }
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.size() != 1)

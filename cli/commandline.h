@@ -5,6 +5,7 @@
 #include "merge/inputimage.h"
 
 #include <QCommandLineOption>
+#include <QMap>
 #include <QStringList>
 
 #include <optional>
@@ -34,11 +35,12 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
 // Parses a command that takes one input file, described by description and named by
 // argumentName in the help. Returns the loaded input, or the exit status when done already.
 // The context's standard input holds its copy while the input is used; the command's own
-// options are added from extraOptions, and the names of those given go to *given.
+// options are added from extraOptions, the names of those given go to *given, and the values
+// of those given that take values to *values.
 std::variant<InputImage, int>
 parseSingleFileCommand(CommandContext &context, const QString &command, const QString &description,
                        const QString &argumentName, const QString &argumentHelp,
                        const QList<QCommandLineOption> &extraOptions = {},
-                       QStringList *given = nullptr);
+                       QStringList *given = nullptr, QMap<QString, QStringList> *values = nullptr);
 
 #endif

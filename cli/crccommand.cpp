@@ -1,29 +1,119 @@
+#include "cli/checksumoption.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
 
+#include "formats/sparseimage.h"
 #include "io/numbertext.h"
+#include "merge/checksumpass.h"
 #include "merge/filechecksum.h"
 
 #include <QTextStream>
 
+namespace {
+
+const char Description[]
+        = "Prints a checksum of FILE, by default the CRC-32 as the header block stores it "
+          "(register\n"
+          "from 0, no final inversion), as 0x and one upper-case hexadecimal digit per four bits.\n"
+          "For a hex, S-record or ELF file it is the checksum of the decoded bytes, lowest to\n"
+          "highest address, holes as 0xFF. FILE may be '-' (standard input) or carry a format\n"
+          "prefix (hex:FILE). 'quorvel-cli help checksums' lists the algorithms.";
+
+// Where the image's offset 0 lies: its lowest address, or 0 for a raw file.
+qint64 baseOf(const InputImage &input)
+{
+    return input.decoded ? qint64(input.decoded->lowest()) : 0;
+}
+
+// The value over range (offsets), or over the whole image without one; false when it cannot be
+// read in full.
+bool checksumOf(const InputImage &input, const ChecksumAlgorithm &algorithm,
+                const std::optional<ByteRange> &range, quint32 *value)
+{
+    if (!range)
+        return checksumInput(input.path, input.decoded, input.size, {}, value, algorithm)
+                == StreamStatus::Ok;
+    // A pass needs a place for the value; none is stored here, so the range's start will do.
+    ChecksumPass pass({ { &algorithm, *range, range->begin, false } });
+    if (passInput(input.path, input.decoded, input.size, pass) != StreamStatus::Ok)
+        return false;
+    *value = pass.takenValue(0);
+    return true;
+}
+
+// The typed --range in offsets of the image; a usage error, already printed, when it is none.
+std::optional<ByteRange> rangeOf(CommandContext &context, const QString &text,
+                                 const InputImage &input, const ChecksumAlgorithm &algorithm,
+                                 bool *refused)
+{
+    *refused = false;
+    if (text.isEmpty())
+        return std::nullopt;
+    const std::optional<ByteRange> typed = parseByteRange(text, MaxAddress);
+    const qint64 base = baseOf(input);
+    QString problem;
+    if (!typed)
+        problem = QStringLiteral("invalid --range '%1' (LO..HI with LO below HI, each decimal, "
+                                 "0x... or with K or M)")
+                          .arg(text);
+    else if (typed->begin < base || typed->end > base + input.size)
+        problem = QStringLiteral("--range %1 reaches outside %2, which holds %3 to %4")
+                          .arg(text, input.shownPath(), hexText(quint64(base), 8),
+                               hexText(quint64(base + input.size), 8));
+    else if (typed->size() % algorithm.wordSize != 0)
+        problem = QStringLiteral("--range %1: %2 takes whole 32-bit words")
+                          .arg(text, QLatin1String(algorithm.name));
+    if (!problem.isEmpty()) {
+        *refused = true;
+        context.fail(ExitUsage, QStringLiteral("crc: ") + problem);
+        return std::nullopt;
+    }
+    return typed->shifted(-base);
+}
+
+} // namespace
+
 int runCrc(CommandContext &context)
 {
+    const QCommandLineOption algorithmOption(
+            QStringLiteral("algorithm"),
+            QStringLiteral("The checksum to print (default: header); 'help checksums' lists them."),
+            QStringLiteral("ALGO"));
+    const QCommandLineOption rangeOption(
+            QStringLiteral("range"),
+            QStringLiteral("Only the bytes LO to HI - 1: offsets in a raw file, addresses in a "
+                           "file that has them."),
+            QStringLiteral("LO..HI"));
+    QMap<QString, QStringList> values;
     const std::variant<InputImage, int> parsed = parseSingleFileCommand(
-            context, QStringLiteral("crc"),
-            QStringLiteral("Prints the CRC-32 of FILE as the header block stores it (register\n"
-                           "from 0, no final inversion), as 0x and eight upper-case hexadecimal\n"
-                           "digits. For a hex, S-record or ELF file it is the CRC of the decoded\n"
-                           "bytes, lowest to highest address, holes as 0xFF. FILE may be '-'\n"
-                           "(standard input) or carry a format prefix (hex:FILE)."),
-            QStringLiteral("FILE"), QStringLiteral("The file."));
+            context, QStringLiteral("crc"), QString::fromLatin1(Description),
+            QStringLiteral("FILE"), QStringLiteral("The file."), { algorithmOption, rangeOption },
+            nullptr, &values);
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
     const InputImage &input = std::get<InputImage>(parsed);
-    quint32 crc = 0;
-    if (checksumInput(input.path, input.decoded, input.size, {}, &crc) != StreamStatus::Ok)
+    const QString name
+            = values.value(QStringLiteral("algorithm"), { QStringLiteral("header") }).constLast();
+    const ChecksumAlgorithm *algorithm = checksumNamed(name);
+    if (!algorithm)
+        return context.fail(ExitUsage,
+                            QStringLiteral("crc: unknown checksum algorithm '%1' (%2)")
+                                    .arg(name, checksumNames()));
+    bool refused = false;
+    const std::optional<ByteRange> range = rangeOf(
+            context, values.value(QStringLiteral("range")).value(0), input, *algorithm, &refused);
+    if (refused)
+        return ExitUsage;
+    if (!range && input.size % algorithm->wordSize != 0)
+        return context.fail(ExitUsage,
+                            QStringLiteral("crc: %1 takes whole 32-bit words; %2 holds %3 bytes")
+                                    .arg(QLatin1String(algorithm->name), input.shownPath())
+                                    .arg(input.size));
+    quint32 value = 0;
+    if (!checksumOf(input, *algorithm, range, &value))
         return context.fail(ExitFailure,
                             QStringLiteral("crc: ") + input.shownPath()
                                     + QStringLiteral(": read failed or the file changed"));
-    context.out() << hexText(crc, 8) << Qt::endl;
+    context.out() << checksumValueText(*algorithm, value) << Qt::endl;
     return ExitOk;
 }

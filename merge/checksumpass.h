@@ -18,6 +18,10 @@ public:
 
     // The values, in the order of the checksums, once every piece was taken.
     QVector<quint32> values() const;
+    // The value of checksum index over the bytes as they were taken, and what lies where it goes:
+    // what a check of an image that holds its values compares.
+    quint32 takenValue(int index) const { return runs[index].value(); }
+    QByteArray storedBytes(int index) const { return replaced[index]; }
     // The checksum of the header block (of an image of imageLength bytes) with the values stored,
     // from crc, taken over the image without them.
     quint32 headerCrcWithValues(quint32 crc, qint64 imageLength) const;

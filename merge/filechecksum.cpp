@@ -1,4 +1,5 @@
 #include "merge/filechecksum.h"
+#include "merge/checksumpass.h"
 #include "merge/inputsource.h"
 
 #include <QFileInfo>
@@ -105,6 +106,20 @@ StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImag
         return checksumFile(path, length, edit, crc, algorithm);
     const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded));
     return checksumImage(*source, length, edit, crc, algorithm);
+}
+
+StreamStatus passInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
+                       qint64 length, ChecksumPass &pass)
+{
+    const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded));
+    if (!source)
+        return StreamStatus::SourceUnreadable;
+    quint32 ignored = 0;
+    return checksumImage(*source, length,
+                         [&pass](char *piece, qint64 offset, qint64 length) {
+                             pass.take(piece, offset, length);
+                         },
+                         &ignored);
 }
 
 quint32 fileCrc32(const QString &path)

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class ChecksumPass;
 class SparseImage;
 
 // The checksum of exactly length bytes of the regular file at path, edit applied to each piece
@@ -23,6 +24,10 @@ StreamStatus checksumFileStart(const QString &path, qint64 length, const PieceEd
 StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
                            qint64 length, const PieceEdit &edit, quint32 *crc,
                            const ChecksumAlgorithm &algorithm = headerChecksum());
+
+// Streams the length bytes of an input, as checksumInput reads them, through pass.
+StreamStatus passInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
+                       qint64 length, ChecksumPass &pass);
 
 // Checksum of a regular file's contents; 0 for an empty path or a file that cannot be read in full.
 quint32 fileCrc32(const QString &path);
