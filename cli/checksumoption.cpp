@@ -43,6 +43,33 @@ QString checksumValueText(const ChecksumAlgorithm &algorithm, quint32 value)
     return hexText(value, algorithm.hexDigits());
 }
 
+QString checksumTable()
+{
+    QString text;
+    for (const ChecksumAlgorithm &algorithm : checksumCatalogue()) {
+        const QString check = hexText(algorithm.check, algorithm.hexDigits());
+        QString parameters = QStringLiteral("width %1, check %2").arg(algorithm.width).arg(check);
+        if (algorithm.kind == ChecksumKind::Crc)
+            parameters = QStringLiteral("width %1, poly %2, init %3, refin/out %4, xorout %5, "
+                                        "check %6")
+                                 .arg(algorithm.width)
+                                 .arg(hexText(algorithm.poly, algorithm.hexDigits()),
+                                      hexText(algorithm.init, algorithm.hexDigits()),
+                                      algorithm.reflected ? QStringLiteral("yes")
+                                                          : QStringLiteral("no"),
+                                      hexText(algorithm.xorout, algorithm.hexDigits()), check);
+        text += QStringLiteral("%1 %2\n    %3\n")
+                        .arg(QLatin1String(algorithm.name), -19)
+                        .arg(QLatin1String(algorithm.title), parameters);
+    }
+    text += QStringLiteral(
+            "\nA check is the value over the nine ASCII bytes \"123456789\". crc32-stm32 reads\n"
+            "32-bit little-endian words from their most significant bit, as the STM32 CRC unit\n"
+            "does after reset: its range must be whole words, and its check is over the 16 bytes\n"
+            "00..0F. Fill counts as 0xFF, as the device reads erased flash.\n");
+    return text;
+}
+
 QString checksumLine(const StoredChecksum &checksum, qint64 base, quint32 value)
 {
     return QStringLiteral("%1 %2..%3 at %4: %5")

@@ -24,6 +24,9 @@ QString checksumValueText(const ChecksumAlgorithm &algorithm, quint32 value);
 // "crc32 0x00000000..0x00003FFC at 0x00003FFC: 0x1A2B3C4D", the offsets shown at base.
 QString checksumLine(const StoredChecksum &checksum, qint64 base, quint32 value);
 
+// The catalogue for 'help checksums': each algorithm's name and title, then its parameters.
+QString checksumTable();
+
 // The same for a JSON report.
 QJsonObject checksumObject(const StoredChecksum &checksum, qint64 base, quint32 value);
 

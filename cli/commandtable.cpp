@@ -1,4 +1,5 @@
 #include "cli/commandtable.h"
+#include "cli/checksumoption.h"
 #include "cli/commandcontext.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
@@ -36,14 +37,17 @@ const QVector<Command> Commands = {
       "options: -o OUT, --format OUTFORMATS, --base ADDRESS,\n"
       "--pad-to SIZE, --flash-size SIZE, --listing PATH|-, --quiet,\n"
       "--no-header, --start ADDRESS, --crop LO..HI, --exclude LO..HI,\n"
-      "--sparse, --json",
+      "--sparse, --json, --checksum ALGO:LO..HI@ADDR[,be],\n"
+      "--force-checksum",
       runMerge },
-    { "verify", "verify IMAGE [--format FORMATS]",
+    { "verify", "verify IMAGE [--format FORMATS] [--checksum ALGO:LO..HI@ADDR[,be]]",
       "check the length and CRC fields of a merged image or a flash\n"
-      "readback (--readback); --json",
+      "readback (--readback), and stored checksums (--checksum); --json",
       runVerify },
-    { "crc", "crc FILE [--format FORMATS]",
-      "print the CRC-32 of a file as the header block stores it", runCrc },
+    { "crc", "crc FILE [--format FORMATS] [--algorithm ALGO] [--range LO..HI]",
+      "print the CRC-32 of a file as the header block stores it, or\n"
+      "another checksum (--algorithm) of it or of a range (--range)",
+      runCrc },
     { "help", "", "show the help of a command, or a help topic: help COMMAND|TOPIC", runHelp },
 };
 
@@ -51,6 +55,7 @@ const QVector<HelpTopic> Topics = {
     { "formats", "the formats read and written, and the extensions that name them",
       formatTable },
     { "layouts", "the layout files of merge --layout: regions, ESP-IDF's table", layoutHelp },
+    { "checksums", "the checksum algorithms of --checksum and crc --algorithm", checksumTable },
 };
 
 QString withFormats(const char *text)

@@ -10,9 +10,11 @@ _quorvel_cli()
         COMPREPLY=($(compgen -W 'merge verify crc help -h --help -v --version' -- "$cur"))
         return
     fi
-    # The format names (for --format and the input prefixes) come from the program's own table.
-    local formats
+    # The format names (for --format and the input prefixes) and the checksum names come from
+    # the program's own tables; a checksum's name is the one followed by two spaces.
+    local formats checksums
     formats=$("${words[0]}" help formats 2>/dev/null | cut -d ' ' -f 1 | tr '\n' ' ')
+    checksums=$("${words[0]}" help checksums 2>/dev/null | sed -n 's/^\([a-z0-9-]*\)  .*/\1/p')
     case $prev in
         --format)
             COMPREPLY=($(compgen -W "$formats" -- "$cur"))
@@ -22,7 +24,18 @@ _quorvel_cli()
             COMPREPLY=($(compgen -W 'error identical replace' -- "$cur"))
             return
             ;;
-        --base | --pad-to | --flash-size | --start | --crop | --exclude)
+        --algorithm)
+            COMPREPLY=($(compgen -W "$checksums" -- "$cur"))
+            return
+            ;;
+        --checksum)
+            # ALGO: first, then the range and the address, which are typed.
+            [[ $cur == *:* ]] && return
+            compopt -o nospace
+            COMPREPLY=($(compgen -S : -W "$checksums" -- "$cur"))
+            return
+            ;;
+        --base | --pad-to | --flash-size | --start | --crop | --exclude | --range)
             return
             ;;
         -o | --output | --listing | --layout)
@@ -33,11 +46,11 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap -h --help -v --version' ;;
-        verify) options='--format --readback --json -h --help -v --version' ;;
-        crc) options='--format -h --help -v --version' ;;
+        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum -h --help -v --version' ;;
+        verify) options='--format --readback --json --checksum -h --help -v --version' ;;
+        crc) options='--format --algorithm --range -h --help -v --version' ;;
         help)
-            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc formats layouts' -- "$cur"))
+            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc formats layouts checksums' -- "$cur"))
             return
             ;;
         *) return ;;

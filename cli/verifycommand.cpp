@@ -1,14 +1,22 @@
+#include "cli/checksumoption.h"
 #include "cli/commandline.h"
 #include "cli/commands.h"
 
 #include "io/numbertext.h"
+#include "merge/checksumpass.h"
+#include "merge/filechecksum.h"
 #include "merge/headerblock.h"
 #include "merge/imagecheck.h"
 #include "formats/sparseimage.h"
 
 #include <QCommandLineOption>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+
+#include <algorithm>
+#include <vector>
 #include <QTextStream>
 
 namespace {
@@ -32,9 +40,94 @@ const char Description[] =
         "prefix (hex:IMAGE). With --readback, IMAGE is a flash readback: the image is its\n"
         "first length-field bytes and the rest must be erased (0xFF). Exit status 0 when\n"
         "valid, 1 when not, 2 when the file cannot be read, is malformed or is shorter than\n"
-        "384 bytes.";
+        "384 bytes. Each --checksum also checks a value stored in the image: LO, HI and ADDR\n"
+        "are offsets in a raw file and addresses in a file that has them.";
 
-void printReport(QTextStream &out, const ReadbackCheck &readback, bool isReadback)
+// A stored checksum as verify finds it: the value over its range, and the value stored.
+struct ChecksumFound
+{
+    StoredChecksum checksum; // in offsets of the image
+    quint32 computed = 0;
+    quint32 stored = 0;
+
+    bool matches() const { return computed == stored; }
+};
+
+// What verify finds of every --checksum, and where the image's offset 0 lies.
+struct ChecksumsFound
+{
+    std::vector<ChecksumFound> found;
+    qint64 base = 0;
+
+    bool allMatch() const
+    {
+        return std::all_of(found.begin(), found.end(),
+                           [](const ChecksumFound &one) { return one.matches(); });
+    }
+};
+
+void printChecksums(QTextStream &out, const ChecksumsFound &checksums)
+{
+    for (const ChecksumFound &one : checksums.found) {
+        out << checksumLine(one.checksum, checksums.base, one.computed) << '\n';
+        if (!one.matches())
+            out << one.checksum.algorithm->name << " value is wrong: expected "
+                << checksumValueText(*one.checksum.algorithm, one.computed) << ", stored "
+                << checksumValueText(*one.checksum.algorithm, one.stored) << '\n';
+    }
+}
+
+// Why a typed checksum cannot be checked in an image of length bytes; empty when it can.
+QString uncheckable(const ChecksumOption &option, const StoredChecksum &checksum, qint64 length)
+{
+    const ByteRange image { 0, length };
+    const QString name = QStringLiteral("verify: --checksum ") + option.text;
+    if (!(image.intersected(checksum.range) == checksum.range)
+        || !(image.intersected(checksum.stored()) == checksum.stored()))
+        return name + QStringLiteral(": the range and the stored bytes must lie inside the image");
+    if (checksum.range.overlaps(checksum.stored()))
+        return name + QStringLiteral(": the range holds the checksum's own stored bytes");
+    if (checksum.range.size() % checksum.algorithm->wordSize != 0)
+        return name + QStringLiteral(": %1 takes whole 32-bit words")
+                              .arg(QLatin1String(checksum.algorithm->name));
+    return QString();
+}
+
+// Checks every typed --checksum in the length bytes of input; the exit status when it cannot.
+std::optional<int> findChecksums(CommandContext &context, const QStringList &typed,
+                                 const InputImage &input, qint64 length, ChecksumsFound *checksums)
+{
+    checksums->base = input.decoded ? qint64(input.decoded->lowest()) : 0;
+    QVector<StoredChecksum> wanted;
+    for (const QString &text : typed) {
+        QString problem;
+        const std::optional<ChecksumOption> option = parseChecksumOption(text, &problem);
+        if (!option)
+            return context.fail(ExitUsage, QStringLiteral("verify: ") + problem);
+        StoredChecksum checksum = option->checksum;
+        checksum.range = checksum.range.shifted(-checksums->base);
+        checksum.at -= checksums->base;
+        problem = uncheckable(*option, checksum, length);
+        if (!problem.isEmpty())
+            return context.fail(ExitUsage, problem);
+        wanted.append(checksum);
+    }
+    if (wanted.isEmpty())
+        return std::nullopt;
+    ChecksumPass pass(wanted);
+    if (passInput(input.path, input.decoded, length, pass) != StreamStatus::Ok)
+        return context.fail(ExitUsage, QStringLiteral("verify: %1: cannot be read in full")
+                                               .arg(input.shownPath()));
+    for (int i = 0; i < wanted.size(); ++i) {
+        const ChecksumFound one { wanted[i], pass.takenValue(i),
+                                  storedValue(wanted[i], pass.storedBytes(i)) };
+        checksums->found.push_back(one);
+    }
+    return std::nullopt;
+}
+
+void printReport(QTextStream &out, const ReadbackCheck &readback, bool isReadback,
+                 const ChecksumsFound &checksums)
 {
     const ImageCheck &check = readback.image;
     out << "length: " << check.size << " (" << hexText(quint32(check.size), 8) << ")\n"
@@ -49,11 +142,12 @@ void printReport(QTextStream &out, const ReadbackCheck &readback, bool isReadbac
             << "), after the image\n";
     else if (isReadback)
         out << "erased: " << readback.erasedBytes << " bytes after the image\n";
-    out << (readback.isValid() ? "OK\n" : "INVALID\n") << Qt::flush;
+    printChecksums(out, checksums);
+    out << (readback.isValid() && checksums.allMatch() ? "OK\n" : "INVALID\n") << Qt::flush;
 }
 
 void printJson(QTextStream &out, const QString &path, const ReadbackCheck &readback,
-               bool isReadback)
+               bool isReadback, const ChecksumsFound &checksums)
 {
     const ImageCheck &check = readback.image;
     QJsonObject object { { "path", path },
@@ -64,7 +158,15 @@ void printJson(QTextStream &out, const QString &path, const ReadbackCheck &readb
                          { "storedLength", qint64(check.storedLength) },
                          { "storedCrc", qint64(check.storedCrc) },
                          { "storedComplement", qint64(check.storedInvertedCrc) },
-                         { "valid", readback.isValid() } };
+                         { "valid", readback.isValid() && checksums.allMatch() } };
+    QJsonArray found;
+    for (const ChecksumFound &one : checksums.found) {
+        QJsonObject object = checksumObject(one.checksum, checksums.base, one.computed);
+        object.insert(QStringLiteral("stored"), qint64(one.stored));
+        object.insert(QStringLiteral("matches"), one.matches());
+        found.append(object);
+    }
+    object.insert(QStringLiteral("checksums"), found);
     if (isReadback)
         object.insert(
                 QStringLiteral("readback"),
@@ -85,11 +187,17 @@ int runVerify(CommandContext &context)
                                                            "the rest must be erased (0xFF)."));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Print the result as one JSON object."));
+    const QCommandLineOption checksumOption(
+            QStringLiteral("checksum"),
+            QStringLiteral("Check that ALGO's checksum of LO to HI - 1 is stored at ADDR, "
+                           "little-endian (big-endian with ,be); may be given again."),
+            QStringLiteral("ALGO:LO..HI@ADDR[,be]"));
     QStringList given;
+    QMap<QString, QStringList> values;
     const std::variant<InputImage, int> parsed = parseSingleFileCommand(
             context, QStringLiteral("verify"), QString::fromLatin1(Description),
             QStringLiteral("IMAGE"), QStringLiteral("The merged image."),
-            { readbackOption, jsonOption }, &given);
+            { readbackOption, jsonOption, checksumOption }, &given, &values);
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
     const InputImage &input = std::get<InputImage>(parsed);
@@ -107,9 +215,14 @@ int runVerify(CommandContext &context)
                 QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
                         .arg(input.shownPath())
                         .arg(HeaderEnd));
+    ChecksumsFound checksums;
+    if (const std::optional<int> refused =
+                findChecksums(context, values.value(QStringLiteral("checksum")), input,
+                              readback.image.size, &checksums))
+        return *refused;
     if (given.contains(QStringLiteral("json")))
-        printJson(context.out(), input.shownPath(), readback, isReadback);
+        printJson(context.out(), input.shownPath(), readback, isReadback, checksums);
     else
-        printReport(context.out(), readback, isReadback);
-    return readback.isValid() ? ExitOk : ExitFailure;
+        printReport(context.out(), readback, isReadback, checksums);
+    return readback.isValid() && checksums.allMatch() ? ExitOk : ExitFailure;
 }
