@@ -8,7 +8,6 @@
 #include <QtEndian>
 
 #include <csignal>
-#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -36,54 +35,6 @@ inline quint32 referenceCrc(const QByteArray &bytes, quint32 crc = 0)
             crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
     }
     return crc;
-}
-
-// A checksum's parameters as the CRC catalogue writes them; width 0 in poly means a byte sum.
-struct ChecksumParameters
-{
-    int width = 32;
-    quint32 poly = 0;
-    quint32 init = 0;
-    bool reflected = false; // refin and refout
-    quint32 xorout = 0;
-    int wordSize = 1; // 4: each little-endian 32-bit word fed from its most significant byte
-};
-
-inline quint32 reflectBits(quint32 value, int width)
-{
-    quint32 mirrored = 0;
-    for (int bit = 0; bit < width; ++bit)
-        mirrored |= ((value >> bit) & 1u) << (width - 1 - bit);
-    return mirrored;
-}
-
-// The catalogue's model bit by bit: each byte (mirrored when refin) enters at the top of the
-// register, which shifts left through the polynomial; the register is mirrored when refout and
-// XORed with xorout. A sum is the bytes added modulo 2^width.
-inline quint32 referenceChecksum(QByteArray bytes, const ChecksumParameters &parameters)
-{
-    const int width = parameters.width;
-    const quint64 mask = (quint64(1) << width) - 1;
-    for (int i = 0; parameters.wordSize == 4 && i + 3 < bytes.size(); i += 4) {
-        char *word = bytes.data() + i;
-        std::swap(word[0], word[3]);
-        std::swap(word[1], word[2]);
-    }
-    quint64 state = parameters.init;
-    for (const char byte : bytes) {
-        const quint32 value = quint8(byte);
-        if (parameters.poly == 0) {
-            state = (state + value) & mask;
-            continue;
-        }
-        state ^= quint64(parameters.reflected ? reflectBits(value, 8) : value) << (width - 8);
-        for (int bit = 0; bit < 8; ++bit)
-            state = ((state >> (width - 1)) & 1) ? ((state << 1) ^ parameters.poly) & mask
-                                                 : (state << 1) & mask;
-    }
-    if (parameters.poly != 0 && parameters.reflected)
-        state = reflectBits(quint32(state), width);
-    return quint32(state ^ parameters.xorout);
 }
 
 // The merged image: the images at their starts with 0xFF between them, the first image's

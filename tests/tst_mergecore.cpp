@@ -8,6 +8,7 @@
 #include "merge/imagestream.h"
 #include "merge/layoutmerge.h"
 #include "merge/mergeplan.h"
+#include "checksumreference.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -255,35 +256,6 @@ void MergeCoreTest::crcOfAFileInSegments()
 }
 
 namespace {
-
-struct CatalogueRow {
-    const char *name;
-    ChecksumParameters parameters;
-    quint32 check;
-};
-
-// The published parameters and check values, typed from the catalogue rather than read back.
-const QVector<CatalogueRow> &catalogueRows()
-{
-    static const QVector<CatalogueRow> rows {
-        { "crc32", { 32, 0x04C11DB7, 0xFFFFFFFF, true, 0xFFFFFFFF }, 0xCBF43926 },
-        { "crc32-mpeg2", { 32, 0x04C11DB7, 0xFFFFFFFF, false, 0 }, 0x0376E6E7 },
-        { "crc32-bzip2", { 32, 0x04C11DB7, 0xFFFFFFFF, false, 0xFFFFFFFF }, 0xFC891918 },
-        { "crc32-cksum", { 32, 0x04C11DB7, 0, false, 0xFFFFFFFF }, 0x765E7680 },
-        { "crc32c", { 32, 0x1EDC6F41, 0xFFFFFFFF, true, 0xFFFFFFFF }, 0xE3069283 },
-        { "crc32-jamcrc", { 32, 0x04C11DB7, 0xFFFFFFFF, true, 0 }, 0x340BC6D9 },
-        { "crc32-stm32", { 32, 0x04C11DB7, 0xFFFFFFFF, false, 0, 4 }, 0x081B46CA },
-        { "header", { 32, 0x04C11DB7, 0, true, 0 }, 0x2DFD2D88 },
-        { "crc16-ccitt-false", { 16, 0x1021, 0xFFFF, false, 0 }, 0x29B1 },
-        { "crc16-xmodem", { 16, 0x1021, 0, false, 0 }, 0x31C3 },
-        { "crc16-kermit", { 16, 0x1021, 0, true, 0 }, 0x2189 },
-        { "crc16-modbus", { 16, 0x8005, 0xFFFF, true, 0 }, 0x4B37 },
-        { "sum8", { 8, 0, 0, false, 0 }, 0xDD },
-        { "sum16", { 16, 0, 0, false, 0 }, 0x01DD },
-        { "sum32", { 32, 0, 0, false, 0 }, 0x000001DD },
-    };
-    return rows;
-}
 
 void addCatalogueRows()
 {
