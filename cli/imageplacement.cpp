@@ -279,8 +279,8 @@ QString checksumWords(const ChecksumCheck &check, const MergeRequest &request,
     case ChecksumProblem::OutsideImage:
         return name + QStringLiteral(": the range and the stored bytes must lie inside the image, "
                                      "addresses %1 to %2; --pad-to makes room")
-                              .arg(hexText(placed.base),
-                                   hexText(placed.base + mergedLength(placed.layout)));
+                              .arg(hexText(quint64(placed.base), 8),
+                                   hexText(quint64(placed.base + mergedLength(placed.layout)), 8));
     case ChecksumProblem::OwnBytes:
         return name + QStringLiteral(": the range holds the checksum's own stored bytes");
     case ChecksumProblem::HeaderBlock:
@@ -289,7 +289,7 @@ QString checksumWords(const ChecksumCheck &check, const MergeRequest &request,
     case ChecksumProblem::OverData:
         return name + QStringLiteral(": the stored bytes at %1 would replace input data; "
                                      "--force-checksum replaces them")
-                              .arg(hexText(placed.base + checksum.at));
+                              .arg(hexText(quint64(placed.base + checksum.at), 8));
     case ChecksumProblem::OtherStoredBytes:
         return name + QStringLiteral(": meets the stored bytes of --checksum %1; a range may hold "
                                      "only the whole stored bytes of a checksum given before it")

@@ -166,7 +166,8 @@ void PackageTest::manPageFollowsTheHelp()
             sections.append(line.mid(4));
     }
     QCOMPARE(sections, QStringList({ "NAME", "SYNOPSIS", "DESCRIPTION", "MERGE", "VERIFY", "CRC",
-                                     "NUMBERS AND SIZES", "FORMATS", "WARNINGS", "FLASH LAYOUTS", "OUTPUT FILES",
+                                     "NUMBERS AND SIZES", "FORMATS", "WARNINGS", "FLASH LAYOUTS", "CHECKSUMS",
+                                     "OUTPUT FILES",
                                      "LISTING", "EXIT STATUS", "EXAMPLES", "SEE ALSO" }));
     for (const char *page : { "srec_cat (1)", "objcopy (1)", "quorvel (1)" })
         QVERIFY2(text.contains(QLatin1String(page)), page);
