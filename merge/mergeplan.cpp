@@ -96,8 +96,9 @@ ChecksumProblem problemOf(const MergeLayout &layout, int index, bool replaceData
     for (int j = 0; j < layout.checksums.size(); ++j) {
         const ByteRange stored = layout.checksums[j].stored();
         const bool heldBefore = j < index && holds(checksum.range, stored);
-        if (j != index
-            && (stored.overlaps(checksum.stored()) || (stored.overlaps(checksum.range) && !heldBefore))) {
+        const bool meetsOther = stored.overlaps(checksum.stored())
+                || (stored.overlaps(checksum.range) && !heldBefore);
+        if (j != index && meetsOther) {
             *other = j;
             return ChecksumProblem::OtherStoredBytes;
         }

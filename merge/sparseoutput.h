@@ -18,7 +18,8 @@ QVector<ByteRange> imageRanges(const ImagePlacement &image,
                                   const QVector<ByteRange> &cleared);
 
 // The offsets of the merged image whose bytes an input supplies, the header block's and the
-// stored checksums': ascending and apart. Fill (gaps, holes, exclusions, padding) lies outside them.
+// stored checksums': ascending and apart. Fill (gaps, holes, exclusions, padding) lies outside
+// them.
 QVector<ByteRange> suppliedRanges(const MergeLayout &layout);
 
 // A sink of a format with addresses that writes only the supplied bytes of layout, so that the
