@@ -19,6 +19,7 @@ public:
     // the file or at a line that no longer decodes as a record.
     bool nextData(const unsigned char **data, int *length);
     int lineNumber() const { return lines.lineNumber(); }
+    int error() const { return lines.error(); } // the errno of a read that failed
 
 private:
     TextLines lines;

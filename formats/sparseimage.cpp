@@ -105,6 +105,11 @@ bool SparseImage::Reader::read(qint64 offset, char *data, qint64 length)
     return true;
 }
 
+int SparseImage::Reader::error() const
+{
+    return file ? file->error() : 0;
+}
+
 bool SparseImage::Reader::readRun(size_t index, quint64 from, quint64 to, char *out)
 {
     const ImageRun &run = image.runs[index];

@@ -71,6 +71,8 @@ public:
         // Bytes offset .. offset + length - 1 of the span from lowest(), holes (and what lies
         // past the span) as 0xFF; false when a text file no longer holds its records.
         bool read(qint64 offset, char *data, qint64 length);
+        // The errno of the file's read that failed; 0 when none did.
+        int error() const;
 
     private:
         bool readRun(size_t index, quint64 from, quint64 to, char *out);

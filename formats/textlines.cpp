@@ -1,6 +1,7 @@
 #include "formats/textlines.h"
 #include "formats/recorddecoder.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -45,6 +46,7 @@ bool TextLines::refill()
     const qint64 got = file.read(block.data() + filled, block.size() - filled);
     if (got < 0) {
         readFailed = true;
+        readError = errno;
         return false;
     }
     filled += int(got);

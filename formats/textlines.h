@@ -33,6 +33,7 @@ public:
     qint64 size() const { return file.size(); }
     bool failed() const { return readFailed; }
     QString errorString() const { return file.errorString(); }
+    int error() const { return readError; } // the errno of the read that failed
 
 private:
     bool refill();
@@ -44,6 +45,7 @@ private:
     int number = 0;
     qint64 start = 0;
     bool readFailed = false;
+    int readError = 0;
 };
 
 #endif

@@ -20,6 +20,7 @@ public:
         return complete;
     }
     bool endsHere() override { return position >= image->span(); }
+    int error() const override { return reader.error(); }
 
 private:
     std::shared_ptr<const SparseImage> image;
