@@ -1,0 +1,175 @@
+// Preloaded into a merge (LD_PRELOAD) to fail one of its file calls. It counts the calls of one
+// function on files under one directory, and the N-th of them fails as asked:
+//   QUORVEL_FAULT_DIR   the directory whose files count
+//   QUORVEL_FAULT_CALL  the function: read, write, pread, pwrite, copy_file_range, fsync,
+//                       fdatasync, ftruncate, close, linkat or rename
+//   QUORVEL_FAULT_AT    N, from 1; 0 or unset only counts
+//   QUORVEL_FAULT_MODE  ENOSPC or EIO (fails with that errno), half (moves half of the bytes) or
+//                       EINTR (interrupted before anything happened)
+//   QUORVEL_FAULT_TALLY a file that receives the number of calls counted, at exit
+// A test in the same process arms it through quorvelFaultArm() and reads quorvelFaultTally().
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static char directory[4096];
+static char call[32];
+static long failAt;
+static char mode[8];
+static long tally;
+
+void quorvelFaultArm(const char *dir, const char *function, long at, const char *how)
+{
+    snprintf(directory, sizeof directory, "%s/", dir ? dir : "");
+    snprintf(call, sizeof call, "%s", function ? function : "");
+    snprintf(mode, sizeof mode, "%s", how ? how : "");
+    failAt = at;
+    __atomic_store_n(&tally, 0, __ATOMIC_SEQ_CST);
+}
+
+long quorvelFaultTally(void)
+{
+    return __atomic_load_n(&tally, __ATOMIC_SEQ_CST);
+}
+
+__attribute__((constructor)) static void armFromEnvironment(void)
+{
+    const char *dir = getenv("QUORVEL_FAULT_DIR");
+    const char *at = getenv("QUORVEL_FAULT_AT");
+    if (dir)
+        quorvelFaultArm(dir, getenv("QUORVEL_FAULT_CALL"), at ? atol(at) : 0,
+                        getenv("QUORVEL_FAULT_MODE"));
+}
+
+__attribute__((destructor)) static void reportTally(void)
+{
+    const char *path = getenv("QUORVEL_FAULT_TALLY");
+    FILE *file = path ? fopen(path, "w") : NULL;
+    if (file) {
+        fprintf(file, "%ld\n", quorvelFaultTally());
+        fclose(file);
+    }
+}
+
+static int underDirectory(const char *path)
+{
+    return directory[1] && strncmp(path, directory, strlen(directory)) == 0;
+}
+
+static int fileUnderDirectory(int fd)
+{
+    char link[64], target[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length < 0)
+        return 0;
+    target[length] = '\0';
+    return underDirectory(target);
+}
+
+// How the current call of function ends: 0 goes on as asked, 'h' moves half, or an errno to
+// fail with. counts tells whether the call is on a file under the directory.
+#define VERDICT(function, counts) (strcmp(#function, call) == 0 && (counts) ? nextCall() : 0)
+
+static int nextCall(void)
+{
+    if (__atomic_add_fetch(&tally, 1, __ATOMIC_SEQ_CST) != failAt)
+        return 0;
+    if (strcmp(mode, "half") == 0)
+        return 'h';
+    return strcmp(mode, "EINTR") == 0 ? EINTR : strcmp(mode, "EIO") == 0 ? EIO : ENOSPC;
+}
+
+#define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+#define FAIL(error) (errno = (error), -1)
+
+// A transfer: half of the bytes on 'h', else the real call or the failure.
+#define TRANSFER(function, count, ...)                                                          \
+    do {                                                                                        \
+        const int how = VERDICT(function, fileUnderDirectory(fd));                             \
+        if (how == 'h')                                                                         \
+            count = count > 1 ? count / 2 : count;                                              \
+        else if (how)                                                                           \
+            return FAIL(how);                                                                   \
+        return REAL(function)(__VA_ARGS__);                                                     \
+    } while (0)
+
+ssize_t read(int fd, void *data, size_t count)
+{
+    TRANSFER(read, count, fd, data, count);
+}
+
+ssize_t write(int fd, const void *data, size_t count)
+{
+    TRANSFER(write, count, fd, data, count);
+}
+
+ssize_t pread64(int fd, void *data, size_t count, off_t offset)
+{
+    TRANSFER(pread, count, fd, data, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void *data, size_t count, off_t offset)
+{
+    TRANSFER(pwrite, count, fd, data, count, offset);
+}
+
+// Callers built without large-file names reach the same calls.
+ssize_t pread(int fd, void *data, size_t count, off_t offset) __attribute__((alias("pread64")));
+ssize_t pwrite(int fd, const void *data, size_t count, off_t offset)
+        __attribute__((alias("pwrite64")));
+
+ssize_t copy_file_range(int in, loff_t *inOffset, int fd, loff_t *outOffset, size_t count,
+                        unsigned int flags)
+{
+    TRANSFER(copy_file_range, count, in, inOffset, fd, outOffset, count, flags);
+}
+
+// The other calls either happen or fail; close always releases the descriptor, as on Linux.
+#define PLAIN(function, counts, ...)                                                            \
+    do {                                                                                        \
+        const int how = VERDICT(function, counts);                                             \
+        if (how && how != 'h')                                                                  \
+            return FAIL(how);                                                                   \
+        return REAL(function)(__VA_ARGS__);                                                     \
+    } while (0)
+
+int fsync(int fd)
+{
+    PLAIN(fsync, fileUnderDirectory(fd), fd);
+}
+
+int fdatasync(int fd)
+{
+    PLAIN(fdatasync, fileUnderDirectory(fd), fd);
+}
+
+int ftruncate64(int fd, off_t length)
+{
+    PLAIN(ftruncate, fileUnderDirectory(fd), fd, length);
+}
+
+int ftruncate(int fd, off_t length) __attribute__((alias("ftruncate64")));
+
+int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
+{
+    PLAIN(linkat, underDirectory(to), fromDir, from, toDir, to, flags);
+}
+
+int rename(const char *from, const char *to)
+{
+    PLAIN(rename, underDirectory(to), from, to);
+}
+
+int close(int fd)
+{
+    const int how = VERDICT(close, fileUnderDirectory(fd));
+    const int closed = REAL(close)(fd);
+    return how && how != 'h' ? FAIL(how) : closed;
+}

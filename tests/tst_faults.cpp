@@ -1,0 +1,421 @@
+#include "window/mainwindow.h"
+#include "clirunner.h"
+#include "dialogdriver.h"
+#include "recordtext.h"
+#include "testsupport.h"
+#include "windowactions.h"
+
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <dlfcn.h>
+
+using namespace TestSupport;
+
+// Fails the file calls of real merges one at a time, through the preloaded faultshim.c. Every
+// merge must end with the exact image and listing, or with a failure that leaves every file as
+// it was.
+namespace {
+
+using FaultArm = void (*)(const char *dir, const char *call, long at, const char *mode);
+using FaultTally = long (*)();
+
+// What a fault of one kind must lead to.
+enum class Expect {
+    // The call is continued or repeated: the exact result, whichever call it hits.
+    Done,
+    // Each faulted call gives the exact result or changes nothing, and at least one of them
+    // fails the merge; others may pass unharmed (a read past the end, Qt's own second sync of
+    // a file synced already).
+    SomeFail,
+    // As SomeFail, but none need fail the merge: close releases the descriptor whatever it
+    // says, and Qt repeats neither an interrupted link nor an interrupted rename.
+    Either
+};
+
+// The calls that move bytes: half of a transfer is continued, an interrupted one repeated.
+bool movesBytes(const QString &call)
+{
+    static const QStringList transfers { "read", "write", "pread", "pwrite", "copy_file_range" };
+    return transfers.contains(call);
+}
+
+Expect expectedOutcome(const QString &call, const QString &mode)
+{
+    if (mode == QLatin1String("half"))
+        return Expect::Done;
+    if (mode == QLatin1String("EINTR"))
+        return movesBytes(call) || call.endsWith(QLatin1String("sync")) ? Expect::Done
+                                                                        : Expect::Either;
+    return call == QLatin1String("close") ? Expect::Either : Expect::SomeFail;
+}
+
+// The calls to fail out of count: each of a few, else the first, the last and a spread between,
+// which keeps the campaign short.
+QVector<long> callsToFail(long count)
+{
+    constexpr long Most = 10;
+    QVector<long> calls;
+    for (long i = 0; i < qMin(count, Most); ++i)
+        calls.append(count <= Most ? i + 1 : 1 + i * (count - 1) / (Most - 1));
+    return calls;
+}
+
+// Every file under dir, hidden ones too, with its bytes.
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(dir).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+QString listingOf(const QVector<QPair<qint64, qint64>> &images, const QStringList &paths)
+{
+    QString text;
+    for (int i = 0; i < images.size(); ++i) {
+        const bool last = i > 0 && i == images.size() - 1;
+        text += addressLineOf(images[i].first, images[i].second) + paths[i]
+                + (last ? QStringLiteral(".") : QStringLiteral("\n"));
+    }
+    return text;
+}
+
+// S-records as the merge writes them: its own name in the S0 header.
+QByteArray mergedSRecords(const QVector<Segment> &segments)
+{
+    QByteArray text = sRecordsOf(segments);
+    return text.replace(sRecord('0', 2, 0, "test"), sRecord('0', 2, 0, "quorvel"));
+}
+
+const QString ListingName = QStringLiteral("Vantrel_Flash-Addr.txt");
+
+// An image whose header block is erased, as a build leaves it, so that no warning is printed.
+QByteArray erasedHeader(QByteArray image)
+{
+    image.replace(372, 12, QByteArray(12, '\xFF'));
+    return image;
+}
+
+// One merge of the command line: its inputs, its arguments ("$/" for the directory) and the
+// output and listing it must leave.
+struct CliCase
+{
+    QString name;
+    QMap<QString, QByteArray> inputs;
+    QStringList arguments;
+    QString output;
+    QByteArray image;
+    QString listing; // "$/" for the directory
+};
+
+} // namespace
+
+class FaultTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void commandLine_data();
+    void commandLine();
+    void window_data();
+    void window();
+
+private:
+    QVector<CliCase> cliCases() const;
+    void callsTable();
+    void checkOutcome(Expect expect, const QString &what, bool succeeded, bool onlyListingFailed,
+                      const QMap<QString, QByteArray> &before,
+                      const QMap<QString, QByteArray> &written, const QString &dir);
+    Run runFaulted(const CliCase &merge, const QString &dir, const QString &call, long at,
+                   const QString &mode, long *tally);
+    void windowMerge(const QString &dir, const QString &call, long at, const QString &mode,
+                     QStringList *messages, long *tally);
+
+    FaultArm arm = nullptr;
+    FaultTally tally = nullptr;
+};
+
+void FaultTest::initTestCase()
+{
+    arm = reinterpret_cast<FaultArm>(dlsym(RTLD_DEFAULT, "quorvelFaultArm"));
+    tally = reinterpret_cast<FaultTally>(dlsym(RTLD_DEFAULT, "quorvelFaultTally"));
+}
+
+// One row per function and mode; each row fails every call of that function in every merge.
+void FaultTest::callsTable()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("mode");
+    const QStringList calls { "read",  "write",     "pread",     "pwrite", "copy_file_range",
+                              "fsync", "fdatasync", "ftruncate", "linkat", "rename",
+                              "close" };
+    for (const QString &call : calls) {
+        for (const QString mode : { "ENOSPC", "EIO", "half", "EINTR" }) {
+            if (mode == QLatin1String("half") && !movesBytes(call))
+                continue;
+            QTest::newRow(qPrintable(call + QStringLiteral(", ") + mode)) << call << mode;
+        }
+    }
+}
+
+QVector<CliCase> FaultTest::cliCases() const
+{
+    const QByteArray boot = erasedHeader(pattern(9000, 1));
+    const QByteArray app = pattern(3000, 2);
+    const QByteArray hexImage = erasedHeader(pattern(9000, 3));
+    const QByteArray hexText = intelHexOf({ { 0x08000000, hexImage } });
+    const QByteArray merged = expectedMergedImage({ boot, app }, { 0, 0x3000 });
+    const QByteArray decoded = expectedMergedImage({ hexImage }, { 0 });
+    const QVector<Segment> holed { { 0x1000, erasedHeader(pattern(1000, 4)) },
+                                   { 0x1800, pattern(500, 5) } };
+    const QByteArray holedImage
+            = expectedMergedImage({ holed[0].bytes, holed[1].bytes }, { 0, 0x800 });
+    const auto lines = [](const QVector<QPair<qint64, qint64>> &images, const QStringList &names) {
+        QStringList paths;
+        for (const QString &name : names)
+            paths.append(QStringLiteral("$/") + name);
+        return listingOf(images, paths);
+    };
+    return {
+        { "raw to raw with a header",
+          { { "boot.bin", boot }, { "app.bin", app } },
+          { "$/boot.bin", "$/app.bin@0x3000", "-o", "$/out.bin" },
+          "out.bin",
+          merged,
+          lines({ { 0, 9000 }, { 0x3000, 3000 } }, { "boot.bin", "app.bin" }) },
+        { "hex to hex",
+          { { "app.hex", hexText } },
+          { "$/app.hex", "-o", "$/out.hex" },
+          "out.hex",
+          intelHexOf({ { 0x08000000, decoded } }),
+          lines({ { 0, 9000 } }, { "app.hex" }) },
+        { "hex to bin",
+          { { "app.hex", hexText } },
+          { "$/app.hex", "-o", "$/out.bin" },
+          "out.bin",
+          decoded,
+          lines({ { 0, 9000 } }, { "app.hex" }) },
+        { "hex named .txt",
+          { { "fw.txt", hexText } },
+          { "$/fw.txt", "-o", "$/out.bin" },
+          "out.bin",
+          decoded,
+          lines({ { 0, 9000 } }, { "fw.txt" }) },
+        { "raw to S-records",
+          { { "boot.bin", boot } },
+          { "$/boot.bin", "-o", "$/out.srec" },
+          "out.srec",
+          mergedSRecords({ { 0, expectedMergedImage({ boot }, { 0 }) } }),
+          lines({ { 0, 9000 } }, { "boot.bin" }) },
+        { "sparse hex",
+          { { "holed.hex", intelHexOf(holed) } },
+          { "$/holed.hex", "--sparse", "-o", "$/out.hex" },
+          "out.hex",
+          intelHexOf({ { 0x1000, holedImage.left(1000) }, { 0x1800, holedImage.mid(0x800) } }),
+          lines({ { 0, 0x800 + 500 } }, { "holed.hex" }) },
+    };
+}
+
+// The outcome of one faulted merge: the exact result, or everything as it was. Only a listing
+// that failed after its image was renamed may leave the new image beside the old listing.
+void FaultTest::checkOutcome(Expect expect, const QString &what, bool succeeded,
+                             bool onlyListingFailed, const QMap<QString, QByteArray> &before,
+                             const QMap<QString, QByteArray> &written, const QString &dir)
+{
+    const QMap<QString, QByteArray> after = snapshot(dir);
+    QMap<QString, QByteArray> done = before;
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        done.insert(it.key(), it.value());
+    QMap<QString, QByteArray> imageOnly = done;
+    imageOnly.insert(ListingName, before.value(ListingName));
+    if (succeeded) {
+        QVERIFY2(after == done, qPrintable(what + QStringLiteral(": not the exact result")));
+    } else if (onlyListingFailed) {
+        QVERIFY2(expect != Expect::Done, qPrintable(what + QStringLiteral(": failed")));
+        QVERIFY2(after == imageOnly,
+                 qPrintable(what + QStringLiteral(": not the new image beside the old listing")));
+    } else {
+        QVERIFY2(expect != Expect::Done, qPrintable(what + QStringLiteral(": failed")));
+        QVERIFY2(after == before, qPrintable(what + QStringLiteral(": changed the files")));
+    }
+}
+
+// Writes files into dir, each under its name.
+bool writeFiles(const QString &dir, const QMap<QString, QByteArray> &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (!writeFile(dir + QLatin1Char('/') + it.key(), it.value()))
+            return false;
+    }
+    return true;
+}
+
+Run FaultTest::runFaulted(const CliCase &merge, const QString &dir, const QString &call, long at,
+                          const QString &mode, long *counted)
+{
+    QStringList arguments { "merge", "-q" };
+    for (const QString &argument : merge.arguments)
+        arguments.append(QString(argument).replace(QStringLiteral("$/"), dir + QLatin1Char('/')));
+    const QString tallyFile = dir + QStringLiteral(".tally");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", QStringLiteral(QUORVEL_FAULT_SHIM));
+    environment.insert("QUORVEL_FAULT_DIR", dir);
+    environment.insert("QUORVEL_FAULT_CALL", call);
+    environment.insert("QUORVEL_FAULT_AT", QString::number(at));
+    environment.insert("QUORVEL_FAULT_MODE", mode);
+    environment.insert("QUORVEL_FAULT_TALLY", tallyFile);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUORVEL_CLI), arguments);
+    process.waitForFinished(30000);
+    *counted = readFile(tallyFile).trimmed().toLong();
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+             process.readAllStandardOutput(), process.readAllStandardError() };
+}
+
+void FaultTest::commandLine_data()
+{
+    callsTable();
+}
+
+// Each merge of the command line is counted first, then run once for each call to fail.
+void FaultTest::commandLine()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, mode);
+    const Expect expect = expectedOutcome(call, mode);
+    const QByteArray reason = mode == QLatin1String("EIO") ? "Input/output error"
+            : mode == QLatin1String("ENOSPC")              ? "No space left on device"
+                                                           : "";
+    for (const CliCase &merge : cliCases()) {
+        QTemporaryDir work;
+        const QString dir = QFileInfo(work.path()).canonicalFilePath() + QStringLiteral("/m");
+        QVERIFY(QDir().mkdir(dir));
+        QMap<QString, QByteArray> before = merge.inputs;
+        before.insert(merge.output, "previous image");
+        before.insert(ListingName, "previous listing");
+        QVERIFY(writeFiles(dir, before));
+        const QMap<QString, QByteArray> written { { merge.output, merge.image },
+                                                  { ListingName,
+                                                    QString(merge.listing)
+                                                            .replace(QStringLiteral("$/"),
+                                                                     dir + QLatin1Char('/'))
+                                                            .toUtf8() } };
+
+        long count = 0;
+        const Run plain = runFaulted(merge, dir, call, 0, mode, &count);
+        QVERIFY2(plain.status == 0, plain.err.constData());
+        checkOutcome(Expect::Done, merge.name, true, false, before, written, dir);
+        bool someFailed = false;
+        for (const long at : callsToFail(count)) {
+            QVERIFY(writeFiles(dir, before));
+            const QString what
+                    = QStringLiteral("%1, call %2 of %3").arg(merge.name).arg(at).arg(count);
+            long ignored = 0;
+            const Run run = runFaulted(merge, dir, call, at, mode, &ignored);
+            // One line naming the file that failed, and why.
+            if (run.status != 0)
+                QVERIFY2((run.status == 1 || run.status == 2)
+                                 && run.err.startsWith("quorvel-cli: merge: " + dir.toUtf8())
+                                 && run.err.count('\n') == 1 && run.err.contains(reason),
+                         qPrintable(what + QStringLiteral(": ") + run.err));
+            checkOutcome(expect, what, run.status == 0,
+                         run.err.contains("was written, but its listing"), before, written, dir);
+            if (QTest::currentTestFailed())
+                return;
+            someFailed = someFailed || run.status != 0;
+        }
+        QVERIFY2(someFailed || count == 0 || expect != Expect::SomeFail,
+                 qPrintable(merge.name + QStringLiteral(": no failed call failed the merge")));
+    }
+}
+
+void FaultTest::window_data()
+{
+    callsTable();
+}
+
+void FaultTest::windowMerge(const QString &dir, const QString &call, long at, const QString &mode,
+                            QStringList *messages, long *counted)
+{
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(dir);
+    {
+        MainWindow window;
+        DialogDriver driver;
+        selectImages(window, driver, dir + QStringLiteral("/boot.bin"),
+                     dir + QStringLiteral("/app.bin"));
+        window.findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText("0x3000");
+        driver.answerFile(dir + QStringLiteral("/out.bin"));
+        arm(qPrintable(dir), qPrintable(call), at, qPrintable(mode));
+        clickButton(window, "pushButton_Merge");
+        *counted = tally();
+        arm("", "", 0, "");
+        *messages = driver.messages();
+    }
+    QDir::setCurrent(previousDir);
+}
+
+// The window's merge, driven through its real dialogs, with the working copy, the scratch file,
+// the output and the listing under the directory whose calls fail.
+void FaultTest::window()
+{
+    if (!arm || !tally)
+        QSKIP("the fault library is not preloaded (ctest preloads it)");
+    QFETCH(QString, call);
+    QFETCH(QString, mode);
+    const Expect expect = expectedOutcome(call, mode);
+
+    QTemporaryDir work;
+    const QString dir = QFileInfo(work.path()).canonicalFilePath();
+    QVERIFY(QDir(dir).mkdir(QStringLiteral("temp")));
+    const QByteArray boot = pattern(9000, 1);
+    const QByteArray app = pattern(3000, 2);
+    QVERIFY(writeFile(dir + QStringLiteral("/boot.bin"), boot));
+    QVERIFY(writeFile(dir + QStringLiteral("/app.bin"), app));
+    QVERIFY(writeFile(dir + QStringLiteral("/out.bin"), "previous image"));
+    QVERIFY(writeFile(dir + QStringLiteral("/Vantrel_Flash-Addr.txt"), "previous listing"));
+    const QMap<QString, QByteArray> before = snapshot(dir);
+    const QMap<QString, QByteArray> written {
+        { "out.bin", expectedMergedImage({ boot, app }, { 0, 0x3000 }) },
+        { "Vantrel_Flash-Addr.txt",
+          listingOf({ { 0, 9000 }, { 0x3000, 3000 } },
+                    { dir + QStringLiteral("/boot.bin"), dir + QStringLiteral("/app.bin") })
+                  .toUtf8() }
+    };
+
+    long count = 0;
+    QStringList messages;
+    windowMerge(dir, call, 0, mode, &messages, &count);
+    QCOMPARE(messages, QStringList { "Message: The bin file merge is complete!" });
+    bool someFailed = false;
+    for (const long at : callsToFail(count)) {
+        QVERIFY(writeFiles(dir, before));
+        const QString what = QStringLiteral("call %1 of %2").arg(at).arg(count);
+        long ignored = 0;
+        windowMerge(dir, call, at, mode, &messages, &ignored);
+        const bool succeeded
+                = messages == QStringList { "Message: The bin file merge is complete!" };
+        const QStringList failures { "Message: The bin file merge failed!",
+                                     "Error: Read fail,please check the path!",
+                                     QString::fromUtf8("Message: 打开文件失败") };
+        QVERIFY2(succeeded || (messages.size() == 1 && failures.contains(messages.first())),
+                 qPrintable(what + QStringLiteral(": ") + messages.join(QLatin1Char('|'))));
+        const bool onlyListing = !succeeded && readFile(dir + "/out.bin") == written["out.bin"];
+        checkOutcome(expect, what, succeeded, onlyListing, before, written, dir);
+        if (QTest::currentTestFailed())
+            return;
+        someFailed = someFailed || !succeeded;
+    }
+    QVERIFY2(someFailed || count == 0 || expect != Expect::SomeFail,
+             "no failed call failed the merge");
+}
+
+QTEST_MAIN(FaultTest)
+#include "tst_faults.moc"
