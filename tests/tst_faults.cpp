@@ -13,9 +13,9 @@
 
 using namespace TestSupport;
 
-// Fails the file calls of real merges one at a time, through the preloaded faultshim.c. Every
-// merge must end with the exact image and listing, or with a failure that leaves every file as
-// it was.
+// Fails the file calls of real merges one at a time, through the preloaded faultshim.c, and
+// fills a real disk. Every merge must end with the exact image and listing, or with a failure
+// that leaves every file as it was.
 namespace {
 
 using FaultArm = void (*)(const char *dir, const char *call, long at, const char *mode);
@@ -125,6 +125,8 @@ private slots:
     void commandLine();
     void window_data();
     void window();
+    void fullDisk_data();
+    void fullDisk();
 
 private:
     QVector<CliCase> cliCases() const;
@@ -415,6 +417,92 @@ void FaultTest::window()
     }
     QVERIFY2(someFailed || count == 0 || expect != Expect::SomeFail,
              "no failed call failed the merge");
+}
+
+// How this machine lets a test mount a small disk of its own: a user namespace, or a mount
+// namespace as root; empty where neither is permitted.
+QStringList privateMountNamespace(const QString &mountPoint)
+{
+    const QStringList tries[]
+            = { { "unshare", "--user", "--map-root-user", "--mount" }, { "unshare", "--mount" } };
+    for (const QStringList &unshare : tries) {
+        QProcess probe;
+        probe.start(unshare.first(),
+                    unshare.mid(1) + QStringList { "mount", "-t", "tmpfs", "tmpfs", mountPoint });
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0)
+            return unshare;
+    }
+    return {};
+}
+
+// Mounts a small tmpfs at $1, puts an old output and listing there, fills it up to $6 bytes
+// free and merges $4 into $5 there; then copies what the disk holds to $2 (the mount goes with
+// the namespace) and exits with the merge's status.
+const char FullDiskScript[] = R"(set -e
+mount -t tmpfs -o size=256k tmpfs "$1"
+printf 'previous image' > "$1/$5"
+printf 'previous listing' > "$1/Vantrel_Flash-Addr.txt"
+available=$(df -B1 --output=avail "$1" | tail -n 1)
+head -c $((available - $6)) /dev/zero > "$1/fill"
+set +e
+"$3" merge "$4" -o "$1/$5" -q
+status=$?
+cp -a "$1/." "$2/"
+exit $status
+)";
+
+void FaultTest::fullDisk_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<qint64>("available"); // bytes left free on the disk
+
+    // The whole image waits in the output's buffer until the last flush.
+    const QByteArray small = intelHexOf({ { 0, erasedHeader(pattern(9000, 1)) } });
+    QTest::newRow("a small hex to bin") << "app.hex" << small << "fw.bin" << qint64(4096);
+    QTest::newRow("a large raw image")
+            << "big.bin" << erasedHeader(pattern(1 << 20, 2)) << "fw.bin" << qint64(4096);
+    // Room for the image alone: the listing, written first, takes a page of it.
+    QTest::newRow("the image fits, but not with its listing")
+            << "exact.bin" << erasedHeader(pattern(8192, 3)) << "fw.bin" << qint64(8192);
+}
+
+// A real disk that fills: the merge fails naming the output, and the old output and listing
+// stay as they were, with nothing beside them.
+void FaultTest::fullDisk()
+{
+    QFETCH(QString, input);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, output);
+    QFETCH(qint64, available);
+    QTemporaryDir work;
+    const QString disk = work.filePath(QStringLiteral("disk"));
+    const QString copy = work.filePath(QStringLiteral("copy"));
+    QVERIFY(QDir().mkdir(disk) && QDir().mkdir(copy));
+    const QStringList unshare = privateMountNamespace(disk);
+    if (unshare.isEmpty())
+        QSKIP("neither a user namespace nor a mount namespace may be made here");
+    QVERIFY(writeFile(work.filePath(input), bytes));
+
+    QProcess merge;
+    merge.start(unshare.first(),
+                unshare.mid(1)
+                        + QStringList { "sh", "-c", FullDiskScript, "sh", disk, copy,
+                                        QStringLiteral(QUORVEL_CLI), work.filePath(input), output,
+                                        QString::number(available) });
+    QVERIFY(merge.waitForFinished(30000));
+    const QByteArray err = merge.readAllStandardError();
+    QCOMPARE(merge.exitCode(), 1);
+    QVERIFY2(err.contains(output.toUtf8() + ": write failed: No space left on device"),
+             err.constData());
+    QCOMPARE(readFile(copy + QLatin1Char('/') + output), QByteArray("previous image"));
+    QCOMPARE(readFile(copy + QStringLiteral("/Vantrel_Flash-Addr.txt")),
+             QByteArray("previous listing"));
+    QStringList left = QDir(copy).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.sort();
+    QCOMPARE(left, QStringList({ "Vantrel_Flash-Addr.txt", "fill", output }));
 }
 
 QTEST_MAIN(FaultTest)
