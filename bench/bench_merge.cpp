@@ -89,21 +89,30 @@ double secondsOf(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+using Call = QStringList (*)(const Inputs &, const QString &);
+
+QStringList catSync(const Inputs &images, const QString &output)
+{
+    return { QStringLiteral("sh"), QStringLiteral("-c"), QString::fromLatin1(CatSync),
+             images.first, images.second, output };
+}
+
 // The command line and the real window, each in a process of its own as the baselines are:
 // quorvel-cli merge, and the window driven as a user would (select both images, keep the
 // proposed offset, press "Start merging", answer the save dialog). The disk's speed drifts over
-// a run, so cat + sync is timed again beside every iteration, in alternating order, and
-// reported as this benchmark's own baseline.
-void childProcess(benchmark::State &state, const char *name,
-                  QStringList (*command)(const Inputs &, const QString &))
+// a run, so the baseline (cat + sync unless another is given) is timed again beside every
+// iteration, in alternating order, and reported as this benchmark's own baseline.
+void childProcess(benchmark::State &state, const char *name, Call command,
+                  Call baselineCommand = catSync)
 {
     const Inputs images = inputs(state);
     double baseline = 0;
     bool baselineFirst = true;
     for (auto _ : state) {
         const auto timeBaseline = [&] {
-            const QString output = freshOutput("cat.bin");
-            baseline += secondsOf([&] { runShell(QString::fromLatin1(CatSync), images, output); });
+            const QString output = freshOutput("baseline.bin");
+            const QStringList call = baselineCommand(images, output);
+            baseline += secondsOf([&] { QProcess::execute(call.first(), call.mid(1)); });
         };
         if (baselineFirst)
             timeBaseline();
@@ -132,6 +141,21 @@ QStringList cliMerge(const Inputs &images, const QString &output)
              QStringLiteral("-o"), output, QStringLiteral("--quiet") };
 }
 
+// The raw merge padded by one word, which one checksum over the rest of the image then fills.
+QStringList cliMergePadded(const Inputs &images, const QString &output)
+{
+    return cliMerge(images, output)
+            << QStringLiteral("--pad-to") << QString::number(2 * images.size + 4);
+}
+
+QStringList cliMergeWithChecksum(const Inputs &images, const QString &output)
+{
+    const QString end = QString::number(2 * images.size);
+    return cliMergePadded(images, output)
+            << QStringLiteral("--checksum")
+            << QStringLiteral("crc32:384..%1@%1").arg(end);
+}
+
 QStringList windowMerge(const Inputs &images, const QString &output)
 {
     return windowMergeCall(self, images.first, images.second, QString::number(images.size), output);
@@ -148,6 +172,10 @@ BENCHMARK_CAPTURE(childProcess, cli, "cli.bin", cliMerge)
         ->Arg(512)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(childProcess, window, "window.bin", windowMerge)
         ->Arg(512)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Two images of 256 MiB: a raw 512 MiB merge with one crc32 checksum, against the same merge
+// without it.
+BENCHMARK_CAPTURE(childProcess, checksum, "checksum.bin", cliMergeWithChecksum, cliMergePadded)
+        ->Arg(256)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {
@@ -163,9 +191,11 @@ int main(int argc, char **argv)
     const std::string cat = name("shellCopy/cat", 512, 5);
     const std::string cli = name("childProcess/cli", 512, 6, "manual_time");
     const std::string window = name("childProcess/window", 512, 6, "manual_time");
+    const std::string checksum = name("childProcess/checksum", 256, 8, "manual_time");
     RatioReporter reporter({
             { cli, RatioReporter::pairedBaselineOf(cli), "<= 1.1 (cat + sync beside each run)" },
             { window, RatioReporter::pairedBaselineOf(window), "<= 1.5 (cat + sync beside each run)" },
+            { checksum, RatioReporter::pairedBaselineOf(checksum), "<= 1.1 (the merge without the checksum beside each run)" },
             { cli, name("shellCopy/catSync", 512, 5), "cat + sync in a run of its own" },
             { window, name("shellCopy/catSync", 512, 5), "cat + sync in a run of its own" },
             { cli, cat, "no sync in the baseline" },
