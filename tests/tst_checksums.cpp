@@ -46,14 +46,12 @@ QByteArray storedBytes(quint32 value, int width, bool bigEndian)
 
 QString valueText(quint32 value, int width)
 {
-    return QStringLiteral("0x%1").arg(value, width / 4, 16, QLatin1Char('0')).toUpper().replace(
-            QLatin1String("0X"), QLatin1String("0x"));
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(width / 4, QLatin1Char('0'));
 }
 
 QString hex8(qint64 value)
 {
-    return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0')).toUpper().replace(
-            QLatin1String("0X"), QLatin1String("0x"));
+    return valueText(quint32(value), 32);
 }
 
 // The bytes of an output from its first address: a raw file as it is, a hex or S-record file
