@@ -2,6 +2,7 @@
 #include "clirunner.h"
 #include "dialogdriver.h"
 #include "recordtext.h"
+#include "checksumreference.h"
 #include "testsupport.h"
 #include "windowactions.h"
 
@@ -173,6 +174,9 @@ QVector<CliCase> FaultTest::cliCases() const
     const QByteArray hexImage = erasedHeader(pattern(9000, 3));
     const QByteArray hexText = intelHexOf({ { 0x08000000, hexImage } });
     const QByteArray merged = expectedMergedImage({ boot, app }, { 0, 0x3000 });
+    QByteArray storedCrc32(4, '\0');
+    qToLittleEndian<quint32>(referenceChecksum(app, parametersOf(QStringLiteral("crc32"))),
+                             storedCrc32.data());
     const QByteArray decoded = expectedMergedImage({ hexImage }, { 0 });
     const QVector<Segment> holed { { 0x1000, erasedHeader(pattern(1000, 4)) },
                                    { 0x1800, pattern(500, 5) } };
@@ -190,6 +194,14 @@ QVector<CliCase> FaultTest::cliCases() const
           { "$/boot.bin", "$/app.bin@0x3000", "-o", "$/out.bin" },
           "out.bin",
           merged,
+          lines({ { 0, 9000 }, { 0x3000, 3000 } }, { "boot.bin", "app.bin" }) },
+        // The stored value and the header go in after the kernel's copy, with calls of their own.
+        { "raw to raw with a stored checksum",
+          { { "boot.bin", boot }, { "app.bin", app } },
+          { "$/boot.bin", "$/app.bin@0x3000", "-o", "$/out.bin", "--pad-to", "15292",
+            "--checksum", "crc32:0x3000..15288@15288" },
+          "out.bin",
+          expectedMergedImage({ boot, app, storedCrc32 }, { 0, 0x3000, 0x3000 + 3000 }),
           lines({ { 0, 9000 }, { 0x3000, 3000 } }, { "boot.bin", "app.bin" }) },
         { "hex to hex",
           { { "app.hex", hexText } },
