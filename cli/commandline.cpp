@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include "cli/formathelp.h"
+#include "cli/uf2output.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -63,15 +64,15 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 }
 
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
-                          StandardInput &standardInput)
+                          StandardInput &standardInput, std::optional<quint32> uf2Family)
 {
     const InputName name = parseInputName(typed);
     const std::optional<ImageFormat> format = name.format ? name.format : forced;
     if (name.path != QLatin1String("-"))
-        return loadInput(name.path, format);
+        return loadInput(name.path, format, QString(), {}, uf2Family);
     InputImage input;
     const QString copy = standardInput.copy(&input.problem);
-    return copy.isEmpty() ? input : loadInput(copy, format, name.path);
+    return copy.isEmpty() ? input : loadInput(copy, format, name.path, {}, uf2Family);
 }
 
 std::variant<InputImage, int>
@@ -90,7 +91,13 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
                            "whatever it holds.")
                     .arg(argumentName, formatChoices(false)),
             QStringLiteral("FORMAT"));
-    parser.addOption(format);
+    const QCommandLineOption family(
+            QStringLiteral("uf2-family"),
+            QStringLiteral("Read the blocks of family <NAME> (as 'quorvel-cli help uf2' lists "
+                           "them, or 0xID) from a UF2 %1 with blocks of several families.")
+                    .arg(argumentName),
+            QStringLiteral("NAME"));
+    parser.addOptions({ format, family });
     parser.addOptions(extraOptions);
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
@@ -108,7 +115,13 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
     const std::optional<ImageFormat> forced = namedFormat(context, parser, format, command, &known);
     if (!known)
         return ExitUsage;
-    InputImage input = loadTypedInput(files.first(), forced, context.standardInput());
+    std::optional<quint32> uf2Family;
+    if (parser.isSet(family)) {
+        uf2Family = parseUf2FamilyOption(context, parser.value(family), command, &known);
+        if (!known)
+            return ExitUsage;
+    }
+    InputImage input = loadTypedInput(files.first(), forced, context.standardInput(), uf2Family);
     if (!input.problem.isEmpty())
         return context.fail(ExitUsage, command + QStringLiteral(": ") + input.problem);
     return input;

@@ -29,8 +29,9 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 
 // Loads an input as typed: a format prefix ("hex:fw.txt") or forced decides its format, else
 // its content; "-" is standard input.
+// A UF2 file with blocks of several families gives those of uf2Family.
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
-                          StandardInput &standardInput);
+                          StandardInput &standardInput, std::optional<quint32> uf2Family = {});
 
 // Parses a command that takes one input file, described by description and named by
 // argumentName in the help. Returns the loaded input, or the exit status when done already.

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/formathelp.h"
 #include "cli/layoutwords.h"
+#include "cli/uf2output.h"
 
 #include <QVector>
 
@@ -56,6 +57,7 @@ const QVector<HelpTopic> Topics = {
       formatTable },
     { "layouts", "the layout files of merge --layout: regions, ESP-IDF's table", layoutHelp },
     { "checksums", "the checksum algorithms of --checksum and crc --algorithm", checksumTable },
+    { "uf2", "the UF2 family names and IDs that --uf2-family takes", uf2FamilyTable },
 };
 
 QString withFormats(const char *text)

@@ -227,6 +227,8 @@ QString placeInput(const MergeRequest &request, const QString &typed, const Inpu
     placed.regions.append(region);
     placed.typedPaths.append(typed);
     placed.formats.append(input.format);
+    if (input.uf2Family)
+        placed.uf2Families.append({ input.shownPath(), *input.uf2Family });
     return QString();
 }
 
@@ -354,7 +356,8 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
         placed.problem = splitOffset(request.images[i], i, placed.flash, &path, &start, &region);
         if (!placed.problem.isEmpty())
             break;
-        const InputImage input = loadTypedInput(path, std::nullopt, standardInput);
+        const InputImage input
+                = loadTypedInput(path, std::nullopt, standardInput, request.uf2Family);
         placed.problem = input.problem.isEmpty()
                 ? placeInput(request, path, input, start, region, placed)
                 : input.problem;

@@ -10,6 +10,7 @@
 #include "cli/mergereport.h"
 #include "cli/mergerequest.h"
 #include "cli/progressline.h"
+#include "cli/uf2output.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -152,6 +153,10 @@ int runMerge(CommandContext &context)
     QString problem = placed.problem;
     if (problem.isEmpty())
         problem = targetProblem(request, placed.layout);
+    MergeOutput output { request.output, request.format,
+                         { quint64(placed.base), placed.start }, request.sparse };
+    if (problem.isEmpty() && request.format == ImageFormat::Uf2)
+        output.sink.uf2Family = outputUf2Family(context, request, placed, &problem).value_or(0);
     if (!problem.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
@@ -169,8 +174,6 @@ int runMerge(CommandContext &context)
             return context.fail(ExitFailure, QStringLiteral("merge: ")
                                         + describe(prepared, request.listingPath));
     }
-    const MergeOutput output { request.output, request.format, quint64(placed.base), placed.start,
-                               request.sparse };
     MergeOutcome outcome;
     {
         // Cleared when it goes, before anything else is printed.

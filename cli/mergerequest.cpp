@@ -4,6 +4,7 @@
 #include "merge/mergeplan.h"
 #include "cli/commandline.h"
 #include "cli/formathelp.h"
+#include "cli/uf2output.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -58,9 +59,10 @@ struct Options
                                         .arg(writtenFormatTitles()),
                                 QStringLiteral("FORMAT") };
     QCommandLineOption base { QStringLiteral("base"),
-                              QStringLiteral(
-                                      "The address of offset 0 in hex, S-record and ELF files "
-                                      "(default: the lowest address of such a FIRST, else 0)."),
+                              QStringLiteral("The address of offset 0, against which inputs "
+                                             "with addresses are placed and at which an OUT "
+                                             "with addresses starts (default: the lowest "
+                                             "address of such a FIRST, else 0)."),
                               QStringLiteral("ADDRESS") };
     QCommandLineOption padTo { QStringLiteral("pad-to"),
                                QStringLiteral("Fill the image with 0xFF up to <SIZE> bytes before "
@@ -126,6 +128,13 @@ struct Options
     QCommandLineOption forceChecksum { QStringLiteral("force-checksum"),
                                        QStringLiteral("Let a --checksum value replace input "
                                                       "bytes, with a warning.") };
+    QCommandLineOption uf2Family { QStringLiteral("uf2-family"),
+                                   QStringLiteral("The family of a UF2 OUT: a name of 'quorvel-cli "
+                                                  "help uf2' or 0xID (default: the one family "
+                                                  "its UF2 inputs carry). It also picks the "
+                                                  "blocks read from a UF2 input of several "
+                                                  "families."),
+                                   QStringLiteral("NAME") };
     QCommandLineOption noHeader { QStringLiteral("no-header"),
                                   QStringLiteral("Stamp no header block: a plain merge or "
                                                  "conversion that keeps bytes 372 to 383.") };
@@ -239,6 +248,12 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
     request.json = parser.isSet(options.json);
     request.layoutPath = parser.value(options.layout);
     request.forceChecksum = parser.isSet(options.forceChecksum);
+    if (parser.isSet(options.uf2Family)) {
+        request.uf2Family = parseUf2FamilyOption(context, parser.value(options.uf2Family),
+                                                 QStringLiteral("merge"), &known);
+        if (!known)
+            return false;
+    }
     return takeOverlap(context, parser, options.overlap, &request.overlap)
             && takeNumber(context, parser, options.base, parseAddress, &request.base)
             && takeNumber(context, parser, options.padTo, parseSize, &request.padTo)
@@ -264,7 +279,8 @@ QString combinationProblem(const MergeRequest &request)
         return QStringLiteral(
                 "--json takes standard output; it cannot go with -o - or --listing -");
     if (request.sparse && request.format == ImageFormat::Binary)
-        return QStringLiteral("--sparse needs a hex or S-record OUT; a raw image holds every byte");
+        return QStringLiteral("--sparse needs an OUT with addresses (hex, S-records or UF2); a raw "
+                              "image holds every byte");
     return QString();
 }
 
@@ -284,7 +300,7 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
                         options.flashSize, options.listing, options.quiet, options.noHeader,
                         options.start, options.crop, options.exclude, options.sparse,
                         options.json, options.layout, options.check, options.overlap,
-                        options.checksum, options.forceChecksum });
+                        options.checksum, options.forceChecksum, options.uf2Family });
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
 

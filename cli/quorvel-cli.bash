@@ -24,6 +24,10 @@ _quorvel_cli()
             COMPREPLY=($(compgen -W 'error identical replace' -- "$cur"))
             return
             ;;
+        --uf2-family)
+            COMPREPLY=($(compgen -W "$("${words[0]}" help uf2 2>/dev/null | sed -n 's/^  \([^ ]*\) .*/\1/p')" -- "$cur"))
+            return
+            ;;
         --algorithm)
             COMPREPLY=($(compgen -W "$checksums" -- "$cur"))
             return
@@ -46,11 +50,11 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum -h --help -v --version' ;;
-        verify) options='--format --readback --json --checksum -h --help -v --version' ;;
-        crc) options='--format --algorithm --range -h --help -v --version' ;;
+        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum --uf2-family -h --help -v --version' ;;
+        verify) options='--format --uf2-family --readback --json --checksum -h --help -v --version' ;;
+        crc) options='--format --uf2-family --algorithm --range -h --help -v --version' ;;
         help)
-            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc formats layouts checksums' -- "$cur"))
+            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc formats layouts checksums uf2' -- "$cur"))
             return
             ;;
         *) return ;;

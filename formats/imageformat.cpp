@@ -4,24 +4,26 @@
 #include "formats/chunkedrecordfile.h"
 #include "formats/intelhexsink.h"
 #include "formats/srecordsink.h"
+#include "formats/uf2decoder.h"
+#include "formats/uf2sink.h"
 
 #include <QFileInfo>
 
 namespace {
 
 template <ImageFormat format>
-DecodedImage decodeRecords(const QString &path, const Progress &progress)
+DecodedImage decodeRecords(const QString &path, const DecodeOptions &options)
 {
-    return decodeRecordFile(format, path, progress);
+    return decodeRecordFile(format, path, options.progress);
 }
 
-DecodedImage decodeElf(const QString &path, const Progress &)
+DecodedImage decodeElf(const QString &path, const DecodeOptions &)
 {
     return readElfFile(path);
 }
 
 template <typename Sink>
-std::unique_ptr<AddressedSink> makeRecordSink(QIODevice &device, const SinkOptions &options)
+std::unique_ptr<AddressedSink> makeAddressed(QIODevice &device, const SinkOptions &options)
 {
     return std::make_unique<Sink>(device, options);
 }
@@ -31,11 +33,13 @@ const std::vector<FormatInfo> Formats = {
       "", nullptr, nullptr, nullptr },
     { ImageFormat::IntelHex, "hex", "Intel HEX",
       QT_TRANSLATE_NOOP("MainWindow", "Intel HEX (*.hex *.ihex *.ihx)"), "hex ihex ihx",
-      isIntelHexHead, decodeRecords<ImageFormat::IntelHex>, makeRecordSink<IntelHexSink> },
+      isIntelHexHead, decodeRecords<ImageFormat::IntelHex>, makeAddressed<IntelHexSink> },
     { ImageFormat::SRecord, "srec", "Motorola S-records",
       QT_TRANSLATE_NOOP("MainWindow", "S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
       "srec s19 s28 s37 mot", isSRecordHead, decodeRecords<ImageFormat::SRecord>,
-      makeRecordSink<SRecordSink> },
+      makeAddressed<SRecordSink> },
+    { ImageFormat::Uf2, "uf2", "UF2", QT_TRANSLATE_NOOP("MainWindow", "UF2 files (*.uf2)"), "uf2",
+      isUf2Head, decodeUf2File, makeAddressed<Uf2Sink> },
     // Only read, and told by its content: the linkers' names for it are many.
     { ImageFormat::Elf, "elf", "ELF",
       QT_TRANSLATE_NOOP("MainWindow", "ELF (*.elf *.axf *.out *.abs)"), "", isElfHead, decodeElf,
@@ -107,12 +111,13 @@ InputName parseInputName(const QString &text)
     return { text.mid(colon + 1), format };
 }
 
-DecodedImage decodeImageFile(ImageFormat format, const QString &path, const Progress &progress)
+DecodedImage decodeImageFile(ImageFormat format, const QString &path,
+                             const DecodeOptions &options)
 {
     const FormatInfo &info = formatInfo(format);
     if (!info.decode)
         return refusedImage(QStringLiteral("a raw image has no addresses to decode"));
-    return info.decode(path, progress);
+    return info.decode(path, options);
 }
 
 std::unique_ptr<AddressedSink> makeAddressedSink(ImageFormat format, QIODevice &device,

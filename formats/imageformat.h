@@ -1,6 +1,7 @@
 #ifndef IMAGEFORMAT_H
 #define IMAGEFORMAT_H
 
+#include "formats/decodeoptions.h"
 #include "formats/formatid.h"
 #include "formats/recorddecoder.h"
 #include "formats/sinkoptions.h"
@@ -29,7 +30,7 @@ struct FormatInfo
     // Tells the format from the first bytes of a file; null when only a name tells it.
     bool (*sniff)(const QByteArray &head);
     // Decodes a file; null for raw images, which are streamed as they are.
-    DecodedImage (*decode)(const QString &path, const Progress &progress);
+    DecodedImage (*decode)(const QString &path, const DecodeOptions &options);
     // The sink of an output with addresses; null for raw images (a RawSink) and for a format
     // that is only read.
     std::unique_ptr<AddressedSink> (*makeSink)(QIODevice &device, const SinkOptions &options);
@@ -63,7 +64,7 @@ InputName parseInputName(const QString &text);
 
 // Decodes a file of a format with addresses; not for raw binaries, which are streamed as they are.
 DecodedImage decodeImageFile(ImageFormat format, const QString &path,
-                             const Progress &progress = {});
+                             const DecodeOptions &options = {});
 
 // A sink that writes the image in format to device.
 std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device,

@@ -23,6 +23,7 @@ struct DecodedImage
     std::shared_ptr<const SparseImage> image;
     QString error;
     std::optional<StartAddress> start; // where the code starts running, when the file says
+    std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
     bool cancelled = false; // the progress callback asked to stop
 };
 

@@ -1,6 +1,8 @@
 #include "formats/sparseimage.h"
 #include "formats/recordfilereader.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstring>
 
@@ -118,6 +120,8 @@ bool SparseImage::Reader::readRun(size_t index, quint64 from, quint64 to, char *
                     size_t(to - from));
         return true;
     }
+    if (image.format == ImageFormat::Uf2)
+        return readPayload(run, from, to, out);
     // Reads in address order continue where the last one stopped; anything else starts the
     // run's records again.
     if (!file || currentRun != index || next != from) {
@@ -141,6 +145,20 @@ bool SparseImage::Reader::readRun(size_t index, quint64 from, quint64 to, char *
         return false;
     next = to;
     return true;
+}
+
+bool SparseImage::Reader::readPayload(const ImageRun &run, quint64 from, quint64 to, char *out)
+{
+    if (!blocks) {
+        if (stampOf(image.path) != image.stamp)
+            return false;
+        blocks = std::make_unique<QFile>(image.path);
+        if (!blocks->open(QIODevice::ReadOnly))
+            return false;
+    }
+    const qint64 length = qint64(to - from);
+    return blocks->seek(qint64(run.position + run.skip + (from - run.address)))
+            && blocks->read(out, length) == length;
 }
 
 // Takes the next count data bytes of the file's records, into out unless it is null.

@@ -32,6 +32,7 @@ struct ImageRun
     quint64 end() const { return quint64(address) + length; }
 };
 
+class QFile;
 class RecordFileReader;
 
 // The bytes of a decoded hex, S-record or ELF file: runs of bytes at their addresses, holes
@@ -41,7 +42,7 @@ class SparseImage
 {
 public:
     SparseImage() = default;
-    // The runs of a file of format, appended in the order of its lines.
+    // The runs of a file of format, appended in the order of its lines or blocks.
     SparseImage(ImageFormat format, const QString &path);
 
     // Adds length bytes at address to an image kept in memory; false when one was added before.
@@ -76,10 +77,12 @@ public:
 
     private:
         bool readRun(size_t index, quint64 from, quint64 to, char *out);
+        bool readPayload(const ImageRun &run, quint64 from, quint64 to, char *out);
         bool takeRecordBytes(quint64 count, char *out);
 
         const SparseImage &image;
         std::unique_ptr<RecordFileReader> file;
+        std::unique_ptr<QFile> blocks; // of a UF2 file
         size_t currentRun = 0; // the run the file is in, and the address its next byte has
         quint64 next = 0;
         const unsigned char *pending = nullptr; // what is left of the record read last
@@ -90,7 +93,8 @@ public:
     bool read(qint64 offset, char *data, qint64 length) const;
 
 private:
-    // Says where the runs' bytes are: an ELF's in memory, a text file's in its records.
+    // Says where the runs' bytes are: an ELF's in memory, a text file's in its records (a run
+    // starts at the line at position), a UF2's in its blocks' payloads (at position).
     ImageFormat format = ImageFormat::Elf;
     QString path;
     // The text file as it was indexed: a reader refuses one that changed since.

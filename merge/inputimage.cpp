@@ -29,7 +29,7 @@ QString fileProblem(const QString &path)
 } // namespace
 
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
-                     const Progress &progress)
+                     const Progress &progress, std::optional<quint32> uf2Family)
 {
     InputImage input;
     input.path = QFileInfo(path).absoluteFilePath();
@@ -51,7 +51,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         input.size = QFileInfo(path).size();
         return input;
     }
-    const DecodedImage decoded = decodeImageFile(input.format, path, progress);
+    const DecodedImage decoded = decodeImageFile(input.format, path, { progress, uf2Family });
     input.cancelled = decoded.cancelled;
     if (input.cancelled)
         return input;
@@ -62,5 +62,6 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     input.decoded = decoded.image;
     input.size = decoded.image->span();
     input.start = decoded.start;
+    input.uf2Family = decoded.uf2Family;
     return input;
 }

@@ -21,6 +21,7 @@ struct InputImage
     qint64 size = 0; // raw: the file's size; decoded: lowest to highest address
     std::shared_ptr<const SparseImage> decoded;
     std::optional<StartAddress> start; // where the code starts running, when the file says
+    std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked
 
@@ -29,8 +30,10 @@ struct InputImage
 
 // Checks path and reads it in the forced format, else in the format its content shows, else
 // in its extension's. Nothing but a regular file is opened. Messages call it label when one is
-// given, else path as given. Progress counts the bytes of a text file decoded.
+// given, else path as given. Progress counts the bytes of a text file decoded; a UF2 file with
+// blocks of several families gives those of uf2Family.
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
-                     const QString &label = {}, const Progress &progress = {});
+                     const QString &label = {}, const Progress &progress = {},
+                     std::optional<quint32> uf2Family = {});
 
 #endif

@@ -7,6 +7,7 @@
 #include "merge/headerblock.h"
 #include "merge/inputsource.h"
 #include "merge/sparseoutput.h"
+#include "formats/uf2sink.h"
 
 #include <QFileInfo>
 
@@ -202,7 +203,12 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
         if (layout.header)
             outcome.crc = taken.headerCrcWithValues(check.crc(), outcome.length);
     }
-    const SinkOptions options { output.firstAddress, output.start };
+    SinkOptions options = output.sink;
+    if (output.format == ImageFormat::Uf2)
+        options.uf2Blocks = uf2BlocksCovering(options.firstAddress,
+                                              output.sparse
+                                                      ? suppliedRanges(layout)
+                                                      : QVector<AddressRange> { { 0, outcome.length } });
     const std::unique_ptr<ImageSink> sink = output.sparse
             ? makeSparseSink(layout, output.format, target.device(), options)
             : makeSink(output.format, target.device(), options);

@@ -16,15 +16,14 @@ struct MergeOutcome
     QVector<quint32> checksums; // the values of the layout's stored checksums, in its order
 };
 
-// Where and how the merged image is written; firstAddress is where a hex or S-record output
-// puts offset 0.
+// Where and how the merged image is written; sink.firstAddress is where an output with
+// addresses puts offset 0. The blocks a UF2 output holds are counted here.
 struct MergeOutput
 {
     QString path; // "-" for standard output
     ImageFormat format = ImageFormat::Binary;
-    quint64 firstAddress = 0;
-    std::optional<StartAddress> start = std::nullopt; // for a hex or S-record output
-    bool sparse = false; // a hex or S-record output holds only the bytes the inputs supply
+    SinkOptions sink = {};
+    bool sparse = false; // an output with addresses holds only the bytes the inputs supply
 };
 
 // Walks a layout through stream: 0xFF up to each image's start, the image, 0xFF up to padTo.

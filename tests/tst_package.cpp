@@ -203,7 +203,9 @@ void PackageTest::completion_data()
     QTest::newRow("every image file") << "quorvel-cli merge " << QStringList { "app.hex", "boot.elf", "fw.img" };
     QTest::newRow("after a prefix") << "quorvel-cli merge hex:a" << QStringList { "hex:app.hex" };
     QTest::newRow("after --format") << "quorvel-cli crc --format hex " << QStringList { "app.hex", "boot.elf", "fw.img" };
-    QTest::newRow("format words") << "quorvel-cli verify --format " << QStringList { "bin", "elf", "hex", "srec" };
+    QTest::newRow("format words") << "quorvel-cli verify --format " << QStringList { "bin", "elf", "hex", "srec", "uf2" };
+    QTest::newRow("after a uf2 prefix") << "quorvel-cli merge uf2:a" << QStringList { "uf2:app.hex" };
+    QTest::newRow("UF2 families") << "quorvel-cli merge a.bin --uf2-family RP2" << QStringList { "RP2040", "RP2350_ARM_S" };
 }
 
 void PackageTest::completion()

@@ -1,0 +1,60 @@
+#include "cli/uf2output.h"
+#include "cli/commandline.h"
+#include "cli/formathelp.h"
+#include "cli/imageplacement.h"
+#include "formats/uf2families.h"
+
+#include <QTextStream>
+
+std::optional<quint32> parseUf2FamilyOption(CommandContext &context, const QString &text,
+                                            const QString &command, bool *known)
+{
+    const std::optional<quint32> family = uf2FamilyNamed(text);
+    *known = family.has_value();
+    if (!family)
+        context.fail(ExitUsage, QStringLiteral("%1: unknown UF2 family '%2' (closest: %3; 'quorvel-cli "
+                                       "help uf2' lists every name, and 0x... gives any ID)")
+                                .arg(command, text,
+                                     spokenList(closestUf2Families(text))));
+    return family;
+}
+
+std::optional<quint32> outputUf2Family(CommandContext &context, const MergeRequest &request,
+                                       const PlacedImages &placed, QString *problem)
+{
+    QVector<quint32> carried;
+    for (const auto &[path, family] : placed.uf2Families) {
+        if (request.uf2Family && family != *request.uf2Family)
+            context.warn(QStringLiteral("%1: its blocks are of family %2, but OUT is written as %3; a "
+                                "bootloader of either ignores the other's blocks")
+                         .arg(path, uf2FamilyText(family), uf2FamilyText(*request.uf2Family)));
+        if (!carried.contains(family))
+            carried.append(family);
+    }
+    if (request.uf2Family)
+        return request.uf2Family;
+    if (carried.size() == 1)
+        return carried.front();
+    QStringList names;
+    for (const quint32 family : carried)
+        names.append(uf2FamilyText(family));
+    *problem = carried.isEmpty()
+            ? QStringLiteral("a UF2 OUT needs --uf2-family NAME|0xID, since no UF2 input carries "
+                             "a family ('quorvel-cli help uf2' lists the names)")
+            : QStringLiteral("the UF2 inputs carry several families (%1); --uf2-family names the "
+                             "one OUT is written with")
+                      .arg(spokenList(names));
+    return std::nullopt;
+}
+
+QString uf2FamilyTable()
+{
+    QString text = QStringLiteral(
+            "UF2 families (--uf2-family takes a name in any case, or 0x and any ID):\n");
+    for (const Uf2Family &family : uf2Families())
+        text += QStringLiteral("  %1 0x%2  %3\n")
+                        .arg(QLatin1String(family.name), -16)
+                        .arg(family.id, 8, 16, QLatin1Char('0'))
+                        .arg(QLatin1String(family.description));
+    return text;
+}

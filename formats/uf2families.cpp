@@ -1,0 +1,130 @@
+#include "formats/uf2families.h"
+
+#include <algorithm>
+
+namespace {
+
+// The UF2 project's published family list (utils/uf2families.json), in its order, with the
+// RP2350 entries that followed it.
+const std::vector<Uf2Family> Families = {
+    { "ATMEGA32", 0x16573617, "Microchip (Atmel) ATmega32" },
+    { "SAML21", 0x1851780a, "Microchip (Atmel) SAML21" },
+    { "NRF52", 0x1b57745f, "Nordic NRF52" },
+    { "ESP32", 0x1c5f21b0, "ESP32" },
+    { "STM32L1", 0x1e1f432d, "ST STM32L1xx" },
+    { "STM32L0", 0x202e3a91, "ST STM32L0xx" },
+    { "STM32WL", 0x21460ff0, "ST STM32WLxx" },
+    { "LPC55", 0x2abc77ec, "NXP LPC55xx" },
+    { "STM32G0", 0x300f5633, "ST STM32G0xx" },
+    { "GD32F350", 0x31d228c6, "GD32F350" },
+    { "STM32L5", 0x04240bdf, "ST STM32L5xx" },
+    { "STM32G4", 0x4c71240a, "ST STM32G4xx" },
+    { "MIMXRT10XX", 0x4fb2d5bd, "NXP i.MX RT10XX" },
+    { "STM32F7", 0x53b80f00, "ST STM32F7xx" },
+    { "SAMD51", 0x55114460, "Microchip (Atmel) SAMD51" },
+    { "STM32F4", 0x57755a57, "ST STM32F4xx" },
+    { "FX2", 0x5a18069b, "Cypress FX2" },
+    { "STM32F2", 0x5d1a0a2e, "ST STM32F2xx" },
+    { "STM32F1", 0x5ee21072, "ST STM32F103" },
+    { "NRF52833", 0x621e937a, "Nordic NRF52833" },
+    { "STM32F0", 0x647824b6, "ST STM32F0xx" },
+    { "SAMD21", 0x68ed2b88, "Microchip (Atmel) SAMD21" },
+    { "STM32F3", 0x6b846188, "ST STM32F3xx" },
+    { "STM32F407", 0x6d0922fa, "ST STM32F407" },
+    { "STM32H7", 0x6db66082, "ST STM32H7xx" },
+    { "STM32WB", 0x70d16653, "ST STM32WBxx" },
+    { "ESP8266", 0x7eab61ed, "ESP8266" },
+    { "KL32L2", 0x7f83e793, "NXP KL32L2x" },
+    { "STM32F407VG", 0x8fb060fe, "ST STM32F407VG" },
+    { "NRF52840", 0xada52840, "Nordic NRF52840" },
+    { "ESP32S2", 0xbfdd4eee, "ESP32-S2" },
+    { "ESP32S3", 0xc47e5767, "ESP32-S3" },
+    { "ESP32C3", 0xd42ba06c, "ESP32-C3" },
+    { "ESP32C2", 0x2b88d29c, "ESP32-C2" },
+    { "ESP32H2", 0x332726f6, "ESP32-H2" },
+    { "ESP32C6", 0x540ddf62, "ESP32-C6" },
+    { "ESP32P4", 0x3d308e94, "ESP32-P4" },
+    { "ESP32C5", 0xf71c0343, "ESP32-C5" },
+    { "ESP32C61", 0x77d850c4, "ESP32-C61" },
+    { "RP2040", 0xe48bff56, "Raspberry Pi RP2040" },
+    { "RP2XXX_ABSOLUTE", 0xe48bff57, "Raspberry Pi microcontrollers: absolute download" },
+    { "RP2XXX_DATA", 0xe48bff58, "Raspberry Pi microcontrollers: data partition" },
+    { "RP2350_ARM_S", 0xe48bff59, "Raspberry Pi RP2350, secure Arm image" },
+    { "RP2350_RISCV", 0xe48bff5a, "Raspberry Pi RP2350, RISC-V image" },
+    { "RP2350_ARM_NS", 0xe48bff5b, "Raspberry Pi RP2350, non-secure Arm image" },
+    { "STM32L4", 0x00ff6919, "ST STM32L4xx" },
+    { "GD32VF103", 0x9af03e33, "GigaDevice GD32VF103" },
+    { "CSK4", 0x4f6ace52, "LISTENAI CSK300x/400x" },
+    { "CSK6", 0x6e7348a8, "LISTENAI CSK60xx" },
+    { "M0SENSE", 0x11de784a, "M0SENSE BL702" },
+    { "MaixPlay-U4", 0x4b684d71, "Sipeed MaixPlay-U4(BL618)" },
+    { "RZA1LU", 0x9517422f, "Renesas RZ/A1LU (R7S7210xx)" },
+    { "STM32F411xE", 0x2dc309c5, "ST STM32F411xE" },
+    { "STM32F411xC", 0x06d1097b, "ST STM32F411xC" },
+    { "NRF52832xxAA", 0x72721d4e, "Nordic NRF52832xxAA" },
+    { "NRF52832xxAB", 0x6f752678, "Nordic NRF52832xxAB" },
+    { "AT32F415", 0xa0c97b8e, "ArteryTek AT32F415" },
+    { "CH32V", 0x699b62ec, "WCH CH32V2xx and CH32V3xx" },
+};
+
+// The number of single-character edits that turn a into b.
+int editDistance(const QString &a, const QString &b)
+{
+    std::vector<int> row(size_t(b.size()) + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[size_t(j)] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.size(); ++j) {
+            const int above = row[size_t(j)];
+            row[size_t(j)] = std::min({ above + 1, row[size_t(j) - 1] + 1,
+                                        diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
+            diagonal = above;
+        }
+    }
+    return row[size_t(b.size())];
+}
+
+} // namespace
+
+const std::vector<Uf2Family> &uf2Families()
+{
+    return Families;
+}
+
+std::optional<quint32> uf2FamilyNamed(const QString &text)
+{
+    for (const Uf2Family &family : Families) {
+        if (text.compare(QLatin1String(family.name), Qt::CaseInsensitive) == 0)
+            return family.id;
+    }
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) && text.size() > 2
+            && text.size() <= 10;
+    bool ok = false;
+    const quint32 id = hex ? text.mid(2).toUInt(&ok, 16) : 0;
+    return ok ? std::optional<quint32>(id) : std::nullopt;
+}
+
+QStringList closestUf2Families(const QString &text, int count)
+{
+    std::vector<std::pair<int, const char *>> ranked;
+    for (const Uf2Family &family : Families)
+        ranked.push_back({ editDistance(text.toUpper(), QString::fromLatin1(family.name).toUpper()),
+                           family.name });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList names;
+    for (int i = 0; i < count && i < int(ranked.size()); ++i)
+        names.append(QLatin1String(ranked[size_t(i)].second));
+    return names;
+}
+
+QString uf2FamilyText(quint32 id)
+{
+    for (const Uf2Family &family : Families) {
+        if (family.id == id)
+            return QLatin1String(family.name);
+    }
+    return QString::asprintf("0x%08X", id);
+}

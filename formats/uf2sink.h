@@ -1,0 +1,45 @@
+#ifndef UF2SINK_H
+#define UF2SINK_H
+
+#include "formats/addressedsink.h"
+#include "formats/sinkoptions.h"
+
+#include <QByteArray>
+#include <QPair>
+#include <QVector>
+
+class QIODevice;
+
+// The 256-byte blocks that hold the bytes at the [from, to) offsets of ranges (ascending and
+// apart), offset 0 being at firstAddress: what a UF2 output of those bytes numbers.
+qint64 uf2BlocksCovering(quint64 firstAddress, const QVector<QPair<qint64, qint64>> &ranges);
+
+// UF2: every 256-aligned 256 bytes of the address space that receive a byte become a block,
+// numbered in order, with the family's ID; bytes of a block that receive none are the fill.
+// Bytes left out (skip) make no block of their own.
+class Uf2Sink : public AddressedSink
+{
+public:
+    Uf2Sink(QIODevice &device, const SinkOptions &options);
+    bool write(const char *data, qint64 length) override;
+    void skip(qint64 length) override { address += quint64(length); }
+    // Writes the last block; false too when the blocks written are not the number stated.
+    bool finish() override;
+
+private:
+    void moveToBlockOf(quint64 at);
+    void appendBlock();
+    bool writeOut();
+
+    QIODevice &device;
+    const SinkOptions options;
+    QByteArray payload; // of the block being filled
+    quint64 blockAddress = 0;
+    bool touched = false; // the block received a byte
+    quint64 address;
+    qint64 blockNumber = 0;
+    QByteArray out;
+    bool failed = false;
+};
+
+#endif
