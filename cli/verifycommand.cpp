@@ -207,7 +207,10 @@ int runVerify(CommandContext &context)
         readback = checkReadback(input.path, input.size, input.decoded);
     } else {
         const qint64 length = input.decoded ? decodedImageLength(*input.decoded) : input.size;
-        readback.image = checkImage(input.path, length, input.decoded);
+        // Decoded bytes past the length field are fill, which is checked as a readback's tail.
+        readback.image = length < input.size
+                ? checkReadback(input.path, input.size, input.decoded).image
+                : checkImage(input.path, length, input.decoded);
     }
     if (!readback.image.readable)
         return context.fail(

@@ -15,6 +15,20 @@ qint64 storedLengthOf(const char *head)
     return qFromLittleEndian<quint32>(head + HeaderOffset);
 }
 
+// Whether every byte of image from offset on is 0xFF, the fill.
+bool isFillFrom(const SparseImage &image, qint64 offset)
+{
+    SparseImage::Reader reader(image);
+    QByteArray piece(int(qMin<qint64>(image.span() - offset, StreamPieceSize)), Qt::Uninitialized);
+    for (qint64 at = offset; at < image.span(); at += piece.size()) {
+        const int length = int(qMin<qint64>(image.span() - at, piece.size()));
+        if (!reader.read(at, piece.data(), length)
+            || QByteArray::fromRawData(piece.constData(), length).count('\xFF') != length)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 qint64 decodedImageLength(const SparseImage &image)
@@ -23,7 +37,10 @@ qint64 decodedImageLength(const SparseImage &image)
         return image.span();
     char header[HeaderEnd];
     image.read(0, header, HeaderEnd);
-    return qBound(image.span(), storedLengthOf(header), MaxImageLength);
+    const qint64 stored = storedLengthOf(header);
+    if (stored >= HeaderEnd && stored < image.span() && isFillFrom(image, stored))
+        return stored;
+    return qBound(image.span(), stored, MaxImageLength);
 }
 
 namespace {
