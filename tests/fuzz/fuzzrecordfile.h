@@ -18,23 +18,31 @@ QByteArray bytesOf(const DecodedImage &decoded)
     return bytes;
 }
 
-} // namespace
-
-// The text readers take a path, so each input is written to one scratch file first. It is
-// decoded whole and in chunks of a few bytes, so that every seed crosses chunk boundaries; the
-// two must agree on the bytes and on any refusal, its line included.
-inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
+// The readers of outside files take a path, so each input is written to one scratch file first;
+// its path, or an empty one when it cannot be written.
+QString scratchFileOf(const uint8_t *data, size_t size)
 {
     static QTemporaryFile file;
     if (!file.isOpen() && !file.open())
-        return 0;
+        return QString();
     file.resize(0);
     file.seek(0);
     file.write(reinterpret_cast<const char *>(data), qint64(size));
-    file.flush();
+    return file.flush() ? file.fileName() : QString();
+}
+
+} // namespace
+
+// A text input is decoded whole and in chunks of a few bytes, so that every seed crosses chunk
+// boundaries; the two must agree on the bytes and on any refusal, its line included.
+inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
+{
+    const QString path = scratchFileOf(data, size);
+    if (path.isEmpty())
+        return 0;
     const qint64 chunkBytes = size > 0 ? 1 + data[size - 1] % 64 : 1;
-    const DecodedImage whole = decodeRecordFile(format, file.fileName(), {}, qint64(size) + 1);
-    const DecodedImage chunked = decodeRecordFile(format, file.fileName(), {}, chunkBytes);
+    const DecodedImage whole = decodeRecordFile(format, path, {}, qint64(size) + 1);
+    const DecodedImage chunked = decodeRecordFile(format, path, {}, chunkBytes);
     if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked))
         std::abort();
     return 0;
