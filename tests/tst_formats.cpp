@@ -6,6 +6,7 @@
 #include "elfbuilder.h"
 #include "recordtext.h"
 #include "testsupport.h"
+#include "uf2blocks.h"
 
 #include <QtTest>
 
@@ -89,6 +90,11 @@ private slots:
     void startAddressCarriedOver_data();
     void startAddressCarriedOver();
 
+    void uf2Output_data();
+    void uf2Output();
+    void uf2RoundTrip();
+    void uf2Families();
+
 private:
     QString path(const QString &name) const { return work->filePath(name); }
     QByteArray writeInput(const InputSpec &spec, quint8 seed);
@@ -110,6 +116,7 @@ void FormatsTest::formatOfPath_data()
         QTest::newRow(name) << name << int(ImageFormat::IntelHex);
     for (const char *name : { "a.srec", "a.s19", "a.s28", "a.S37", "a.mot" })
         QTest::newRow(name) << name << int(ImageFormat::SRecord);
+    QTest::newRow("a.UF2") << "a.UF2" << int(ImageFormat::Uf2);
     for (const char *name : { "a.bin", "a.hex.bin", "hex", "-" })
         QTest::newRow(name) << name << int(ImageFormat::Binary);
 }
@@ -178,6 +185,15 @@ void FormatsTest::decodes_data()
     QTest::newRow("intel, blanks and ^Z on the end record's line") << "a.hex" << endLinePadding << 0x08000000u << spanOf(holed);
     QByteArray sBlankLines = sRecordsOf(holed);
     sBlankLines.replace("\nS", "\n\t \r\nS");
+    // UF2 blocks are placed by their addresses; a block not for the main flash is passed over.
+    const QByteArray full = pattern(256, 5);
+    const QByteArray outOfOrder = uf2Block(0x2100, full, 0, 3, 0xe48bff56) + uf2Block(0x2000, a, 1, 3, 0xe48bff56)
+            + uf2Block(0x2000, b, 2, 3, 0xe48bff56, 0x2001);
+    QTest::newRow("uf2, out of order, a block not for the flash")
+            << "a.uf2" << outOfOrder << 0x2000u << a + QByteArray(256 - a.size(), '\xFF') + full;
+    const QByteArray noFamily = uf2Block(0x1000, b, 0, 2, 0, 0) + uf2Block(0x1200, pattern(476, 6), 1, 2, 0, 0);
+    QTest::newRow("uf2, no family, a gap, a full 476-byte payload")
+            << "a.uf2" << noFamily << 0x1000u << b + QByteArray(0x200 - b.size(), '\xFF') + pattern(476, 6);
     QTest::newRow("srec, lines of blanks, ^Z and NUL after the end")
             << "a.srec" << sBlankLines + "\x1A" + QByteArray(7, '\0') << 0x08000000u << spanOf(holed);
 }
@@ -510,6 +526,21 @@ void FormatsTest::refusals_data()
     QTest::newRow("first above the base") << "a.hex" << at08 << QStringList { "--base", "0x07000000" } << "out.bin" << QByteArray("must start at the base");
     QTest::newRow("hex past 32 bits") << "a.bin" << QByteArray() << QStringList { "--base", "0xFFFFFF00" } << "out.hex" << QByteArray("past the 32-bit range");
     QTest::newRow("invalid size") << "a.bin" << QByteArray() << QStringList { "--pad-to", "4G" } << "out.bin" << QByteArray("invalid --pad-to '4G' (decimal, 0x..., or with K or M)");
+    const QByteArray block0 = uf2Block(0x1000, data, 0, 2, 0xe48bff56);
+    QByteArray badEnd = uf2Block(0x1100, data, 1, 2, 0xe48bff56);
+    badEnd[509] = 0;
+    QTest::newRow("uf2: bad magic") << "a.uf2" << block0 + badEnd << QStringList {} << "out.bin" << QByteArray("block 1: bad magic number");
+    QByteArray oversized = uf2Block(0x1000, pattern(476, 1), 0, 1, 0xe48bff56);
+    qToLittleEndian<quint32>(477, oversized.data() + 16);
+    QTest::newRow("uf2: payload over 476") << "a.uf2" << oversized << QStringList {} << "out.bin" << QByteArray("block 0: a payload of 477 bytes, more than 476");
+    QTest::newRow("uf2: cut short") << "a.uf2" << block0 + block0.left(300) << QStringList {} << "out.bin" << QByteArray("block 1: cut short, the file's 812 bytes are not a multiple of 512");
+    QTest::newRow("uf2: overlapping blocks") << "a.uf2" << block0 + uf2Block(0x1010, data, 1, 2, 0xe48bff56) << QStringList {} << "out.bin" << QByteArray("block 1: writes address 0x00001010, which block 0 wrote");
+    QTest::newRow("uf2: several families") << "a.uf2" << block0 + uf2Block(0x1000, data, 1, 2, 0x68ed2b88) << QStringList {} << "out.bin" << QByteArray("holds blocks of several families (RP2040, SAMD21); --uf2-family picks one");
+    QTest::newRow("uf2: a family it does not hold") << "a.uf2" << block0 + uf2Block(0x1000, data, 1, 2, 0x68ed2b88) << QStringList { "--uf2-family", "stm32f4" } << "out.bin" << QByteArray("holds no blocks of family STM32F4, only of RP2040, SAMD21");
+    QTest::newRow("uf2: a file container block") << "a.uf2" << uf2Block(0, data, 0, 1, 32, 0x1000) << QStringList {} << "out.bin" << QByteArray("block 0: a file container block");
+    QTest::newRow("uf2 OUT without a family") << "a.bin" << QByteArray() << QStringList {} << "out.uf2" << QByteArray("a UF2 OUT needs --uf2-family NAME|0xID, since no UF2 input carries a family");
+    QTest::newRow("unknown family") << "a.bin" << QByteArray() << QStringList { "--uf2-family", "RP204" } << "out.uf2" << QByteArray("unknown UF2 family 'RP204' (closest: RP2040");
+    QTest::newRow("UF2 inputs of two families") << "a.uf2" << block0 << QStringList { "D@0x1000" } << "out.uf2" << QByteArray("the UF2 inputs carry several families (RP2040 or SAMD21)");
     QTest::newRow("sparse raw output") << "a.bin" << QByteArray() << QStringList { "--sparse" } << "out.bin" << QByteArray("--sparse needs an OUT with addresses");
     QTest::newRow("unknown format") << "a.bin" << QByteArray() << QStringList { "--format", "elf" } << "out.bin" << QByteArray("unknown format 'elf'");
 }
@@ -524,11 +555,13 @@ void FormatsTest::refusals()
     QVERIFY(writeFile(path(name), text.isEmpty() ? pattern(1000, 1) : text));
     writeImage(path(QStringLiteral("b.bin")), 1000, 2);
     QVERIFY(writeFile(path(QStringLiteral("c.hex")), intelHexOf({ { 0x07FFFF00, pattern(16, 3) } })));
+    QVERIFY(writeFile(path(QStringLiteral("d.uf2")), uf2Block(0x2000, pattern(256, 4), 0, 1, 0x68ed2b88)));
     QVERIFY(writeFile(path(output), "previous image"));
     QStringList arguments { "merge", path(name) };
     for (const QString &argument : more)
         arguments.append(QString(argument).replace(QRegularExpression(QStringLiteral("^B")), path("b.bin"))
-                                 .replace(QRegularExpression(QStringLiteral("^C$")), path("c.hex")));
+                                 .replace(QRegularExpression(QStringLiteral("^C$")), path("c.hex"))
+                                 .replace(QRegularExpression(QStringLiteral("^D@")), path("d.uf2") + "@"));
     arguments << "-o" << path(output);
 
     const Run run = runCli(arguments);
@@ -671,6 +704,136 @@ void FormatsTest::startAddressCarriedOver()
     QVERIFY2(written.endsWith(ending), written.right(80).constData());
     // Only one start record, right before the end.
     QCOMPARE(written.count(":04000005") + written.count(":04000003"), ending.startsWith(":040000") ? 1 : 0);
+}
+
+void FormatsTest::uf2Output_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "a.bin" and the like name the fixture's inputs
+    QTest::addColumn<QByteArray>("image"); // the merged image from offset 0
+    QTest::addColumn<quint32>("base");
+    QTest::addColumn<quint32>("family");
+    QTest::addColumn<QVector<int>>("kept"); // the addresses of the blocks; empty for every one
+
+    const QByteArray a = pattern(1000, 1);
+    const QByteArray b = pattern(100, 2);
+    QTest::newRow("one image, a family by name in any case")
+            << QStringList { "a.bin", "--base", "0x10000000", "--no-header", "--uf2-family", "rp2040" }
+            << a << 0x10000000u << 0xe48bff56u << QVector<int> {};
+    QTest::newRow("two images with a gap, stamped")
+            << QStringList { "a.bin", "b.bin@0x600", "--uf2-family", "SAMD21" }
+            << expectedMergedImage({ a, b }, { 0, 0x600 }) << 0u << 0x68ed2b88u << QVector<int> {};
+    QTest::newRow("a partial block at each end, a family by ID")
+            << QStringList { "c.hex", "--no-header", "--uf2-family", "0x12345678" } << pattern(0x200, 3)
+            << 0x10000080u << 0x12345678u << QVector<int> {};
+    QTest::newRow("--sparse leaves out the blocks without input bytes")
+            << QStringList { "d.hex", "--sparse", "--no-header", "--uf2-family", "NRF52840" }
+            << pattern(200, 4) + QByteArray(0x8010 - 200, '\xFF') + pattern(100, 5) << 0x20001000u
+            << 0xada52840u << QVector<int> { 0x20001000, 0x20009000 };
+    // The header block lies in the second block, which no input byte reaches.
+    QByteArray holed = pattern(100, 6) + QByteArray(0x800 - 100, '\xFF') + pattern(50, 7);
+    QTest::newRow("--sparse keeps the header's block")
+            << QStringList { "e.hex", "--sparse", "--uf2-family", "ESP32S2" } << expectedMergedImage({ holed }, { 0 })
+            << 0u << 0xbfdd4eeeu << QVector<int> { 0, 0x100, 0x800 };
+}
+
+void FormatsTest::uf2Output()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, image);
+    QFETCH(quint32, base);
+    QFETCH(quint32, family);
+    QFETCH(QVector<int>, kept);
+    writeFile(path(QStringLiteral("a.bin")), pattern(1000, 1));
+    writeFile(path(QStringLiteral("b.bin")), pattern(100, 2));
+    writeFile(path(QStringLiteral("c.hex")), intelHexOf({ { 0x10000080, pattern(0x200, 3) } }));
+    writeFile(path(QStringLiteral("d.hex")),
+              intelHexOf({ { 0x20001000, pattern(200, 4) }, { 0x20009010, pattern(100, 5) } }));
+    writeFile(path(QStringLiteral("e.hex")), intelHexOf({ { 0, pattern(100, 6) }, { 0x800, pattern(50, 7) } }));
+    QStringList command { "merge", "-o", path("out.uf2"), "-q" };
+    const QRegularExpression fixture(QStringLiteral("^[a-e]\\.(bin|hex)"));
+    for (const QString &argument : arguments)
+        command.append(fixture.match(argument).hasMatch() ? path(argument) : argument);
+    const Run run = runCli(command);
+    QVERIFY2(run.status == 0, run.err.constData());
+
+    // Every 256-byte block of the image's range, or only those kept, in order; bytes outside
+    // the image are 0xFF.
+    if (kept.isEmpty()) {
+        for (quint64 at = base / 256 * 256; at < base + quint64(image.size()); at += 256)
+            kept.append(int(at));
+    }
+    const QByteArray file = readFile(path(QStringLiteral("out.uf2")));
+    QCOMPARE(file.size(), 512 * kept.size());
+    const QVector<Uf2Fields> blocks = uf2BlocksOf(file);
+    for (int i = 0; i < kept.size(); ++i) {
+        const Uf2Fields &block = blocks[i];
+        QVERIFY(block.framed);
+        QCOMPARE(block.flags, 0x2000u);
+        QCOMPARE(block.address, quint32(kept[i]));
+        QCOMPARE(block.payloadSize, 256u);
+        QCOMPARE(block.number, quint32(i));
+        QCOMPARE(block.total, quint32(kept.size()));
+        QCOMPARE(block.family, family);
+        QVERIFY(block.zeroTail);
+        QByteArray expected(256, '\xFF');
+        for (int j = 0; j < 256; ++j) {
+            const qint64 offset = qint64(quint32(kept[i]) + quint32(j)) - qint64(base);
+            if (offset >= 0 && offset < image.size())
+                expected[j] = image[int(offset)];
+        }
+        QCOMPARE(block.payload.toHex(), expected.toHex());
+    }
+}
+
+void FormatsTest::uf2RoundTrip()
+{
+    // UF2 to raw and back gives the same file; a UF2 input passes its family on.
+    writeImage(path(QStringLiteral("a.bin")), 5000, 1);
+    const QStringList write { "--base", "0x10000000", "--no-header", "-q" };
+    QCOMPARE(runCli(QStringList { "merge", path("a.bin"), "-o", path("one.uf2"), "--uf2-family", "RP2040" } + write).status, 0);
+    QCOMPARE(runCli({ "merge", path("one.uf2"), "-o", path("two.bin"), "--no-header", "-q" }).status, 0);
+    QCOMPARE(readFile(path(QStringLiteral("two.bin"))), readFile(path(QStringLiteral("a.bin"))) + QByteArray(5120 - 5000, '\xFF'));
+    QCOMPARE(runCli(QStringList { "merge", path("two.bin"), "-o", path("three.uf2"), "--uf2-family", "RP2040" } + write).status, 0);
+    QCOMPARE(runCli({ "merge", path("one.uf2"), "-o", path("four.uf2"), "--no-header", "-q" }).status, 0);
+    QVERIFY(readFile(path(QStringLiteral("three.uf2"))) == readFile(path(QStringLiteral("one.uf2"))));
+    QVERIFY(readFile(path(QStringLiteral("four.uf2"))) == readFile(path(QStringLiteral("one.uf2"))));
+
+    // verify and crc read a stamped UF2 as the image it encodes.
+    QCOMPARE(runCli({ "merge", path("a.bin"), "-o", path("stamped.uf2"), "--uf2-family", "RP2040", "-q" }).status, 0);
+    QCOMPARE(runCli({ "verify", path("stamped.uf2") }).status, 0);
+    QCOMPARE(runCli({ "merge", path("stamped.uf2"), "-o", path("stamped.bin"), "--no-header", "-q" }).status, 0);
+    QCOMPARE(runCli({ "crc", path("stamped.uf2") }).out, runCli({ "crc", path("stamped.bin") }).out);
+}
+
+void FormatsTest::uf2Families()
+{
+    // One file for two boards: the same addresses in two families.
+    const QByteArray rp = pattern(256, 1);
+    const QByteArray samd = pattern(256, 2);
+    QVERIFY(writeFile(path(QStringLiteral("both.uf2")),
+                      uf2Block(0x0, rp, 0, 2, 0xe48bff56) + uf2Block(0x0, samd, 1, 2, 0x68ed2b88)));
+    QCOMPARE(runCli({ "crc", path("both.uf2") }).status, 2);
+    QCOMPARE(runCli({ "crc", path("both.uf2"), "--uf2-family", "samd21" }).out,
+             QString::asprintf("0x%08X\n", referenceCrc(samd)).toUtf8());
+    const Run merge = runCli({ "merge", path("both.uf2"), "-o", path("rp.uf2"), "--uf2-family", "RP2040", "--no-header", "-q" });
+    QVERIFY2(merge.status == 0, merge.err.constData());
+    const QVector<Uf2Fields> blocks = uf2BlocksOf(readFile(path(QStringLiteral("rp.uf2"))));
+    QCOMPARE(blocks.size(), 1);
+    QCOMPARE(blocks[0].family, 0xe48bff56u);
+    QVERIFY(blocks[0].payload == rp);
+
+    // Naming another family than the input's is allowed, and warned about.
+    const Run renamed = runCli({ "merge", path("rp.uf2"), "-o", path("other.uf2"), "--uf2-family", "0xe48bff59", "--no-header", "-q" });
+    QCOMPARE(renamed.status, 0);
+    QVERIFY2(renamed.err.contains("its blocks are of family RP2040, but OUT is written as RP2350_ARM_S"), renamed.err.constData());
+    QCOMPARE(uf2BlocksOf(readFile(path(QStringLiteral("other.uf2"))))[0].family, 0xe48bff59u);
+
+    // The family list names the published IDs.
+    const Run list = runCli({ "help", "uf2" });
+    QCOMPARE(list.status, 0);
+    for (const char *line : { "RP2040           0xe48bff56", "SAMD21           0x68ed2b88", "NRF52840         0xada52840",
+                              "ESP32S2          0xbfdd4eee", "STM32F4          0x57755a57", "RP2350_ARM_S     0xe48bff59" })
+        QVERIFY2(list.out.contains(line), line);
 }
 
 QTEST_GUILESS_MAIN(FormatsTest)
