@@ -9,6 +9,7 @@
 #include "recordtext.h"
 #include "specialfiles.h"
 #include "testsupport.h"
+#include "uf2blocks.h"
 #include "windowactions.h"
 
 #include <QApplication>
@@ -80,6 +81,8 @@ private slots:
     void readsEveryFormat();
     void bareNameTakesTheFilterSuffix_data();
     void bareNameTakesTheFilterSuffix();
+    void uf2OutputTakesTheInputsFamily();
+    void uf2OutputNeedsAFamily();
     void malformedImageChangesNothing();
     void farRegionLoggedBeforeSaving();
     void sameHexTwice();
@@ -843,6 +846,50 @@ void MergeWindowTest::bareNameTakesTheFilterSuffix()
         QCOMPARE(decoded.error, QString());
         QVERIFY(decodedBytes(*decoded.image) == expected);
     }
+}
+
+void MergeWindowTest::uf2OutputTakesTheInputsFamily()
+{
+    // A SAMD21 image of two blocks at 0x2000 and a raw image after it: the UF2 output takes
+    // the input's family, and its blocks hold the merged image from 0x2000 on.
+    const QByteArray boot = pattern(512, 1);
+    QVERIFY(writeFile(path(QStringLiteral("boot.uf2")),
+                      uf2Block(0x2000, boot.left(256), 0, 2, 0x68ed2b88)
+                              + uf2Block(0x2100, boot.mid(256), 1, 2, 0x68ed2b88)));
+    const QByteArray app = pattern(300, 2);
+    QVERIFY(writeFile(path(QStringLiteral("app.bin")), app));
+    select(path(QStringLiteral("boot.uf2")), path(QStringLiteral("app.bin")));
+    QCOMPARE(field("lineEdit_1_size"), QStringLiteral("512"));
+    window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("1024"));
+    mergeInto(path(QStringLiteral("flash.uf2")));
+
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    const QByteArray expected = expectedImage(boot, app, 1024);
+    const QVector<Uf2Fields> blocks = uf2BlocksOf(readFile(path(QStringLiteral("flash.uf2"))));
+    QCOMPARE(blocks.size(), 6);
+    for (int i = 0; i < blocks.size(); ++i) {
+        QVERIFY(blocks[i].framed);
+        QCOMPARE(blocks[i].family, 0x68ed2b88u);
+        QCOMPARE(blocks[i].address, quint32(0x2000 + 256 * i));
+        QCOMPARE(blocks[i].number, quint32(i));
+        QCOMPARE(blocks[i].total, 6u);
+        QVERIFY(blocks[i].payload
+                == (expected.mid(256 * i, 256) + QByteArray(256, '\xFF')).left(256));
+    }
+}
+
+void MergeWindowTest::uf2OutputNeedsAFamily()
+{
+    QVERIFY(writeFile(path(QStringLiteral("a.bin")), pattern(1000, 1)));
+    select(path(QStringLiteral("a.bin")));
+    mergeInto(path(QStringLiteral("flash.uf2")));
+
+    QCOMPARE(driver->messages(), QStringList { QStringLiteral("Error: A UF2 output needs the family "
+                                                              "of a UF2 input, and no input image "
+                                                              "carries one.") });
+    QVERIFY(!QFile::exists(path(QStringLiteral("flash.uf2"))));
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+    QCOMPARE(scratchEntries(), QStringList());
 }
 
 void MergeWindowTest::malformedImageChangesNothing()

@@ -85,6 +85,8 @@ private:
     std::shared_ptr<const SparseImage> firstDecoded;
     std::shared_ptr<const SparseImage> secondDecoded;
     std::optional<StartAddress> firstStart; // where the first image's code starts, when it says
+    // The family of the first UF2 input that names one: a UF2 output's, since none is asked for.
+    std::optional<quint32> inputUf2Family;
 };
 
 #endif

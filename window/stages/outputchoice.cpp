@@ -2,9 +2,11 @@
 
 #include "io/filehelpers.h"
 #include "io/scratchdirectory.h"
+#include "formats/imageformat.h"
 #include "window/stages/outputdialog.h"
 
 #include <QFile>
+#include <QMessageBox>
 
 bool MainWindow::isSelectedImage(const QString &path) const
 {
@@ -26,6 +28,13 @@ int MainWindow::chooseOutput()
     if (isSelectedImage(path)) {
         removeFileIfPresent(firstCopyPath);
         showMessage(tr("The output file cannot be one of the selected bin files!"));
+        return -1;
+    }
+    if (formatOfPath(path) == ImageFormat::Uf2 && !inputUf2Family) {
+        removeFileIfPresent(firstCopyPath);
+        QMessageBox::critical(this, tr("Error"),
+                              tr("A UF2 output needs the family of a UF2 input, and no input "
+                                 "image carries one."));
         return -1;
     }
     outputPath = path;

@@ -17,7 +17,9 @@ int MainWindow::writeTextOutput()
     MergeLayout layout;
     layout.images.append({ scratchPath, 0, length });
     // The scratch file's header block is still 0xFF, so the stamp comes out as for a raw output.
-    const MergeOutcome outcome = mergeImages(layout, { outputPath, format, { base, firstStart } },
+    SinkOptions sink { base, firstStart };
+    sink.uf2Family = inputUf2Family.value_or(0);
+    const MergeOutcome outcome = mergeImages(layout, { outputPath, format, sink },
                                              mergeProgress->stage(MergeProgress::Writing));
     if (outcome.status == StreamStatus::Cancelled)
         return -1;

@@ -19,6 +19,7 @@ bool MainWindow::decodeMergeInputs()
     firstDecoded.reset();
     secondDecoded.reset();
     firstStart.reset();
+    inputUf2Family.reset();
     // The files are read again: an image rebuilt since it was chosen is merged as it is now.
     const QString paths[] = { firstBinPath, secondBinPath };
     std::shared_ptr<const SparseImage> *decoded[] = { &firstDecoded, &secondDecoded };
@@ -55,6 +56,8 @@ bool MainWindow::decodeMergeInputs()
         *decoded[i] = input.decoded;
         if (i == 0)
             firstStart = input.start;
+        if (!inputUf2Family)
+            inputUf2Family = input.uf2Family;
     }
     // The checks' notices come next; the stages show the dialog again.
     mergeProgress->hide();
