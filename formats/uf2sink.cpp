@@ -17,15 +17,15 @@ quint64 blockOf(quint64 address)
 
 } // namespace
 
-qint64 uf2BlocksCovering(quint64 firstAddress, const QVector<QPair<qint64, qint64>> &ranges)
+qint64 uf2BlocksCovering(quint64 firstAddress, const QVector<ByteRange> &ranges)
 {
     qint64 count = 0;
     qint64 lastCounted = -1; // the block of the previous range's last byte
-    for (const auto &[from, to] : ranges) {
-        if (from >= to)
+    for (const ByteRange &range : ranges) {
+        if (range.isEmpty())
             continue;
-        const qint64 first = qint64(blockOf(firstAddress + quint64(from)));
-        const qint64 last = qint64(blockOf(firstAddress + quint64(to) - 1));
+        const qint64 first = qint64(blockOf(firstAddress + quint64(range.begin)));
+        const qint64 last = qint64(blockOf(firstAddress + quint64(range.end) - 1));
         count += last - first + 1 - (first == lastCounted ? 1 : 0);
         lastCounted = last;
     }

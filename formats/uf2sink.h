@@ -4,15 +4,16 @@
 #include "formats/addressedsink.h"
 #include "formats/sinkoptions.h"
 
+#include "io/byterange.h"
+
 #include <QByteArray>
-#include <QPair>
 #include <QVector>
 
 class QIODevice;
 
-// The 256-byte blocks that hold the bytes at the [from, to) offsets of ranges (ascending and
-// apart), offset 0 being at firstAddress: what a UF2 output of those bytes numbers.
-qint64 uf2BlocksCovering(quint64 firstAddress, const QVector<QPair<qint64, qint64>> &ranges);
+// The 256-byte blocks that hold the bytes at the offsets of ranges (ascending and apart), offset
+// 0 being at firstAddress: what a UF2 output of those bytes numbers.
+qint64 uf2BlocksCovering(quint64 firstAddress, const QVector<ByteRange> &ranges);
 
 // UF2: every 256-aligned 256 bytes of the address space that receive a byte become a block,
 // numbered in order, with the family's ID; bytes of a block that receive none are the fill.

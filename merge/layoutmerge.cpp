@@ -208,7 +208,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
         options.uf2Blocks = uf2BlocksCovering(options.firstAddress,
                                               output.sparse
                                                       ? suppliedRanges(layout)
-                                                      : QVector<AddressRange> { { 0, outcome.length } });
+                                                      : QVector<ByteRange> { { 0, outcome.length } });
     const std::unique_ptr<ImageSink> sink = output.sparse
             ? makeSparseSink(layout, output.format, target.device(), options)
             : makeSink(output.format, target.device(), options);
