@@ -204,7 +204,8 @@ QVector<Shown> LanguageTest::englishTexts() const
                                  .arg(path(QStringLiteral("second.bin")));
     const QString saveDialog = QStringLiteral("Save bin files");
     const QStringList filters { "file(*.bin)", "Intel HEX (*.hex *.ihex *.ihx)",
-                                "S-records (*.srec *.s19 *.s28 *.s37 *.mot)", "All files (*)" };
+                                "S-records (*.srec *.s19 *.s28 *.s37 *.mot)", "UF2 files (*.uf2)",
+                                "All files (*)" };
     QVector<Shown> english {
         { "window title", "Quorvel" },
         { "label", "Select the first bin file" },
@@ -239,8 +240,8 @@ QVector<Shown> LanguageTest::englishTexts() const
         { "file dialog", saveDialog },
         { "file dialog", saveDialog },
     };
-    const QStringList selectFilters { filters[0], filters[1], filters[2],
-                                      "ELF (*.elf *.axf *.out *.abs)", filters[3] };
+    const QStringList selectFilters { filters[0], filters[1], filters[2], filters[3],
+                                      "ELF (*.elf *.axf *.out *.abs)", filters[4] };
     for (const QStringList &dialogFilters : { selectFilters, filters, filters, filters })
         for (const QString &filter : dialogFilters)
             english.append({ "filter", filter });

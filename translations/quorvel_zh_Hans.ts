@@ -139,5 +139,13 @@
         <source>The bin file merge is complete!</source>
         <translation>bin 文件合并完成！</translation>
     </message>
+    <message>
+        <source>UF2 files (*.uf2)</source>
+        <translation>UF2 文件 (*.uf2)</translation>
+    </message>
+    <message>
+        <source>A UF2 output needs the family of a UF2 input, and no input image carries one.</source>
+        <translation>UF2 输出需要取用某个 UF2 输入的芯片系列，但没有一个输入镜像带有系列。</translation>
+    </message>
 </context>
 </TS>
