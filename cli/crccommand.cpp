@@ -11,13 +11,12 @@
 
 namespace {
 
-const char Description[]
-        = "Prints a checksum of FILE, by default the CRC-32 as the header block stores it "
-          "(register\n"
-          "from 0, no final inversion), as 0x and one upper-case hexadecimal digit per four bits.\n"
-          "For a hex, S-record or ELF file it is the checksum of the decoded bytes, lowest to\n"
-          "highest address, holes as 0xFF. FILE may be '-' (standard input) or carry a format\n"
-          "prefix (hex:FILE). 'quorvel-cli help checksums' lists the algorithms.";
+const char Description[] =
+        "Prints a checksum of FILE, by default the CRC-32 as the header block stores it\n"
+        "(register from 0, no final inversion), as 0x and one upper-case hexadecimal digit per\n"
+        "four bits. For a hex, S-record or ELF file it is the checksum of the decoded bytes,\n"
+        "lowest to highest address, holes as 0xFF. FILE may be '-' (standard input) or carry a\n"
+        "format prefix (hex:FILE). 'quorvel-cli help checksums' lists the algorithms.";
 
 // Where the image's offset 0 lies: its lowest address, or 0 for a raw file.
 qint64 baseOf(const InputImage &input)
