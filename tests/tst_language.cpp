@@ -144,6 +144,8 @@ QVector<Shown> LanguageTest::walkThroughTheWindow()
     offset->setText(QStringLiteral("0x1100000"));
     driver.answerFile(path(QStringLiteral("first.bin")));
     clickButton(window, "pushButton_Merge");
+    driver.answerFile(path(QStringLiteral("out.uf2"))); // no UF2 input gives its family
+    clickButton(window, "pushButton_Merge");
     driver.answerFile(path(QStringLiteral("out.bin")));
     clickButton(window, "pushButton_Merge");
     driver.answerFile(QStringLiteral("/dev/full"));
@@ -227,6 +229,9 @@ QVector<Shown> LanguageTest::englishTexts() const
         { "notice", "The second bin file overlaps the first bin file!" },
         { "notice title", "Message" },
         { "notice", "The output file cannot be one of the selected bin files!" },
+        { "notice title", "Error" },
+        { "notice",
+          "A UF2 output needs the family of a UF2 input, and no input image carries one." },
         { "notice title", "Message" },
         { "notice", "The bin file merge is complete!" },
         { "notice title", "Message" },
@@ -239,20 +244,26 @@ QVector<Shown> LanguageTest::englishTexts() const
         { "file dialog", saveDialog },
         { "file dialog", saveDialog },
         { "file dialog", saveDialog },
+        { "file dialog", saveDialog },
     };
     const QStringList selectFilters { filters[0], filters[1], filters[2], filters[3],
                                       "ELF (*.elf *.axf *.out *.abs)", filters[4] };
-    for (const QStringList &dialogFilters : { selectFilters, filters, filters, filters })
+    for (const QStringList &dialogFilters : { selectFilters, filters, filters, filters, filters })
         for (const QString &filter : dialogFilters)
             english.append({ "filter", filter });
-    for (const char *button : { "&Open", "Cancel", "&Save", "Cancel", "&Save", "Cancel", "&Save",
-                                "Cancel" })
-        english.append({ "file dialog button", QString::fromLatin1(button) });
+    english.append({ "file dialog button", QStringLiteral("&Open") });
+    english.append({ "file dialog button", QStringLiteral("Cancel") });
+    for (int saved = 0; saved < 4; ++saved) {
+        english.append({ "file dialog button", QStringLiteral("&Save") });
+        english.append({ "file dialog button", QStringLiteral("Cancel") });
+    }
     for (const char *name : { "first.bin", "out.bin", "full" })
         english.append({ "question",
                          QString::fromLatin1(name) + " already exists.\nDo you want to replace it?" });
-    for (const QString &line : { header, fill, header, fill, header, fill })
-        english.append({ "log", line });
+    for (int merged = 0; merged < 4; ++merged) { // each merge that reaches the save dialog
+        english.append({ "log", header });
+        english.append({ "log", fill });
+    }
     english.append({ "progress title", QStringLiteral("Merging...") });
     english.append({ "progress button", QStringLiteral("Cancel") });
     for (const char *stage : { "Reading the image files", "Copying the first bin file",

@@ -145,7 +145,7 @@
     </message>
     <message>
         <source>A UF2 output needs the family of a UF2 input, and no input image carries one.</source>
-        <translation>UF2 输出需要取用某个 UF2 输入的芯片系列，但没有一个输入镜像带有系列。</translation>
+        <translation>输出 UF2 文件需要 UF2 输入中的芯片系列（family ID），但所有输入镜像都没有。</translation>
     </message>
 </context>
 </TS>
