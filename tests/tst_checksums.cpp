@@ -78,6 +78,7 @@ private slots:
     void refusals_data();
     void refusals();
     void crc32AgreesWithSrecCat();
+    void sparseOutputKeepsTheStoredBytes_data();
     void sparseOutputKeepsTheStoredBytes();
     void verifyTellsAWrongValue();
     void crcOfARange_data();
@@ -237,16 +238,29 @@ void ChecksumsTest::crc32AgreesWithSrecCat()
     QCOMPARE(readFile(fromSrecCat), readFile(out).mid(0x1FFC, 4));
 }
 
+void ChecksumsTest::sparseOutputKeepsTheStoredBytes_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("more");
+    QTest::newRow("Intel HEX") << "out.hex" << QStringList {};
+    QTest::newRow("UF2, the value alone in its block") << "out.uf2" << QStringList { "--uf2-family", "RP2040" };
+}
+
+// The value lies in fill, which a sparse output leaves out; its bytes must still be written.
 void ChecksumsTest::sparseOutputKeepsTheStoredBytes()
 {
-    const QString out = path(QStringLiteral("out.hex"));
-    const Run run = runCli(mergeArguments(out) + QStringList { "--sparse", "--checksum", "crc32:0x1000..0x4000@0x4FFC" });
+    QFETCH(QString, output);
+    QFETCH(QStringList, more);
+    const QString out = path(output);
+    const Run run = runCli(mergeArguments(out) + more + QStringList { "--sparse", "--checksum", "crc32:0x1000..0x4000@0x4F00" });
     QVERIFY2(run.status == 0, run.err.constData());
-    const DecodedImage decoded = decodeImageFile(ImageFormat::IntelHex, out);
+    const DecodedImage decoded = decodeImageFile(formatOfPath(out), out);
     QVERIFY(decoded.image);
     for (const auto &[from, to] : decoded.image->holes())
-        QVERIFY(to <= 0x4FFC || from >= 0x5000);
-    QCOMPARE(decoded.image->lowest() + decoded.image->span(), quint64(SlotEnd));
+        QVERIFY(to <= 0x4F00 || from >= 0x4F04);
+    const QByteArray bytes = decodedBytes(*decoded.image);
+    const quint32 value = referenceChecksum(app(), parametersOf(QStringLiteral("crc32")));
+    QCOMPARE(bytes.mid(0x4F00, 4), storedBytes(value, 32, false));
 }
 
 void ChecksumsTest::verifyTellsAWrongValue()
