@@ -7,5 +7,7 @@ class CommandContext;
 int runMerge(CommandContext &context);
 int runVerify(CommandContext &context);
 int runCrc(CommandContext &context);
+int runInfo(CommandContext &context);
+int runDiff(CommandContext &context);
 
 #endif

@@ -49,6 +49,14 @@ const QVector<Command> Commands = {
       "print the CRC-32 of a file as the header block stores it, or\n"
       "another checksum (--algorithm) of it or of a range (--range)",
       runCrc },
+    { "info", "info FILE... [--json]",
+      "print each file's format, regions, holes, start address, header block\n"
+      "and CRCs; --json",
+      runInfo },
+    { "diff", "diff A B [--fill BYTE] [--ignore-header] [--base ADDRESS] [--json]",
+      "compare two images address by address, whatever their formats;\n"
+      "exit 0 equal, 1 different",
+      runDiff },
     { "help", "", "show the help of a command, or a help topic: help COMMAND|TOPIC", runHelp },
 };
 

@@ -186,7 +186,7 @@ int runMerge(CommandContext &context)
     if (outcome.status != StreamStatus::Ok)
         return context.fail(ExitFailure,
                             QStringLiteral("merge: ")
-                                    + describe(outcome, placed.layout, request.output));
+                                    + describe(outcome, placed.streamed, request.output));
     const StreamStatus committed
             = hasListingFile(request) ? listing.commit() : StreamStatus(StreamStatus::Ok);
     printListing(context, request, listingText);

@@ -65,3 +65,19 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     input.uf2Family = decoded.uf2Family;
     return input;
 }
+
+QVector<ByteRange> dataRanges(const InputImage &input)
+{
+    if (!input.decoded)
+        return { { 0, input.size } };
+    // Records in address order; those that follow each other make one range.
+    QVector<ByteRange> ranges;
+    for (const ImageRun &run : input.decoded->runList()) {
+        const ByteRange range { qint64(run.address), qint64(run.end()) };
+        if (!ranges.isEmpty() && range.begin <= ranges.last().end)
+            ranges.last().end = qMax(ranges.last().end, range.end);
+        else if (!range.isEmpty())
+            ranges.append(range);
+    }
+    return ranges;
+}

@@ -1,10 +1,12 @@
 #ifndef INPUTIMAGE_H
 #define INPUTIMAGE_H
 
+#include "io/byterange.h"
 #include "io/streamstatus.h"
 #include "formats/imageformat.h"
 
 #include <QString>
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -27,6 +29,10 @@ struct InputImage
 
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };
+
+// The addresses of an input's bytes, ascending and apart: its records' for a decoded input, 0
+// to its size for a raw one.
+QVector<ByteRange> dataRanges(const InputImage &input);
 
 // Checks path and reads it in the forced format, else in the format its content shows, else
 // in its extension's. Nothing but a regular file is opened. Messages call it label when one is

@@ -1,8 +1,7 @@
 #include "merge/overlapresolution.h"
 #include "formats/sparseimage.h"
+#include "merge/placedreader.h"
 #include "merge/sparseoutput.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -10,32 +9,6 @@
 namespace {
 
 constexpr qint64 ComparePiece = 1 << 20;
-
-// Reads an image's bytes at offsets of the merged image, front to back.
-class PlacedReader
-{
-public:
-    explicit PlacedReader(const ImagePlacement &image) : image(image), file(image.path)
-    {
-        if (image.decoded)
-            decoded = std::make_unique<SparseImage::Reader>(*image.decoded);
-        else
-            file.open(QIODevice::ReadOnly);
-    }
-
-    bool read(qint64 offset, char *data, qint64 length)
-    {
-        if (decoded)
-            return decoded->read(offset - image.start, data, length);
-        return file.seek(image.fileOffset + offset - image.start)
-                && file.read(data, length) == length;
-    }
-
-private:
-    const ImagePlacement &image;
-    QFile file;
-    std::unique_ptr<SparseImage::Reader> decoded;
-};
 
 // The parts two ascending, apart lists of ranges share.
 QVector<ByteRange> sharedRanges(const QVector<ByteRange> &first, const QVector<ByteRange> &second)

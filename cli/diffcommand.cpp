@@ -1,0 +1,165 @@
+#include "cli/commandline.h"
+#include "cli/commands.h"
+
+#include "io/numbertext.h"
+#include "formats/sparseimage.h"
+#include "merge/headerblock.h"
+#include "merge/imagediff.h"
+#include "cli/formathelp.h"
+
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const char Description[] =
+        "Compares images A and B address by address, whatever their formats, and prints each "
+        "range where they differ as 0xLO..0xHI: N bytes differ, and the ranges that only A or "
+        "only B holds, the first %1 of each and then a count of the rest. A raw file is placed "
+        "at the other file's lowest address, or at --base. A hole is not a byte: it differs "
+        "from nothing but stands apart, unless --fill gives it a value. A file may be '-' "
+        "(standard input) or carry a format prefix (hex:FILE); both are read piece by piece. "
+        "Exit status 0 when the images are equal, 1 when they differ, 2 when one cannot be "
+        "read.";
+
+struct Options
+{
+    QCommandLineOption format { QStringLiteral("format"),
+                                QStringLiteral("Read A and B as <FORMAT> (%1), whatever they "
+                                               "hold.")
+                                        .arg(formatChoices(false)),
+                                QStringLiteral("FORMAT") };
+    QCommandLineOption base { QStringLiteral("base"),
+                              QStringLiteral("Place a raw A or B at <ADDRESS> (default: the "
+                                             "other file's lowest address, else 0)."),
+                              QStringLiteral("ADDRESS") };
+    QCommandLineOption fill { QStringLiteral("fill"),
+                              QStringLiteral("Read holes, and what only one file holds, as "
+                                             "<BYTE> (0x00 to 0xFF)."),
+                              QStringLiteral("BYTE") };
+    QCommandLineOption ignoreHeader { QStringLiteral("ignore-header"),
+                                      QStringLiteral("Leave out bytes 372 to 383 of each image, "
+                                                     "its header block.") };
+    QCommandLineOption json { QStringLiteral("json"),
+                              QStringLiteral("Print the result as one JSON object.") };
+};
+
+// Where a raw file's first byte goes: --base, else the other file's lowest address.
+qint64 originOf(const InputImage &input, const InputImage &other, std::optional<qint64> base)
+{
+    if (input.decoded)
+        return qint64(input.decoded->lowest());
+    if (base)
+        return *base;
+    return other.decoded ? qint64(other.decoded->lowest()) : 0;
+}
+
+DiffSide sideOf(const InputImage &input, qint64 origin)
+{
+    const ImagePlacement image { input.path, origin, input.size, input.decoded };
+    return { image, input.decoded ? dataRanges(input) : QVector<ByteRange> { image.span() } };
+}
+
+QString rangeText(const ByteRange &range)
+{
+    return QStringLiteral("%1..%2").arg(hexText(quint64(range.begin), 8),
+                                        hexText(quint64(range.end), 8));
+}
+
+void printTally(QTextStream &out, const RangeTally &tally, const QString &what)
+{
+    for (const ByteRange &range : tally.kept())
+        out << rangeText(range) << ": " << range.size() << ' ' << what << '\n';
+    if (tally.count() > tally.kept().size())
+        out << "... and " << tally.count() - tally.kept().size() << " more ranges " << what
+            << '\n';
+}
+
+QJsonObject tallyObject(const RangeTally &tally)
+{
+    QJsonArray ranges;
+    for (const ByteRange &range : tally.kept())
+        ranges.append(QJsonArray { hexText(quint64(range.begin), 8),
+                                   hexText(quint64(range.end), 8) });
+    return { { "ranges", ranges }, { "count", tally.count() }, { "bytes", tally.bytes() } };
+}
+
+void printResult(QTextStream &out, const ImageDiff &diff, bool json)
+{
+    if (json) {
+        const QJsonObject object { { "equal", diff.isEqual() },
+                                   { "different", tallyObject(diff.different) },
+                                   { "onlyA", tallyObject(diff.onlyFirst) },
+                                   { "onlyB", tallyObject(diff.onlySecond) } };
+        out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
+        return;
+    }
+    printTally(out, diff.different, QStringLiteral("bytes differ"));
+    printTally(out, diff.onlyFirst, QStringLiteral("bytes only in A"));
+    printTally(out, diff.onlySecond, QStringLiteral("bytes only in B"));
+    out << (diff.isEqual() ? "equal\n" : "different\n") << Qt::flush;
+}
+
+} // namespace
+
+int runDiff(CommandContext &context)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+            wrappedText(QString::fromLatin1(Description).arg(RangeTally::Limit)));
+    parser.addPositionalArgument(QStringLiteral("diff"), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("A"), QStringLiteral("The first image."));
+    parser.addPositionalArgument(QStringLiteral("B"), QStringLiteral("The second image."));
+    const Options options;
+    parser.addOptions(
+            { options.format, options.base, options.fill, options.ignoreHeader, options.json });
+    if (const std::optional<int> done = parseCommand(context, parser))
+        return *done;
+    const QStringList files = parser.positionalArguments().mid(1);
+    if (files.size() != 2)
+        return context.fail(ExitUsage, QStringLiteral("diff: give two files, A and B"));
+    bool known = true;
+    const std::optional<ImageFormat> forced
+            = namedFormat(context, parser, options.format, QStringLiteral("diff"), &known);
+    if (!known)
+        return ExitUsage;
+    std::optional<qint64> base;
+    if (parser.isSet(options.base) && !(base = parseNumber(parser.value(options.base), MaxAddress)))
+        return context.fail(ExitUsage,
+                            QStringLiteral("diff: invalid --base '%1' (decimal or 0x...)")
+                                    .arg(parser.value(options.base)));
+    DiffOptions diffOptions;
+    if (parser.isSet(options.fill)) {
+        const std::optional<qint64> fill = parseNumber(parser.value(options.fill), 0xFF);
+        if (!fill)
+            return context.fail(ExitUsage, QStringLiteral("diff: invalid --fill '%1' (0x00 to "
+                                                          "0xFF)")
+                                                   .arg(parser.value(options.fill)));
+        diffOptions.fill = char(*fill);
+    }
+
+    const InputImage a = loadTypedInput(files[0], forced, context.standardInput());
+    const InputImage b = a.problem.isEmpty()
+            ? loadTypedInput(files[1], forced, context.standardInput())
+            : InputImage();
+    for (const InputImage *input : { &a, &b }) {
+        if (!input->problem.isEmpty())
+            return context.fail(ExitUsage, QStringLiteral("diff: ") + input->problem);
+    }
+    const DiffSide first = sideOf(a, originOf(a, b, base));
+    const DiffSide second = sideOf(b, originOf(b, a, base));
+    if (parser.isSet(options.ignoreHeader)) {
+        for (const DiffSide *side : { &first, &second })
+            diffOptions.ignored.append(ByteRange { HeaderOffset, HeaderEnd }.shifted(
+                    side->image.start));
+        diffOptions.ignored = joinRanges(diffOptions.ignored);
+    }
+    const ImageDiff diff = diffImages(first, second, diffOptions);
+    if (diff.status != StreamStatus::Ok)
+        return context.fail(ExitUsage, QStringLiteral("diff: %1: read failed or the file changed")
+                                               .arg((diff.failedSide == 0 ? a : b).shownPath()));
+    printResult(context.out(), diff, parser.isSet(options.json));
+    return diff.isEqual() ? ExitOk : ExitFailure;
+}

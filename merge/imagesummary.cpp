@@ -1,0 +1,63 @@
+#include "merge/imagesummary.h"
+#include "io/imagesink.h"
+#include "merge/checksumrun.h"
+#include "merge/headerblock.h"
+#include "merge/imagestream.h"
+#include "merge/inputsource.h"
+
+#include <QtEndian>
+
+namespace {
+
+// A sink that only takes a second checksum of what streams through.
+class ChecksumSink : public ImageSink
+{
+public:
+    explicit ChecksumSink(const ChecksumAlgorithm &algorithm) : run(algorithm) { }
+    bool write(const char *data, qint64 length) override
+    {
+        run.add(data, length);
+        return true;
+    }
+    quint32 value() const { return run.value(); }
+
+private:
+    ChecksumRun run;
+};
+
+void takeStoredFields(const QByteArray &block, ImageCheck &check)
+{
+    check.storedLength = qFromLittleEndian<quint32>(block.constData());
+    check.storedCrc = qFromLittleEndian<quint32>(block.constData() + 4);
+    check.storedInvertedCrc = qFromLittleEndian<quint32>(block.constData() + 8);
+}
+
+} // namespace
+
+ImageSummary summarizeImage(const QString &path, std::shared_ptr<const SparseImage> decoded,
+                            qint64 length)
+{
+    ImageSummary summary;
+    summary.header.size = length;
+    // The first piece holds the whole block whenever the image is long enough for one.
+    QByteArray block;
+    const PieceEdit keepingBlock = [&block](char *piece, qint64 offset, qint64 pieceLength) {
+        if (offset == 0 && pieceLength >= HeaderEnd)
+            block = QByteArray(piece + HeaderOffset, int(HeaderBlockSize));
+    };
+    ChecksumSink zlib(*checksumNamed(QStringLiteral("crc32")));
+    PieceStream stream(&zlib, keepingBlock);
+    const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded));
+    summary.status = source ? stream.copy(*source, length) : StreamStatus::SourceUnreadable;
+    if (summary.status != StreamStatus::Ok)
+        return summary;
+    summary.headerCrc = stream.crc();
+    summary.zlibCrc = zlib.value();
+    if (block.isEmpty())
+        return summary;
+    summary.header.readable = true;
+    takeStoredFields(block, summary.header);
+    summary.header.computedCrc = headerChecksum().patch(
+            summary.headerCrc, block, QByteArray(int(HeaderBlockSize), '\xFF'), length - HeaderEnd);
+    return summary;
+}
