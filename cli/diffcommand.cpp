@@ -68,13 +68,13 @@ QString rangeText(const ByteRange &range)
                                         hexText(quint64(range.end), 8));
 }
 
-void printTally(QTextStream &out, const RangeTally &tally, const QString &what)
+// Each kept range as "0xLO..0xHI: N bytes <what>", then "... and N more <rest>".
+void printTally(QTextStream &out, const RangeTally &tally, const char *what, const char *rest)
 {
     for (const ByteRange &range : tally.kept())
-        out << rangeText(range) << ": " << range.size() << ' ' << what << '\n';
+        out << rangeText(range) << ": " << range.size() << " bytes " << what << '\n';
     if (tally.count() > tally.kept().size())
-        out << "... and " << tally.count() - tally.kept().size() << " more ranges " << what
-            << '\n';
+        out << "... and " << tally.count() - tally.kept().size() << " more " << rest << '\n';
 }
 
 QJsonObject tallyObject(const RangeTally &tally)
@@ -96,9 +96,9 @@ void printResult(QTextStream &out, const ImageDiff &diff, bool json)
         out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
         return;
     }
-    printTally(out, diff.different, QStringLiteral("bytes differ"));
-    printTally(out, diff.onlyFirst, QStringLiteral("bytes only in A"));
-    printTally(out, diff.onlySecond, QStringLiteral("bytes only in B"));
+    printTally(out, diff.different, "differ", "ranges that differ");
+    printTally(out, diff.onlyFirst, "only in A", "ranges only in A");
+    printTally(out, diff.onlySecond, "only in B", "ranges only in B");
     out << (diff.isEqual() ? "equal\n" : "different\n") << Qt::flush;
 }
 

@@ -2,8 +2,6 @@
 #include "cli/commands.h"
 
 #include "io/numbertext.h"
-#include "formats/sparseimage.h"
-#include "merge/headerblock.h"
 #include "merge/imagesummary.h"
 #include "cli/formathelp.h"
 
@@ -139,10 +137,8 @@ bool describeFile(CommandContext &context, const QString &typed, std::optional<I
         context.fail(ExitUsage, QStringLiteral("info: ") + file.input.problem);
         return false;
     }
-    const qint64 length
-            = file.input.decoded ? decodedImageLength(*file.input.decoded) : file.input.size;
     file.regions = dataRanges(file.input);
-    file.summary = summarizeImage(file.input.path, file.input.decoded, length);
+    file.summary = summarizeImage(file.input.path, file.input.decoded, file.input.size);
     if (file.summary.status != StreamStatus::Ok) {
         context.fail(ExitUsage, QStringLiteral("info: %1: read failed or the file changed")
                                         .arg(file.input.shownPath()));

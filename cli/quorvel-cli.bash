@@ -7,7 +7,7 @@ _quorvel_cli()
     _init_completion -n : || return
 
     if [[ $cword -eq 1 ]]; then
-        COMPREPLY=($(compgen -W 'merge verify crc help -h --help -v --version' -- "$cur"))
+        COMPREPLY=($(compgen -W 'merge verify crc info diff help -h --help -v --version' -- "$cur"))
         return
     fi
     # The format names (for --format and the input prefixes) and the checksum names come from
@@ -39,7 +39,7 @@ _quorvel_cli()
             COMPREPLY=($(compgen -S : -W "$checksums" -- "$cur"))
             return
             ;;
-        --base | --pad-to | --flash-size | --start | --crop | --exclude | --range)
+        --base | --pad-to | --flash-size | --start | --crop | --exclude | --range | --fill)
             return
             ;;
         -o | --output | --listing | --layout)
@@ -53,8 +53,10 @@ _quorvel_cli()
         merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum --uf2-family -h --help -v --version' ;;
         verify) options='--format --uf2-family --readback --json --checksum -h --help -v --version' ;;
         crc) options='--format --uf2-family --algorithm --range -h --help -v --version' ;;
+        info) options='--format --json -h --help -v --version' ;;
+        diff) options='--format --base --fill --ignore-header --json -h --help -v --version' ;;
         help)
-            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc formats layouts checksums uf2' -- "$cur"))
+            [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc info diff formats layouts checksums uf2' -- "$cur"))
             return
             ;;
         *) return ;;

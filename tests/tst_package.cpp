@@ -146,7 +146,8 @@ void PackageTest::manPageFollowsTheHelp()
 {
     QSet<QString> help;
     for (const QStringList &arguments : { QStringList { "--help" }, QStringList { "merge", "--help" },
-                                          QStringList { "verify", "--help" }, QStringList { "crc", "--help" } })
+                                          QStringList { "verify", "--help" }, QStringList { "crc", "--help" },
+                                          QStringList { "info", "--help" }, QStringList { "diff", "--help" } })
         help += longOptionsIn(helpOf(arguments));
     QVERIFY(help.contains(QStringLiteral("--flash-size")));
 
@@ -165,7 +166,7 @@ void PackageTest::manPageFollowsTheHelp()
         if (line.startsWith(QLatin1String(".SH ")))
             sections.append(line.mid(4));
     }
-    QCOMPARE(sections, QStringList({ "NAME", "SYNOPSIS", "DESCRIPTION", "MERGE", "VERIFY", "CRC",
+    QCOMPARE(sections, QStringList({ "NAME", "SYNOPSIS", "DESCRIPTION", "MERGE", "VERIFY", "CRC", "INFO", "DIFF",
                                      "NUMBERS AND SIZES", "FORMATS", "WARNINGS", "FLASH LAYOUTS", "CHECKSUMS",
                                      "OUTPUT FILES",
                                      "LISTING", "EXIT STATUS", "EXAMPLES", "SEE ALSO" }));
@@ -179,6 +180,8 @@ void PackageTest::completionFollowsTheHelp_data()
     QTest::newRow("merge") << "merge";
     QTest::newRow("verify") << "verify";
     QTest::newRow("crc") << "crc";
+    QTest::newRow("info") << "info";
+    QTest::newRow("diff") << "diff";
 }
 
 void PackageTest::completionFollowsTheHelp()
@@ -198,7 +201,7 @@ void PackageTest::completion_data()
 {
     QTest::addColumn<QString>("line"); // what is typed, up to the cursor
     QTest::addColumn<QStringList>("offered");
-    QTest::newRow("commands") << "quorvel-cli " << QStringList { "--help", "--version", "-h", "-v", "crc", "help", "merge", "verify" };
+    QTest::newRow("commands") << "quorvel-cli " << QStringList { "--help", "--version", "-h", "-v", "crc", "diff", "help", "info", "merge", "verify" };
     QTest::newRow("short options") << "quorvel-cli merge -" << QStringList { "-h", "-o", "-q", "-v" };
     QTest::newRow("every image file") << "quorvel-cli merge " << QStringList { "app.hex", "boot.elf", "fw.img" };
     QTest::newRow("after a prefix") << "quorvel-cli merge hex:a" << QStringList { "hex:app.hex" };
