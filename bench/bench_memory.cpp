@@ -1,6 +1,7 @@
 // Peak resident memory of a merge of two 1 MiB images at a small and at a huge start offset,
-// for the command line and for the real window, and of reading large Intel HEX files. Each runs
-// in a child process so that wait4() reports its own maximum resident set.
+// for the command line and for the real window, and of reading, inspecting and comparing large
+// Intel HEX files. Each runs in a child process so that wait4() reports its own maximum
+// resident set.
 
 #include "benchdata.h"
 
@@ -85,6 +86,30 @@ QString largeHex()
     return path;
 }
 
+// A second copy of a file, for a comparison of two files that streams both.
+QString copyOf(const QString &file)
+{
+    const QString path = file + QStringLiteral(".copy");
+    if (!QFile::exists(path))
+        QFile::copy(file, path);
+    return path;
+}
+
+// Peak memory of info and diff on the large hex, against crc of it measured in the same run:
+// all three stream the file, so their peaks should stay close.
+void inspectionRows(const QString &hex)
+{
+    const QString cli = QStringLiteral(QUORVEL_CLI);
+    const double baseline = peakMiB({ cli, QStringLiteral("crc"), hex });
+    const double info = peakMiB({ cli, QStringLiteral("info"), hex });
+    const double diff = peakMiB({ cli, QStringLiteral("diff"), hex, copyOf(hex) });
+    std::printf("\n%-40s %14s %8s  %s\n", "256 MiB Intel HEX", "peak", "vs crc", "goal");
+    std::printf("%-40s %10.1f MiB %8.3f  %s\n", "crc (baseline)", baseline, 1.0, "");
+    std::printf("%-40s %10.1f MiB %8.3f  %s\n", "info", info, info / baseline, "peak < 100 MiB");
+    std::printf("%-40s %10.1f MiB %8.3f  %s\n", "diff against a copy", diff, diff / baseline,
+                "peak < 100 MiB");
+}
+
 void readingRow(const char *name, const QString &file)
 {
     const double peak = peakMiB({ QStringLiteral(QUORVEL_CLI), QStringLiteral("crc"), file });
@@ -132,5 +157,6 @@ int main(int argc, char **argv)
     readingRow("256 MiB of data", largeHex());
     readingRow("3 million 1-byte records, holes, ascending", holedHex(3000000, false));
     readingRow("the same, descending", holedHex(3000000, true));
+    inspectionRows(largeHex());
     return 0;
 }

@@ -17,5 +17,5 @@ echo
 echo "== Writing a 64 MiB image as Intel HEX, and reading it back from Intel HEX and S-records"
 build/bench/bench_formats
 echo
-echo "== Peak memory"
+echo "== Peak memory, info and diff included"
 build/bench/bench_memory
