@@ -75,6 +75,15 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
     return copy.isEmpty() ? input : loadInput(copy, format, name.path, {}, uf2Family);
 }
 
+QCommandLineOption uf2FamilyOption(const QString &inputs)
+{
+    return { QStringLiteral("uf2-family"),
+             QStringLiteral("Read the blocks of family <NAME> (as 'quorvel-cli help uf2' lists "
+                            "them, or 0xID) from a UF2 %1 with blocks of several families.")
+                     .arg(inputs),
+             QStringLiteral("NAME") };
+}
+
 std::variant<InputImage, int>
 parseSingleFileCommand(CommandContext &context, const QString &command, const QString &description,
                        const QString &argumentName, const QString &argumentHelp,
@@ -91,12 +100,7 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
                            "whatever it holds.")
                     .arg(argumentName, formatChoices(false)),
             QStringLiteral("FORMAT"));
-    const QCommandLineOption family(
-            QStringLiteral("uf2-family"),
-            QStringLiteral("Read the blocks of family <NAME> (as 'quorvel-cli help uf2' lists "
-                           "them, or 0xID) from a UF2 %1 with blocks of several families.")
-                    .arg(argumentName),
-            QStringLiteral("NAME"));
+    const QCommandLineOption family = uf2FamilyOption(argumentName);
     parser.addOptions({ format, family });
     parser.addOptions(extraOptions);
     if (const std::optional<int> done = parseCommand(context, parser))

@@ -33,6 +33,9 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
                           StandardInput &standardInput, std::optional<quint32> uf2Family = {});
 
+// The --uf2-family option of a command whose inputs are named inputs in its help.
+QCommandLineOption uf2FamilyOption(const QString &inputs);
+
 // Parses a command that takes one input file, described by description and named by
 // argumentName in the help. Returns the loaded input, or the exit status when done already.
 // The context's standard input holds its copy while the input is used; the command's own

@@ -6,6 +6,7 @@
 #include "merge/headerblock.h"
 #include "merge/imagediff.h"
 #include "cli/formathelp.h"
+#include "cli/uf2output.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -31,6 +32,7 @@ struct Options
                                                "hold.")
                                         .arg(formatChoices(false)),
                                 QStringLiteral("FORMAT") };
+    QCommandLineOption family = uf2FamilyOption(QStringLiteral("A or B"));
     QCommandLineOption base { QStringLiteral("base"),
                               QStringLiteral("Place a raw A or B at <ADDRESS> (default: the "
                                              "other file's lowest address, else 0)."),
@@ -114,7 +116,8 @@ int runDiff(CommandContext &context)
     parser.addPositionalArgument(QStringLiteral("B"), QStringLiteral("The second image."));
     const Options options;
     parser.addOptions(
-            { options.format, options.base, options.fill, options.ignoreHeader, options.json });
+            { options.format, options.family, options.base, options.fill, options.ignoreHeader,
+              options.json });
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
@@ -123,6 +126,10 @@ int runDiff(CommandContext &context)
     bool known = true;
     const std::optional<ImageFormat> forced
             = namedFormat(context, parser, options.format, QStringLiteral("diff"), &known);
+    std::optional<quint32> uf2Family;
+    if (known && parser.isSet(options.family))
+        uf2Family = parseUf2FamilyOption(context, parser.value(options.family),
+                                         QStringLiteral("diff"), &known);
     if (!known)
         return ExitUsage;
     std::optional<qint64> base;
@@ -140,9 +147,9 @@ int runDiff(CommandContext &context)
         diffOptions.fill = char(*fill);
     }
 
-    const InputImage a = loadTypedInput(files[0], forced, context.standardInput());
+    const InputImage a = loadTypedInput(files[0], forced, context.standardInput(), uf2Family);
     const InputImage b = a.problem.isEmpty()
-            ? loadTypedInput(files[1], forced, context.standardInput())
+            ? loadTypedInput(files[1], forced, context.standardInput(), uf2Family)
             : InputImage();
     for (const InputImage *input : { &a, &b }) {
         if (!input->problem.isEmpty())

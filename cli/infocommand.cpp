@@ -2,8 +2,10 @@
 #include "cli/commands.h"
 
 #include "io/numbertext.h"
+#include "formats/uf2families.h"
 #include "merge/imagesummary.h"
 #include "cli/formathelp.h"
+#include "cli/uf2output.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -18,7 +20,7 @@ constexpr int ListedRegions = 20;
 const char Description[] =
         "Prints what each FILE holds: its format; each region of bytes as 0xLO..0xHI (N bytes), "
         "the first %1 of them and then a count of the rest; its holes, when it has any; its "
-        "start address; its header block at 372 (absent when the length field differs from the "
+        "start address; the family of a UF2 file; its header block at 372 (absent when the length field differs from the "
         "image's length, else valid, or invalid naming the field), and the header block's CRC "
         "and zlib's crc32 of the decoded image, holes as 0xFF. A raw file's regions are "
         "offsets. Each file is read piece by piece; FILE may be '-' (standard input) or carry a "
@@ -75,6 +77,8 @@ void printText(QTextStream &out, const FileReport &file)
     out << "start: "
         << (file.input.start ? hexText(file.input.start->linear(), 8) : QStringLiteral("none"))
         << '\n';
+    if (file.input.uf2Family)
+        out << "uf2 family: " << uf2FamilyText(*file.input.uf2Family) << '\n';
     const ImageCheck &header = file.summary.header;
     QString field;
     const QString state = headerState(header, &field);
@@ -108,7 +112,7 @@ void printJson(QTextStream &out, const FileReport &file)
         headerObject.insert(QStringLiteral("crc"), hexText(header.storedCrc, 8));
         headerObject.insert(QStringLiteral("computedCrc"), hexText(header.computedCrc, 8));
     }
-    const QJsonObject object {
+    QJsonObject object {
         { "path", file.path },
         { "format", nameOfFormat(file.input.format) },
         { "length", file.summary.header.size },
@@ -123,16 +127,18 @@ void printJson(QTextStream &out, const FileReport &file)
           QJsonObject { { "header", hexText(file.summary.headerCrc, 8) },
                         { "crc32", hexText(file.summary.zlibCrc, 8) } } }
     };
+    if (file.input.uf2Family)
+        object.insert(QStringLiteral("uf2Family"), uf2FamilyText(*file.input.uf2Family));
     out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
 }
 
 // Reads one typed file; false (after printing why) when it cannot be read.
 bool describeFile(CommandContext &context, const QString &typed, std::optional<ImageFormat> forced,
-                  bool json, bool first)
+                  std::optional<quint32> uf2Family, bool json, bool first)
 {
     FileReport file;
     file.path = typed;
-    file.input = loadTypedInput(typed, forced, context.standardInput());
+    file.input = loadTypedInput(typed, forced, context.standardInput(), uf2Family);
     if (!file.input.problem.isEmpty()) {
         context.fail(ExitUsage, QStringLiteral("info: ") + file.input.problem);
         return false;
@@ -170,9 +176,10 @@ int runInfo(CommandContext &context)
             QStringLiteral("Read every FILE as <FORMAT> (%1), whatever it holds.")
                     .arg(formatChoices(false)),
             QStringLiteral("FORMAT"));
+    const QCommandLineOption family = uf2FamilyOption(QStringLiteral("FILE"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print one JSON object per file, one a line."));
-    parser.addOptions({ format, json });
+    parser.addOptions({ format, family, json });
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
@@ -181,11 +188,15 @@ int runInfo(CommandContext &context)
     bool known = true;
     const std::optional<ImageFormat> forced
             = namedFormat(context, parser, format, QStringLiteral("info"), &known);
+    std::optional<quint32> uf2Family;
+    if (known && parser.isSet(family))
+        uf2Family = parseUf2FamilyOption(context, parser.value(family), QStringLiteral("info"),
+                                         &known);
     if (!known)
         return ExitUsage;
     int status = ExitOk;
     for (int i = 0; i < files.size(); ++i) {
-        if (!describeFile(context, files[i], forced, parser.isSet(json), i == 0))
+        if (!describeFile(context, files[i], forced, uf2Family, parser.isSet(json), i == 0))
             status = ExitUsage;
     }
     return status;

@@ -53,8 +53,8 @@ _quorvel_cli()
         merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum --uf2-family -h --help -v --version' ;;
         verify) options='--format --uf2-family --readback --json --checksum -h --help -v --version' ;;
         crc) options='--format --uf2-family --algorithm --range -h --help -v --version' ;;
-        info) options='--format --json -h --help -v --version' ;;
-        diff) options='--format --base --fill --ignore-header --json -h --help -v --version' ;;
+        info) options='--format --uf2-family --json -h --help -v --version' ;;
+        diff) options='--format --uf2-family --base --fill --ignore-header --json -h --help -v --version' ;;
         help)
             [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc info diff formats layouts checksums uf2' -- "$cur"))
             return

@@ -2,6 +2,7 @@
 #include "elfbuilder.h"
 #include "recordtext.h"
 #include "testsupport.h"
+#include "uf2blocks.h"
 
 #include <QtTest>
 
@@ -32,9 +33,9 @@ QByteArray spanOf(const QVector<Segment> &segments)
 }
 
 // What info prints for a file whose regions lie at segments (offsets of a raw file), with the
-// header line given.
+// header line and the UF2 family given.
 QString infoText(const QString &path, const char *format, const QVector<Segment> &segments,
-                 const QString &start, const QString &header)
+                 const QString &start, const QString &header, const QString &family = {})
 {
     QString text = QStringLiteral("file: %1\nformat: %2\nregions: %3\n")
                            .arg(path, QLatin1String(format))
@@ -54,8 +55,11 @@ QString infoText(const QString &path, const char *format, const QVector<Segment>
     if (segments.size() > 1)
         text += QStringLiteral("holes: %1 (%2 bytes)\n").arg(segments.size() - 1).arg(holes);
     const QByteArray span = spanOf(segments);
-    return text + QStringLiteral("start: %1\nheader: %2\ncrc header: %3\ncrc crc32: %4\n")
-                          .arg(start, header, hex8(referenceCrc(span)), hex8(zlibCrc(span)));
+    text += QStringLiteral("start: %1\n").arg(start);
+    if (!family.isEmpty())
+        text += QStringLiteral("uf2 family: %1\n").arg(family);
+    return text + QStringLiteral("header: %1\ncrc header: %2\ncrc crc32: %3\n")
+                          .arg(header, hex8(referenceCrc(span)), hex8(zlibCrc(span)));
 }
 
 } // namespace
@@ -105,6 +109,13 @@ void InspectTest::info_data()
     elf.segments = { { 0x08000000, 0x08000000, two[0].bytes }, { 0x08000400, 0x08000400, two[1].bytes } };
     QTest::newRow("ELF with two segments")
             << "fw.elf" << elfOf(elf) << infoText("DIR/fw.elf", "elf", two, "0x08000101", "absent");
+
+    const QByteArray payload = pattern(512, 7);
+    QTest::newRow("UF2 of one family")
+            << "fw.uf2"
+            << uf2Block(0x10000000, payload.left(256), 0, 2, 0xE48BFF56)
+                    + uf2Block(0x10000100, payload.mid(256), 1, 2, 0xE48BFF56)
+            << infoText("DIR/fw.uf2", "uf2", { { 0x10000000, payload } }, "none", "absent", "RP2040");
 
     const QByteArray merged = expectedMergedImage({ pattern(4096, 4) }, { 0 });
     const quint32 crc = qFromLittleEndian<quint32>(merged.constData() + 376);
