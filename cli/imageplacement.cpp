@@ -344,6 +344,7 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
 {
     PlacedImages placed;
     placed.layout.header = request.header;
+    placed.layout.fill = quint8(request.fill.value_or(0xFF));
     if (!request.layoutPath.isEmpty()) {
         placed.flash = readFlashLayout(request.layoutPath);
         placed.problem = layoutFaultTexts(request.layoutPath, placed.flash)

@@ -135,6 +135,12 @@ struct Options
                                                   "blocks read from a UF2 input of several "
                                                   "families."),
                                    QStringLiteral("NAME") };
+    QCommandLineOption fill { QStringLiteral("fill"),
+                              QStringLiteral("Fill gaps, holes, --pad-to, the bytes --crop and "
+                                             "--exclude remove and the rest of a UF2 block with "
+                                             "<BYTE> (decimal or 0x..., default 0xFF, as flash "
+                                             "erases); the header's CRC covers it."),
+                              QStringLiteral("BYTE") };
     QCommandLineOption noHeader { QStringLiteral("no-header"),
                                   QStringLiteral("Stamp no header block: a plain merge or "
                                                  "conversion that keeps bytes 372 to 383.") };
@@ -149,7 +155,9 @@ bool takeNumber(CommandContext &context, const QCommandLineParser &parser,
     if (!parser.isSet(option))
         return true;
     *target = parse(parser.value(option));
-    const char *forms = parse == parseSize ? "decimal, 0x..., or with K or M" : "decimal or 0x...";
+    const char *forms = parse == parseSize ? "decimal, 0x..., or with K or M"
+            : parse == parseFillByte       ? "decimal or 0x..., 0 to 255"
+                                           : "decimal or 0x...";
     if (!*target)
         context.fail(
                 ExitUsage,
@@ -259,6 +267,7 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
             && takeNumber(context, parser, options.padTo, parseSize, &request.padTo)
             && takeNumber(context, parser, options.flashSize, parseSize, &request.flashSize)
             && takeNumber(context, parser, options.start, parseAddress, &request.start)
+            && takeNumber(context, parser, options.fill, parseFillByte, &request.fill)
             && takeRanges(context, parser, options.crop, &request.filter.crops)
             && takeRanges(context, parser, options.exclude, &request.filter.excludes)
             && takeChecksums(context, parser, options.checksum, &request.checksums);
@@ -278,6 +287,10 @@ QString combinationProblem(const MergeRequest &request)
     if (request.json && (toStandardOutput || request.listingPath == QLatin1String("-")))
         return QStringLiteral(
                 "--json takes standard output; it cannot go with -o - or --listing -");
+    if (request.sparse && request.fill && *request.fill != 0xFF)
+        return QStringLiteral("--fill %1 cannot go with --sparse: a sparse output leaves the fill "
+                              "to the erased flash, which reads 0xFF")
+                .arg(hexText(quint64(*request.fill), 2));
     if (request.sparse && request.format == ImageFormat::Binary)
         return QStringLiteral("--sparse needs an OUT with addresses (hex, S-records or UF2); a raw "
                               "image holds every byte");
@@ -300,7 +313,8 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
                         options.flashSize, options.listing, options.quiet, options.noHeader,
                         options.start, options.crop, options.exclude, options.sparse,
                         options.json, options.layout, options.check, options.overlap,
-                        options.checksum, options.forceChecksum, options.uf2Family });
+                        options.checksum, options.forceChecksum, options.uf2Family,
+                        options.fill });
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
 

@@ -27,6 +27,7 @@ struct MergeRequest
     bool header = true; // false with --no-header: stamp nothing
     bool sparse = false; // --sparse: a text OUT holds only the bytes the inputs supply
     std::optional<quint32> uf2Family; // --uf2-family
+    std::optional<qint64> fill; // --fill
     bool json = false; // --json: one JSON object on standard output instead of the listing lines
     QString layoutPath; // --layout: the regions of the flash, checked and named by IMAGE@NAME
     bool check = false; // --check: check and report, write nothing

@@ -50,8 +50,8 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum --uf2-family -h --help -v --version' ;;
-        verify) options='--format --uf2-family --readback --json --checksum -h --help -v --version' ;;
+        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum --uf2-family --fill -h --help -v --version' ;;
+        verify) options='--format --uf2-family --readback --json --checksum --fill -h --help -v --version' ;;
         crc) options='--format --uf2-family --algorithm --range -h --help -v --version' ;;
         info) options='--format --uf2-family --json -h --help -v --version' ;;
         diff) options='--format --uf2-family --base --fill --ignore-header --json -h --help -v --version' ;;

@@ -7,6 +7,7 @@
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
 #include "merge/imagecheck.h"
+#include "merge/mergeplan.h"
 #include "formats/sparseimage.h"
 
 #include <QCommandLineOption>
@@ -184,7 +185,7 @@ int runVerify(CommandContext &context)
     const QCommandLineOption readbackOption(QStringLiteral("readback"),
                                             QStringLiteral("IMAGE is a flash readback: the image "
                                                            "is its first length-field bytes, and "
-                                                           "the rest must be erased (0xFF)."));
+                                                           "the rest must be erased (all --fill)."));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Print the result as one JSON object."));
     const QCommandLineOption checksumOption(
@@ -192,25 +193,38 @@ int runVerify(CommandContext &context)
             QStringLiteral("Check that ALGO's checksum of LO to HI - 1 is stored at ADDR, "
                            "little-endian (big-endian with ,be); may be given again."),
             QStringLiteral("ALGO:LO..HI@ADDR[,be]"));
+    const QCommandLineOption fillOption(
+            QStringLiteral("fill"),
+            QStringLiteral("The byte of the holes of a hex, S-record or UF2 IMAGE and of the "
+                           "erased tail of a readback (decimal or 0x..., default 0xFF)."),
+            QStringLiteral("BYTE"));
     QStringList given;
     QMap<QString, QStringList> values;
     const std::variant<InputImage, int> parsed = parseSingleFileCommand(
             context, QStringLiteral("verify"), QString::fromLatin1(Description),
             QStringLiteral("IMAGE"), QStringLiteral("The merged image."),
-            { readbackOption, jsonOption, checksumOption }, &given, &values);
+            { readbackOption, jsonOption, checksumOption, fillOption }, &given, &values);
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
     const InputImage &input = std::get<InputImage>(parsed);
+    const QString fillText = values.value(QStringLiteral("fill")).value(0, QStringLiteral("0xFF"));
+    const std::optional<qint64> parsedFill = parseFillByte(fillText);
+    if (!parsedFill)
+        return context.fail(ExitUsage, QStringLiteral("verify: invalid --fill '%1' (decimal or "
+                                                      "0x..., 0 to 255)")
+                                               .arg(fillText));
+    const quint8 fill = quint8(*parsedFill);
     const bool isReadback = given.contains(QStringLiteral("readback"));
     ReadbackCheck readback;
     if (isReadback) {
-        readback = checkReadback(input.path, input.size, input.decoded);
+        readback = checkReadback(input.path, input.size, input.decoded, fill);
     } else {
-        const qint64 length = input.decoded ? decodedImageLength(*input.decoded) : input.size;
+        const qint64 length
+                = input.decoded ? decodedImageLength(*input.decoded, fill) : input.size;
         // Decoded bytes past the length field are fill, which is checked as a readback's tail.
         readback.image = length < input.size
-                ? checkReadback(input.path, input.size, input.decoded).image
-                : checkImage(input.path, length, input.decoded);
+                ? checkReadback(input.path, input.size, input.decoded, fill).image
+                : checkImage(input.path, length, input.decoded, fill);
     }
     if (!readback.image.readable)
         return context.fail(

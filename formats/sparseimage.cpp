@@ -84,13 +84,13 @@ bool SparseImage::read(qint64 offset, char *data, qint64 length) const
     return reader.read(offset, data, length);
 }
 
-SparseImage::Reader::Reader(const SparseImage &image) : image(image) { }
+SparseImage::Reader::Reader(const SparseImage &image, quint8 fill) : image(image), fill(fill) { }
 
 SparseImage::Reader::~Reader() = default;
 
 bool SparseImage::Reader::read(qint64 offset, char *data, qint64 length)
 {
-    std::memset(data, 0xFF, size_t(length));
+    std::memset(data, fill, size_t(length));
     if (image.isEmpty())
         return true;
     const quint64 from = image.lowest() + quint64(offset);

@@ -67,10 +67,11 @@ public:
     class Reader
     {
     public:
-        explicit Reader(const SparseImage &image);
+        // Holes read as fill, 0xFF unless a merge or a check is told another byte.
+        explicit Reader(const SparseImage &image, quint8 fill = 0xFF);
         ~Reader();
         // Bytes offset .. offset + length - 1 of the span from lowest(), holes (and what lies
-        // past the span) as 0xFF; false when a text file no longer holds its records.
+        // past the span) as the fill; false when a text file no longer holds its records.
         bool read(qint64 offset, char *data, qint64 length);
         // The errno of the file's read that failed; 0 when none did.
         int error() const;
@@ -81,6 +82,7 @@ public:
         bool takeRecordBytes(quint64 count, char *out);
 
         const SparseImage &image;
+        const quint8 fill;
         std::unique_ptr<RecordFileReader> file;
         std::unique_ptr<QFile> blocks; // of a UF2 file
         size_t currentRun = 0; // the run the file is in, and the address its next byte has

@@ -100,11 +100,11 @@ StreamStatus checksumFileStart(const QString &path, qint64 length, const PieceEd
 
 StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
                            qint64 length, const PieceEdit &edit, quint32 *crc,
-                           const ChecksumAlgorithm &algorithm)
+                           const ChecksumAlgorithm &algorithm, quint8 fill)
 {
     if (!decoded)
         return checksumFile(path, length, edit, crc, algorithm);
-    const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded));
+    const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded), 0, fill);
     return checksumImage(*source, length, edit, crc, algorithm);
 }
 

@@ -19,11 +19,12 @@ StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &e
 StreamStatus checksumFileStart(const QString &path, qint64 length, const PieceEdit &edit,
                                quint32 *crc, const ChecksumAlgorithm &algorithm = headerChecksum());
 
-// The checksum of an input as a merge reads it: its decoded records when there are any, else
-// the file's bytes.
+// The checksum of an input as a merge reads it: its decoded records, their holes as fill, when
+// there are any, else the file's bytes.
 StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
                            qint64 length, const PieceEdit &edit, quint32 *crc,
-                           const ChecksumAlgorithm &algorithm = headerChecksum());
+                           const ChecksumAlgorithm &algorithm = headerChecksum(),
+                           quint8 fill = 0xFF);
 
 // Streams the length bytes of an input, as checksumInput reads them, through pass.
 StreamStatus passInput(const QString &path, std::shared_ptr<const SparseImage> decoded,

@@ -15,15 +15,15 @@ qint64 storedLengthOf(const char *head)
     return qFromLittleEndian<quint32>(head + HeaderOffset);
 }
 
-// Whether every byte of image from offset on is 0xFF, the fill.
-bool isFillFrom(const SparseImage &image, qint64 offset)
+// Whether every byte of image from offset on is fill.
+bool isFillFrom(const SparseImage &image, qint64 offset, quint8 fill)
 {
-    SparseImage::Reader reader(image);
+    SparseImage::Reader reader(image, fill);
     QByteArray piece(int(qMin<qint64>(image.span() - offset, StreamPieceSize)), Qt::Uninitialized);
     for (qint64 at = offset; at < image.span(); at += piece.size()) {
         const int length = int(qMin<qint64>(image.span() - at, piece.size()));
         if (!reader.read(at, piece.data(), length)
-            || QByteArray::fromRawData(piece.constData(), length).count('\xFF') != length)
+            || QByteArray::fromRawData(piece.constData(), length).count(char(fill)) != length)
             return false;
     }
     return true;
@@ -31,14 +31,14 @@ bool isFillFrom(const SparseImage &image, qint64 offset)
 
 } // namespace
 
-qint64 decodedImageLength(const SparseImage &image)
+qint64 decodedImageLength(const SparseImage &image, quint8 fill)
 {
     if (image.span() < HeaderEnd)
         return image.span();
     char header[HeaderEnd];
-    image.read(0, header, HeaderEnd);
+    SparseImage::Reader(image, fill).read(0, header, HeaderEnd);
     const qint64 stored = storedLengthOf(header);
-    if (stored >= HeaderEnd && stored < image.span() && isFillFrom(image, stored))
+    if (stored >= HeaderEnd && stored < image.span() && isFillFrom(image, stored, fill))
         return stored;
     return qBound(image.span(), stored, MaxImageLength);
 }
@@ -61,8 +61,9 @@ PieceEdit takingHeader(ImageCheck &check)
     };
 }
 
-// Finds the first byte of source, of length bytes after offset from, that is not 0xFF.
-bool scanErasedTail(ImageSource &source, qint64 from, qint64 length, ReadbackCheck &check)
+// Finds the first byte of source, of length bytes after offset from, that is not fill.
+bool scanErasedTail(ImageSource &source, qint64 from, qint64 length, quint8 fill,
+                    ReadbackCheck &check)
 {
     QByteArray piece(int(StreamPieceSize), Qt::Uninitialized);
     for (qint64 done = 0; done < length;) {
@@ -70,7 +71,7 @@ bool scanErasedTail(ImageSource &source, qint64 from, qint64 length, ReadbackChe
         if (!source.read(piece.data(), count))
             return false;
         for (qint64 i = 0; i < count; ++i) {
-            if (piece[int(i)] != '\xFF') {
+            if (quint8(piece[int(i)]) != fill) {
                 check.dirtyOffset = from + done + i;
                 check.dirtyValue = quint8(piece[int(i)]);
                 check.erasedBytes = done + i;
@@ -85,22 +86,23 @@ bool scanErasedTail(ImageSource &source, qint64 from, qint64 length, ReadbackChe
 
 } // namespace
 
-ImageCheck checkImage(const QString &path, qint64 size, std::shared_ptr<const SparseImage> decoded)
+ImageCheck checkImage(const QString &path, qint64 size, std::shared_ptr<const SparseImage> decoded,
+                      quint8 fill)
 {
     ImageCheck check;
     check.size = size;
     check.readable = size >= HeaderEnd
             && checksumInput(path, std::move(decoded), size, takingHeader(check),
-                             &check.computedCrc)
+                             &check.computedCrc, headerChecksum(), fill)
                     == StreamStatus::Ok;
     return check;
 }
 
 ReadbackCheck checkReadback(const QString &path, qint64 size,
-                            std::shared_ptr<const SparseImage> decoded)
+                            std::shared_ptr<const SparseImage> decoded, quint8 fill)
 {
     ReadbackCheck readback;
-    const std::unique_ptr<ImageSource> source = openImageSource(path, decoded);
+    const std::unique_ptr<ImageSource> source = openImageSource(path, decoded, 0, fill);
     char header[HeaderEnd];
     if (!source || size < HeaderEnd || !source->read(header, HeaderEnd)) {
         readback.image.size = size;
@@ -108,15 +110,15 @@ ReadbackCheck checkReadback(const QString &path, qint64 size,
     }
     const qint64 stored = storedLengthOf(header);
     if (stored < HeaderEnd || stored > size) {
-        readback.image = checkImage(path, size, std::move(decoded));
+        readback.image = checkImage(path, size, std::move(decoded), fill);
         return readback;
     }
     ImageCheck &check = readback.image;
     check.size = stored;
-    const std::unique_ptr<ImageSource> image = openImageSource(path, decoded);
+    const std::unique_ptr<ImageSource> image = openImageSource(path, decoded, 0, fill);
     PieceStream stream(nullptr, takingHeader(check));
     check.readable = stream.copyPart(*image, stored) == StreamStatus::Ok
-            && scanErasedTail(*image, stored, size - stored, readback);
+            && scanErasedTail(*image, stored, size - stored, fill, readback);
     check.computedCrc = stream.crc();
     return readback;
 }

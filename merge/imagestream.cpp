@@ -73,12 +73,12 @@ StreamStatus PieceStream::copyPart(ImageSource &source, qint64 length)
     return StreamStatus::Ok;
 }
 
-StreamStatus PieceStream::fill(qint64 count)
+StreamStatus PieceStream::fill(qint64 count, quint8 value)
 {
     buffer.resize(int(StreamPieceSize));
     for (qint64 done = 0; done < count;) {
         const qint64 piece = qMin(count - done, StreamPieceSize);
-        std::memset(buffer.data(), 0xFF, size_t(piece));
+        std::memset(buffer.data(), value, size_t(piece));
         const StreamStatus status = deliver(piece);
         if (status != StreamStatus::Ok)
             return status;

@@ -46,8 +46,9 @@ public:
     StreamStatus copy(ImageSource &source, qint64 length);
     // Moves the next length bytes of a source that goes on.
     StreamStatus copyPart(ImageSource &source, qint64 length);
-    // Moves count bytes of 0xFF, the erased-flash value that fills the space between images.
-    StreamStatus fill(qint64 count);
+    // Moves count bytes of value, the fill between images: 0xFF, as flash erases, unless a merge
+    // is told another byte.
+    StreamStatus fill(qint64 count, quint8 value = 0xFF);
 
     quint32 crc() const { return checksum.value(); }
     qint64 position() const { return offset; }

@@ -6,12 +6,12 @@ namespace {
 class DecodedSource : public ImageSource
 {
 public:
-    explicit DecodedSource(std::shared_ptr<const SparseImage> image)
-        : image(std::move(image)), reader(*this->image)
+    DecodedSource(std::shared_ptr<const SparseImage> image, quint8 fill)
+        : image(std::move(image)), reader(*this->image, fill)
     {
     }
 
-    // Past the span the bytes read as 0xFF, as erased flash does: a sparse image's length
+    // Past the span the bytes read as the fill, as erased flash does: a sparse image's length
     // field may reach beyond its last record. A text file changed since it was read fails.
     bool read(char *data, qint64 length) override
     {
@@ -32,10 +32,10 @@ private:
 
 std::unique_ptr<ImageSource> openImageSource(const QString &path,
                                              std::shared_ptr<const SparseImage> decoded,
-                                             qint64 fileOffset)
+                                             qint64 fileOffset, quint8 fill)
 {
     if (decoded)
-        return std::make_unique<DecodedSource>(std::move(decoded));
+        return std::make_unique<DecodedSource>(std::move(decoded), fill);
     auto source = std::make_unique<FileSource>(path);
     return source->open() && source->seek(fileOffset) ? std::move(source) : nullptr;
 }

@@ -9,10 +9,10 @@
 
 class SparseImage;
 
-// Opens the decoded records when there are any, else the regular file at path from fileOffset
-// on. Null when it cannot be opened.
+// Opens the decoded records when there are any, their holes read as fill, else the regular file
+// at path from fileOffset on. Null when it cannot be opened.
 std::unique_ptr<ImageSource> openImageSource(const QString &path,
                                              std::shared_ptr<const SparseImage> decoded = {},
-                                             qint64 fileOffset = 0);
+                                             qint64 fileOffset = 0, quint8 fill = 0xFF);
 
 #endif

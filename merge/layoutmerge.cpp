@@ -19,11 +19,11 @@ StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *f
 {
     for (int i = 0; i < layout.images.size(); ++i) {
         const ImagePlacement &image = layout.images[i];
-        StreamStatus status = stream.fill(image.start - stream.position());
+        StreamStatus status = stream.fill(image.start - stream.position(), layout.fill);
         if (status != StreamStatus::Ok)
             return status;
         const std::unique_ptr<ImageSource> source =
-                openImageSource(image.path, image.decoded, image.fileOffset);
+                openImageSource(image.path, image.decoded, image.fileOffset, layout.fill);
         if (!source)
             status = StreamStatus::SourceUnreadable;
         else
@@ -34,7 +34,7 @@ StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *f
         if (status != StreamStatus::Ok)
             return status;
     }
-    return stream.fill(layout.padTo - stream.position());
+    return stream.fill(layout.padTo - stream.position(), layout.fill);
 }
 
 namespace {
@@ -54,11 +54,12 @@ bool canWriteInKernel(const MergeLayout &layout, const MergeOutput &output, Outp
             && QFileInfo(descriptorPath(target.device().handle())).isFile();
 }
 
-// Writes 0xFF from position to end; progress counts from the start of the image.
-StreamStatus fillGap(RawSink &sink, qint64 position, qint64 end, const Progress &progress)
+// Writes the fill from position to end; progress counts from the start of the image.
+StreamStatus fillGap(RawSink &sink, qint64 position, qint64 end, quint8 fill,
+                     const Progress &progress)
 {
     PieceStream gap(&sink, {}, scaled(progress, position, 1));
-    return gap.fill(end - position);
+    return gap.fill(end - position, fill);
 }
 
 // The first inPlace images are in device already; the copy goes on after them.
@@ -75,7 +76,7 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
         return StreamStatus::Cancelled;
     for (int i = inPlace; i < layout.images.size(); ++i) {
         const ImagePlacement &image = layout.images[i];
-        StreamStatus status = fillGap(sink, position, image.start, progress);
+        StreamStatus status = fillGap(sink, position, image.start, layout.fill, progress);
         if (status != StreamStatus::Ok)
             return status;
         if (!device.flush())
@@ -94,7 +95,7 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
         if (!device.seek(position))
             return failedCall(StreamStatus::ShortWrite);
     }
-    return fillGap(sink, position, layout.padTo, progress);
+    return fillGap(sink, position, layout.padTo, layout.fill, progress);
 }
 
 // The input files as they are, to tell one that changes while it is read.
@@ -114,7 +115,7 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
     qint64 position = 0;
     const auto addFill = [&](qint64 end) {
         PieceStream gap(nullptr);
-        gap.fill(end - position);
+        gap.fill(end - position, layout.fill);
         total = headerChecksum().combine(total, gap.crc(), end - position);
     };
     for (int i = 0; i < layout.images.size(); ++i) {
@@ -138,17 +139,19 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
     return StreamStatus::Ok;
 }
 
-// Sets the bytes of the cleared offsets to 0xFF wherever a piece covers them, then applies then.
-PieceEdit fillingCleared(const QVector<ByteRange> &cleared, PieceEdit then)
+// Sets the bytes of the cleared offsets to the fill wherever a piece covers them, then applies
+// then.
+PieceEdit fillingCleared(const MergeLayout &layout, PieceEdit then)
 {
-    if (cleared.isEmpty())
+    if (layout.cleared.isEmpty())
         return then;
-    return [cleared, then](char *piece, qint64 offset, qint64 length) {
+    return [cleared = layout.cleared, fill = layout.fill, then](char *piece, qint64 offset,
+                                                                 qint64 length) {
         for (const ByteRange &range : cleared) {
             const qint64 from = qMax(range.begin, offset);
             const qint64 to = qMin(range.end, offset + length);
             if (from < to)
-                std::memset(piece + (from - offset), 0xFF, size_t(to - from));
+                std::memset(piece + (from - offset), fill, size_t(to - from));
         }
         if (then)
             then(piece, offset, length);
@@ -191,7 +194,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
     if (checkFirst) {
         ChecksumPass taken(layout.checksums);
         PieceStream check(nullptr,
-                          fillingCleared(layout.cleared,
+                          fillingCleared(layout,
                                          takingChecksums(taken, layout,
                                                          layout.header ? clearingHeader()
                                                                        : PieceEdit())),
@@ -204,6 +207,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
             outcome.crc = taken.headerCrcWithValues(check.crc(), outcome.length);
     }
     SinkOptions options = output.sink;
+    options.fill = layout.fill;
     if (output.format == ImageFormat::Uf2)
         options.uf2Blocks = uf2BlocksCovering(options.firstAddress,
                                               output.sparse
@@ -213,7 +217,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
             ? makeSparseSink(layout, output.format, target.device(), options)
             : makeSink(output.format, target.device(), options);
     PieceStream write(sink.get(),
-                      fillingCleared(layout.cleared,
+                      fillingCleared(layout,
                                      storingChecksums(layout, outcome.checksums,
                                                       layout.header ? stampingHeader(
                                                               outcome.length, outcome.crc)

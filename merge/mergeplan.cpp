@@ -17,6 +17,11 @@ std::optional<qint64> parseSize(const QString &text)
     return parseNumber(text, MaxAddress, NumberUnits::KiloMega);
 }
 
+std::optional<qint64> parseFillByte(const QString &text)
+{
+    return parseNumber(text, 255);
+}
+
 qint64 mergedLength(const MergeLayout &layout)
 {
     qint64 end = layout.padTo;

@@ -24,6 +24,9 @@ std::optional<qint64> parseAddress(const QString &text);
 // A size as an address, or decimal with a K or M suffix: "4M", "0x100000".
 std::optional<qint64> parseSize(const QString &text);
 
+// A fill byte, decimal or 0x, from 0 to 255.
+std::optional<qint64> parseFillByte(const QString &text);
+
 struct ImagePlacement
 {
     ImagePlacement() = default;
@@ -53,7 +56,8 @@ struct MergeLayout
     QVector<ImagePlacement> images;
     qint64 padTo = 0;
     bool header = true; // false: a plain merge that stamps nothing and keeps bytes 372..383
-    QVector<ByteRange> cleared; // offsets whose bytes an exclusion turned into 0xFF fill
+    QVector<ByteRange> cleared; // offsets whose bytes an exclusion turned into fill
+    quint8 fill = 0xFF; // of the gaps, the inputs' holes, the padding and the cleared offsets
     QVector<StoredChecksum> checksums; // in the order they are taken and stored
 };
 

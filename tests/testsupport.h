@@ -37,20 +37,21 @@ inline quint32 referenceCrc(const QByteArray &bytes, quint32 crc = 0)
     return crc;
 }
 
-// The merged image: the images at their starts with 0xFF between them, the first image's
-// header block erased for the checksum, then length, CRC and inverted CRC at 372.
+// The merged image: the images at their starts with the fill between them, the first image's
+// header block erased (0xFF) for the checksum, then length, CRC and inverted CRC at 372.
 inline QByteArray expectedMergedImage(const QVector<QByteArray> &images,
-                                      const QVector<qint64> &starts, qint64 padTo = 0)
+                                      const QVector<qint64> &starts, qint64 padTo = 0,
+                                      char fill = '\xFF')
 {
     QByteArray image;
     for (int i = 0; i < images.size(); ++i) {
-        image.append(QByteArray(static_cast<int>(starts[i] - image.size()), '\xFF'));
+        image.append(QByteArray(static_cast<int>(starts[i] - image.size()), fill));
         image.append(images[i]);
         for (int j = 372; i == 0 && j < 384 && j < image.size(); ++j)
             image[j] = '\xFF';
     }
     if (padTo > image.size())
-        image.append(QByteArray(static_cast<int>(padTo - image.size()), '\xFF'));
+        image.append(QByteArray(static_cast<int>(padTo - image.size()), fill));
     const quint32 crc = referenceCrc(image);
     char header[12];
     qToLittleEndian<quint32>(static_cast<quint32>(image.size()), header);

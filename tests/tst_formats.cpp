@@ -90,6 +90,9 @@ private slots:
     void startAddressCarriedOver_data();
     void startAddressCarriedOver();
 
+    void fillByte_data();
+    void fillByte();
+    void verifyTakesTheFill();
     void uf2Output_data();
     void uf2Output();
     void uf2RoundTrip();
@@ -541,6 +544,8 @@ void FormatsTest::refusals_data()
     QTest::newRow("uf2 OUT without a family") << "a.bin" << QByteArray() << QStringList {} << "out.uf2" << QByteArray("a UF2 OUT needs --uf2-family NAME|0xID, since no UF2 input carries a family");
     QTest::newRow("unknown family") << "a.bin" << QByteArray() << QStringList { "--uf2-family", "RP204" } << "out.uf2" << QByteArray("unknown UF2 family 'RP204' (closest: RP2040");
     QTest::newRow("UF2 inputs of two families") << "a.uf2" << block0 << QStringList { "D@0x1000" } << "out.uf2" << QByteArray("the UF2 inputs carry several families (RP2040 or SAMD21)");
+    QTest::newRow("--fill with --sparse") << "a.bin" << QByteArray() << QStringList { "--sparse", "--fill", "0" } << "out.hex" << QByteArray("--fill 0x00 cannot go with --sparse");
+    QTest::newRow("--fill past a byte") << "a.bin" << QByteArray() << QStringList { "--fill", "0x100" } << "out.bin" << QByteArray("invalid --fill '0x100' (decimal or 0x..., 0 to 255)");
     QTest::newRow("sparse raw output") << "a.bin" << QByteArray() << QStringList { "--sparse" } << "out.bin" << QByteArray("--sparse needs an OUT with addresses");
     QTest::newRow("unknown format") << "a.bin" << QByteArray() << QStringList { "--format", "elf" } << "out.bin" << QByteArray("unknown format 'elf'");
 }
@@ -706,6 +711,68 @@ void FormatsTest::startAddressCarriedOver()
     QCOMPARE(written.count(":04000005") + written.count(":04000003"), ending.startsWith(":040000") ? 1 : 0);
 }
 
+void FormatsTest::fillByte_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after FIRST; "b.bin" names the fixture's image
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QByteArray>("image");
+
+    const QByteArray a = pattern(1000, 1);
+    const QByteArray b = pattern(100, 2);
+    QTest::newRow("a gap between images") << QStringList { "b.bin@0x600", "--fill", "0" } << "a.bin"
+                                          << expectedMergedImage({ a, b }, { 0, 0x600 }, 0, '\0');
+    QTest::newRow("a hole inside an input, decimal")
+            << QStringList { "--fill", "90" } << "holed.hex"
+            << expectedMergedImage({ a.left(400) + QByteArray(0x300 - 400, 'Z') + b }, { 0 });
+    QTest::newRow("--pad-to") << QStringList { "--pad-to", "0x800", "--fill", "0x00" } << "a.bin"
+                              << expectedMergedImage({ a }, { 0 }, 0x800, '\0');
+    QTest::newRow("bytes --exclude removes")
+            << QStringList { "--exclude", "0x100..0x120", "--fill", "0xA5" } << "a.bin"
+            << expectedMergedImage({ a.left(0x100) + QByteArray(0x20, '\xA5') + a.mid(0x120) }, { 0 });
+}
+
+// The fill goes where the image has no input byte, and the header's CRC covers it as written.
+void FormatsTest::fillByte()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, first);
+    QFETCH(QByteArray, image);
+    QVERIFY(writeFile(path(QStringLiteral("a.bin")), pattern(1000, 1)));
+    QVERIFY(writeFile(path(QStringLiteral("b.bin")), pattern(100, 2)));
+    QVERIFY(writeFile(path(QStringLiteral("holed.hex")),
+                      intelHexOf({ { 0, pattern(1000, 1).left(400) }, { 0x300, pattern(100, 2) } })));
+    QStringList command { "merge", path(first), "-o", path("out.bin"), "-q" };
+    for (const QString &argument : arguments)
+        command.append(argument.startsWith("b.bin") ? path(argument) : argument);
+    const Run run = runCli(command);
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(readFile(path(QStringLiteral("out.bin"))).toHex(), image.toHex());
+    QCOMPARE(runCli({ "verify", path("out.bin") }).status, 0);
+
+    // The same image as S-records, read back by srec_cat.
+    QCOMPARE(runCli(QStringList(command).replaceInStrings(QStringLiteral("out.bin"), QStringLiteral("out.srec"))).status, 0);
+    const Run back = runProgram(QStringLiteral("srec_cat"), { path("out.srec"), "-motorola", "-o", path("back.bin"), "-binary" });
+    QCOMPARE(back.status, 0);
+    QCOMPARE(readFile(path(QStringLiteral("back.bin"))).toHex(), image.toHex());
+}
+
+// verify --fill reads the holes of a text file and the tail of a readback as that byte.
+void FormatsTest::verifyTakesTheFill()
+{
+    const QByteArray a = pattern(1000, 1);
+    const QByteArray image = expectedMergedImage({ a.left(600) + QByteArray(200, '\0') + a.mid(800) }, { 0 });
+    QVERIFY(writeFile(path(QStringLiteral("holed.hex")),
+                      intelHexOf({ { 0x1000, image.left(600) }, { 0x1320, image.mid(800) } })));
+    QCOMPARE(runCli({ "verify", path("holed.hex"), "--fill", "0" }).status, 0);
+    QCOMPARE(runCli({ "verify", path("holed.hex") }).status, 1);
+    QVERIFY(writeFile(path(QStringLiteral("readback.bin")), image + QByteArray(3000, '\0')));
+    const Run readback = runCli({ "verify", path("readback.bin"), "--readback", "--fill", "0x00" });
+    QCOMPARE(readback.status, 0);
+    QVERIFY2(readback.out.contains("erased: 3000 bytes after the image"), readback.out.constData());
+    QCOMPARE(runCli({ "verify", path("readback.bin"), "--readback" }).status, 1);
+    QCOMPARE(runCli({ "verify", path("readback.bin"), "--fill", "300" }).status, 2);
+}
+
 void FormatsTest::uf2Output_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "a.bin" and the like name the fixture's inputs
@@ -713,27 +780,31 @@ void FormatsTest::uf2Output_data()
     QTest::addColumn<quint32>("base");
     QTest::addColumn<quint32>("family");
     QTest::addColumn<QVector<int>>("kept"); // the addresses of the blocks; empty for every one
+    QTest::addColumn<char>("fill"); // of the bytes of a block outside the image
 
     const QByteArray a = pattern(1000, 1);
     const QByteArray b = pattern(100, 2);
     QTest::newRow("one image, a family by name in any case")
             << QStringList { "a.bin", "--base", "0x10000000", "--no-header", "--uf2-family", "rp2040" }
-            << a << 0x10000000u << 0xe48bff56u << QVector<int> {};
+            << a << 0x10000000u << 0xe48bff56u << QVector<int> {} << '\xFF';
     QTest::newRow("two images with a gap, stamped")
             << QStringList { "a.bin", "b.bin@0x600", "--uf2-family", "SAMD21" }
-            << expectedMergedImage({ a, b }, { 0, 0x600 }) << 0u << 0x68ed2b88u << QVector<int> {};
+            << expectedMergedImage({ a, b }, { 0, 0x600 }) << 0u << 0x68ed2b88u << QVector<int> {} << '\xFF';
     QTest::newRow("a partial block at each end, a family by ID")
             << QStringList { "c.hex", "--no-header", "--uf2-family", "0x12345678" } << pattern(0x200, 3)
-            << 0x10000080u << 0x12345678u << QVector<int> {};
+            << 0x10000080u << 0x12345678u << QVector<int> {} << '\xFF';
+    QTest::newRow("--fill in the partial blocks")
+            << QStringList { "c.hex", "--no-header", "--uf2-family", "RP2040", "--fill", "0" }
+            << pattern(0x200, 3) << 0x10000080u << 0xe48bff56u << QVector<int> {} << '\0';
     QTest::newRow("--sparse leaves out the blocks without input bytes")
             << QStringList { "d.hex", "--sparse", "--no-header", "--uf2-family", "NRF52840" }
             << pattern(200, 4) + QByteArray(0x8010 - 200, '\xFF') + pattern(100, 5) << 0x20001000u
-            << 0xada52840u << QVector<int> { 0x20001000, 0x20009000 };
+            << 0xada52840u << QVector<int> { 0x20001000, 0x20009000 } << '\xFF';
     // The header block lies in the second block, which no input byte reaches.
     QByteArray holed = pattern(100, 6) + QByteArray(0x800 - 100, '\xFF') + pattern(50, 7);
     QTest::newRow("--sparse keeps the header's block")
             << QStringList { "e.hex", "--sparse", "--uf2-family", "ESP32S2" } << expectedMergedImage({ holed }, { 0 })
-            << 0u << 0xbfdd4eeeu << QVector<int> { 0, 0x100, 0x800 };
+            << 0u << 0xbfdd4eeeu << QVector<int> { 0, 0x100, 0x800 } << '\xFF';
 }
 
 void FormatsTest::uf2Output()
@@ -743,6 +814,7 @@ void FormatsTest::uf2Output()
     QFETCH(quint32, base);
     QFETCH(quint32, family);
     QFETCH(QVector<int>, kept);
+    QFETCH(char, fill);
     writeFile(path(QStringLiteral("a.bin")), pattern(1000, 1));
     writeFile(path(QStringLiteral("b.bin")), pattern(100, 2));
     writeFile(path(QStringLiteral("c.hex")), intelHexOf({ { 0x10000080, pattern(0x200, 3) } }));
@@ -757,7 +829,7 @@ void FormatsTest::uf2Output()
     QVERIFY2(run.status == 0, run.err.constData());
 
     // Every 256-byte block of the image's range, or only those kept, in order; bytes outside
-    // the image are 0xFF.
+    // the image are the fill.
     if (kept.isEmpty()) {
         for (quint64 at = base / 256 * 256; at < base + quint64(image.size()); at += 256)
             kept.append(int(at));
@@ -775,7 +847,7 @@ void FormatsTest::uf2Output()
         QCOMPARE(block.total, quint32(kept.size()));
         QCOMPARE(block.family, family);
         QVERIFY(block.zeroTail);
-        QByteArray expected(256, '\xFF');
+        QByteArray expected(256, fill);
         for (int j = 0; j < 256; ++j) {
             const qint64 offset = qint64(quint32(kept[i]) + quint32(j)) - qint64(base);
             if (offset >= 0 && offset < image.size())
