@@ -4,8 +4,8 @@
 //   QUORVEL_FAULT_CALL  the function: read, write, pread, pwrite, copy_file_range, fsync,
 //                       fdatasync, ftruncate, close, linkat or rename
 //   QUORVEL_FAULT_AT    N, from 1; 0 or unset only counts
-//   QUORVEL_FAULT_MODE  ENOSPC or EIO (fails with that errno), half (moves half of the bytes) or
-//                       EINTR (interrupted before anything happened)
+//   QUORVEL_FAULT_MODE  ENOSPC, EIO or EXDEV (fails with that errno), half (moves half of the
+//                       bytes) or EINTR (interrupted before anything happened)
 //   QUORVEL_FAULT_TALLY a file that receives the number of calls counted, at exit
 // A test in the same process arms it through quorvelFaultArm() and reads quorvelFaultTally().
 #define _GNU_SOURCE
@@ -83,7 +83,9 @@ static int nextCall(void)
         return 0;
     if (strcmp(mode, "half") == 0)
         return 'h';
-    return strcmp(mode, "EINTR") == 0 ? EINTR : strcmp(mode, "EIO") == 0 ? EIO : ENOSPC;
+    if (strcmp(mode, "EINTR") == 0)
+        return EINTR;
+    return strcmp(mode, "EIO") == 0 ? EIO : strcmp(mode, "EXDEV") == 0 ? EXDEV : ENOSPC;
 }
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))

@@ -44,7 +44,8 @@ bool movesBytes(const QString &call)
 
 Expect expectedOutcome(const QString &call, const QString &mode)
 {
-    if (mode == QLatin1String("half"))
+    // A kernel copy between two filesystems falls back to moving the bytes through the merge.
+    if (mode == QLatin1String("half") || mode == QLatin1String("EXDEV"))
         return Expect::Done;
     if (mode == QLatin1String("EINTR"))
         return movesBytes(call) || call.endsWith(QLatin1String("sync")) ? Expect::Done
@@ -165,6 +166,7 @@ void FaultTest::callsTable()
             QTest::newRow(qPrintable(call + QStringLiteral(", ") + mode)) << call << mode;
         }
     }
+    QTest::newRow("copy_file_range, EXDEV") << QStringLiteral("copy_file_range") << "EXDEV";
 }
 
 QVector<CliCase> FaultTest::cliCases() const
