@@ -189,8 +189,11 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
     // Rare enough to take the lines in turn again, which names the record that went too wide.
     if (whole.tooWide && count > 1)
         return decodeRecordFile(format, path, progress, size + 1);
-    if (whole.unreadable)
-        return refusedImage(whole.refusal);
+    if (whole.unreadable) {
+        DecodedImage unreadable = refusedImage(whole.refusal);
+        unreadable.unreadable = true;
+        return unreadable;
+    }
     if (!whole.refusal.isEmpty())
         return refused(whole.refusedLine, whole.refusal);
     image->adoptRuns(std::move(whole.runs));

@@ -225,11 +225,11 @@ DecodedImage readElfFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refusedImage(QStringLiteral("cannot be read: ") + file.errorString());
+        return unreadableImage(file.errorString());
     if (const uchar *mapped = file.map(0, file.size()))
         return decodeElf(reinterpret_cast<const char *>(mapped), file.size());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return refusedImage(QStringLiteral("cannot be read: ") + file.errorString());
+        return unreadableImage(file.errorString());
     return decodeElf(bytes.constData(), bytes.size());
 }

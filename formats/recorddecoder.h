@@ -25,12 +25,20 @@ struct DecodedImage
     std::optional<StartAddress> start; // where the code starts running, when the file says
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
     bool cancelled = false; // the progress callback asked to stop
+    bool unreadable = false; // error names a read that failed, not a malformed file
 };
 
 inline DecodedImage refusedImage(const QString &why)
 {
     DecodedImage decoded;
     decoded.error = why;
+    return decoded;
+}
+
+inline DecodedImage unreadableImage(const QString &why)
+{
+    DecodedImage decoded = refusedImage(QStringLiteral("cannot be read: ") + why);
+    decoded.unreadable = true;
     return decoded;
 }
 

@@ -44,6 +44,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     if (!format) {
         input.problem = named + QStringLiteral(": cannot be read: ")
                 + QString::fromLocal8Bit(std::strerror(errno));
+        input.unreadable = true;
         return input;
     }
     input.format = *format;
@@ -57,6 +58,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         return input;
     if (!decoded.error.isEmpty()) {
         input.problem = named + QStringLiteral(": ") + decoded.error;
+        input.unreadable = decoded.unreadable;
         return input;
     }
     input.decoded = decoded.image;

@@ -26,6 +26,7 @@ struct InputImage
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked
+    bool unreadable = false; // the problem is a read that failed
 
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };

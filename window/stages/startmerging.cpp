@@ -50,7 +50,9 @@ bool MainWindow::decodeMergeInputs()
             return false;
         if (!input.problem.isEmpty()) {
             mergeProgress->hide();
-            QMessageBox::critical(this, tr("Error"), input.problem);
+            QMessageBox::critical(this, tr("Error"),
+                                  input.unreadable ? tr("Read fail,please check the path!")
+                                                   : input.problem);
             return false;
         }
         *decoded[i] = input.decoded;
