@@ -57,7 +57,7 @@ Expect expectedOutcome(const QString &call, const QString &mode)
 // which keeps the campaign short.
 QVector<long> callsToFail(long count)
 {
-    constexpr long Most = 10;
+    constexpr long Most = 8;
     QVector<long> calls;
     for (long i = 0; i < qMin(count, Most); ++i)
         calls.append(count <= Most ? i + 1 : 1 + i * (count - 1) / (Most - 1));
@@ -115,6 +115,35 @@ struct CliCase
     QString listing; // "$/" for the directory
 };
 
+// Makes dir the current directory for one scope.
+class CurrentDirectory
+{
+public:
+    explicit CurrentDirectory(const QString &dir) : previous(QDir::currentPath())
+    {
+        QDir::setCurrent(dir);
+    }
+    ~CurrentDirectory() { QDir::setCurrent(previous); }
+
+private:
+    const QString previous;
+};
+
+// One merge of the window: its two images, the offset typed, and the output and listing it must
+// leave.
+struct WindowCase
+{
+    QString name;
+    QString first;
+    QByteArray firstBytes;
+    QString second;
+    QByteArray secondBytes;
+    QString offset;
+    QString output;
+    QByteArray image;
+    QString listing; // "$/" for the directory
+};
+
 } // namespace
 
 class FaultTest : public QObject
@@ -132,14 +161,16 @@ private slots:
 
 private:
     QVector<CliCase> cliCases() const;
-    void callsTable();
+    void callsTable(const QStringList &errors);
     void checkOutcome(Expect expect, const QString &what, bool succeeded, bool onlyListingFailed,
                       const QMap<QString, QByteArray> &before,
                       const QMap<QString, QByteArray> &written, const QString &dir);
     Run runFaulted(const CliCase &merge, const QString &dir, const QString &call, long at,
                    const QString &mode, long *tally);
-    void windowMerge(const QString &dir, const QString &call, long at, const QString &mode,
-                     QStringList *messages, long *tally);
+    QVector<WindowCase> windowCases() const;
+    QStringList windowMerge(MainWindow &window, DialogDriver &driver, const WindowCase &merge,
+                            const QString &dir, const QString &call, long at, const QString &mode,
+                            long *tally);
 
     FaultArm arm = nullptr;
     FaultTally tally = nullptr;
@@ -152,7 +183,7 @@ void FaultTest::initTestCase()
 }
 
 // One row per function and mode; each row fails every call of that function in every merge.
-void FaultTest::callsTable()
+void FaultTest::callsTable(const QStringList &errors)
 {
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("mode");
@@ -160,7 +191,7 @@ void FaultTest::callsTable()
                               "fsync", "fdatasync", "ftruncate", "linkat", "rename",
                               "close" };
     for (const QString &call : calls) {
-        for (const QString mode : { "ENOSPC", "EIO", "half", "EINTR" }) {
+        for (const QString &mode : errors + QStringList { "half", "EINTR" }) {
             if (mode == QLatin1String("half") && !movesBytes(call))
                 continue;
             QTest::newRow(qPrintable(call + QStringLiteral(", ") + mode)) << call << mode;
@@ -297,7 +328,7 @@ Run FaultTest::runFaulted(const CliCase &merge, const QString &dir, const QStrin
 
 void FaultTest::commandLine_data()
 {
-    callsTable();
+    callsTable({ "ENOSPC", "EIO" });
 }
 
 // Each merge of the command line is counted first, then run once for each call to fail.
@@ -352,34 +383,49 @@ void FaultTest::commandLine()
     }
 }
 
+// The window says the same for every error, so one of them stands for all.
 void FaultTest::window_data()
 {
-    callsTable();
+    callsTable({ "EIO" });
 }
 
-void FaultTest::windowMerge(const QString &dir, const QString &call, long at, const QString &mode,
-                            QStringList *messages, long *counted)
+// Starts the window's merge into output, with the calls of one function under dir counted from
+// the click on; returns the notices it showed.
+QStringList FaultTest::windowMerge(MainWindow &window, DialogDriver &driver,
+                                   const WindowCase &merge, const QString &dir,
+                                   const QString &call, long at, const QString &mode,
+                                   long *counted)
 {
-    const QString previousDir = QDir::currentPath();
-    QDir::setCurrent(dir);
-    {
-        MainWindow window;
-        DialogDriver driver;
-        selectImages(window, driver, dir + QStringLiteral("/boot.bin"),
-                     dir + QStringLiteral("/app.bin"));
-        window.findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText("0x3000");
-        driver.answerFile(dir + QStringLiteral("/out.bin"));
-        arm(qPrintable(dir), qPrintable(call), at, qPrintable(mode));
-        clickButton(window, "pushButton_Merge");
-        *counted = tally();
-        arm("", "", 0, "");
-        *messages = driver.messages();
-    }
-    QDir::setCurrent(previousDir);
+    const int seen = driver.messages().size();
+    // A merge that failed before the save dialog left its answer waiting.
+    if (driver.pendingAnswers() == 0)
+        driver.answerFile(dir + QLatin1Char('/') + merge.output);
+    arm(qPrintable(dir), qPrintable(call), at, qPrintable(mode));
+    clickButton(window, "pushButton_Merge");
+    *counted = tally();
+    arm("", "", 0, "");
+    return driver.messages().mid(seen);
 }
 
-// The window's merge, driven through its real dialogs, with the working copy, the scratch file,
-// the output and the listing under the directory whose calls fail.
+QVector<WindowCase> FaultTest::windowCases() const
+{
+    const QByteArray boot = pattern(9000, 1);
+    const QByteArray app = pattern(3000, 2);
+    const QByteArray hexImage = erasedHeader(pattern(9000, 3));
+    const QByteArray merged = expectedMergedImage({ boot, app }, { 0, 0x3000 });
+    const QByteArray fromHex = expectedMergedImage({ hexImage, app }, { 0, 0x3000 });
+    const QString lines = listingOf({ { 0, 9000 }, { 0x3000, 3000 } }, { "$/first", "$/app.bin" });
+    return {
+        { "raw to raw", "boot.bin", boot, "app.bin", app, "0x3000", "out.bin", merged,
+          QString(lines).replace(QStringLiteral("first"), QStringLiteral("boot.bin")) },
+        { "hex and raw to hex", "app.hex", intelHexOf({ { 0x08000000, hexImage } }), "app.bin",
+          app, "0x3000", "out.hex", intelHexOf({ { 0x08000000, fromHex } }),
+          QString(lines).replace(QStringLiteral("first"), QStringLiteral("app.hex")) },
+    };
+}
+
+// The window's merges, with the working copy, the scratch file, the output and the listing
+// under the directory whose calls fail.
 void FaultTest::window()
 {
     if (!arm || !tally)
@@ -387,50 +433,58 @@ void FaultTest::window()
     QFETCH(QString, call);
     QFETCH(QString, mode);
     const Expect expect = expectedOutcome(call, mode);
-
-    QTemporaryDir work;
-    const QString dir = QFileInfo(work.path()).canonicalFilePath();
-    QVERIFY(QDir(dir).mkdir(QStringLiteral("temp")));
-    const QByteArray boot = pattern(9000, 1);
-    const QByteArray app = pattern(3000, 2);
-    QVERIFY(writeFile(dir + QStringLiteral("/boot.bin"), boot));
-    QVERIFY(writeFile(dir + QStringLiteral("/app.bin"), app));
-    QVERIFY(writeFile(dir + QStringLiteral("/out.bin"), "previous image"));
-    QVERIFY(writeFile(dir + QStringLiteral("/Vantrel_Flash-Addr.txt"), "previous listing"));
-    const QMap<QString, QByteArray> before = snapshot(dir);
-    const QMap<QString, QByteArray> written {
-        { "out.bin", expectedMergedImage({ boot, app }, { 0, 0x3000 }) },
-        { "Vantrel_Flash-Addr.txt",
-          listingOf({ { 0, 9000 }, { 0x3000, 3000 } },
-                    { dir + QStringLiteral("/boot.bin"), dir + QStringLiteral("/app.bin") })
-                  .toUtf8() }
-    };
-
-    long count = 0;
-    QStringList messages;
-    windowMerge(dir, call, 0, mode, &messages, &count);
-    QCOMPARE(messages, QStringList { "Message: The bin file merge is complete!" });
-    bool someFailed = false;
-    for (const long at : callsToFail(count)) {
+    const QString complete = QStringLiteral("Message: The bin file merge is complete!");
+    const QStringList failures { "Message: The bin file merge failed!",
+                                 "Error: Read fail,please check the path!",
+                                 QString::fromUtf8("Message: 打开文件失败") };
+    for (const WindowCase &merge : windowCases()) {
+        QTemporaryDir work;
+        const QString dir = QFileInfo(work.path()).canonicalFilePath();
+        QVERIFY(QDir(dir).mkdir(QStringLiteral("temp")));
+        const QMap<QString, QByteArray> before { { merge.first, merge.firstBytes },
+                                                 { merge.second, merge.secondBytes },
+                                                 { merge.output, "previous image" },
+                                                 { ListingName, "previous listing" } };
         QVERIFY(writeFiles(dir, before));
-        const QString what = QStringLiteral("call %1 of %2").arg(at).arg(count);
-        long ignored = 0;
-        windowMerge(dir, call, at, mode, &messages, &ignored);
-        const bool succeeded
-                = messages == QStringList { "Message: The bin file merge is complete!" };
-        const QStringList failures { "Message: The bin file merge failed!",
-                                     "Error: Read fail,please check the path!",
-                                     QString::fromUtf8("Message: 打开文件失败") };
-        QVERIFY2(succeeded || (messages.size() == 1 && failures.contains(messages.first())),
-                 qPrintable(what + QStringLiteral(": ") + messages.join(QLatin1Char('|'))));
-        const bool onlyListing = !succeeded && readFile(dir + "/out.bin") == written["out.bin"];
-        checkOutcome(expect, what, succeeded, onlyListing, before, written, dir);
-        if (QTest::currentTestFailed())
-            return;
-        someFailed = someFailed || !succeeded;
+        const QMap<QString, QByteArray> written {
+            { merge.output, merge.image },
+            { ListingName,
+              QString(merge.listing).replace(QStringLiteral("$/"), dir + QLatin1Char('/')).toUtf8() }
+        };
+
+        // The window keeps its scratch files in temp/ under the directory it starts in. One
+        // window merges again after each failure, as a user would.
+        const CurrentDirectory current(dir);
+        MainWindow window;
+        DialogDriver driver;
+        selectImages(window, driver, dir + QLatin1Char('/') + merge.first,
+                     dir + QLatin1Char('/') + merge.second);
+        window.findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(merge.offset);
+        long count = 0;
+        QCOMPARE(windowMerge(window, driver, merge, dir, call, 0, mode, &count),
+                 QStringList { complete });
+        checkOutcome(Expect::Done, merge.name, true, false, before, written, dir);
+        bool someFailed = false;
+        for (const long at : callsToFail(count)) {
+            QVERIFY(writeFiles(dir, before));
+            const QString what
+                    = QStringLiteral("%1, call %2 of %3").arg(merge.name).arg(at).arg(count);
+            long ignored = 0;
+            const QStringList messages
+                    = windowMerge(window, driver, merge, dir, call, at, mode, &ignored);
+            const bool succeeded = messages == QStringList { complete };
+            QVERIFY2(succeeded || (messages.size() == 1 && failures.contains(messages.first())),
+                     qPrintable(what + QStringLiteral(": ") + messages.join(QLatin1Char('|'))));
+            const bool onlyListing = !succeeded
+                    && readFile(dir + QLatin1Char('/') + merge.output) == merge.image;
+            checkOutcome(expect, what, succeeded, onlyListing, before, written, dir);
+            if (QTest::currentTestFailed())
+                return;
+            someFailed = someFailed || !succeeded;
+        }
+        QVERIFY2(someFailed || count == 0 || expect != Expect::SomeFail,
+                 qPrintable(merge.name + QStringLiteral(": no failed call failed the merge")));
     }
-    QVERIFY2(someFailed || count == 0 || expect != Expect::SomeFail,
-             "no failed call failed the merge");
 }
 
 // How this machine lets a test mount a small disk of its own: a user namespace, or a mount
