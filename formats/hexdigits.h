@@ -34,9 +34,10 @@ struct RecordBytes
 {
     unsigned char bytes[MostRecordBytes];
     int count = 0; // as spelt; only the first MostRecordBytes are kept
+    unsigned total = 0; // of the bytes kept, added up as they are decoded
 
     // The sum of the bytes modulo 256, from which both formats derive a record's checksum.
-    unsigned sum() const;
+    unsigned sum() const { return total & 0xFF; }
 };
 
 // The bytes spelt by text as hexadecimal pairs, either case; false for an odd count or a
