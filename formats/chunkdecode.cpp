@@ -1,22 +1,18 @@
 #include "formats/chunkdecode.h"
 
-void ChunkDecode::addRun(const ImageRun &run)
-{
-    // A run that continues the last one's records is read back with it, in one go.
-    if (!runs.empty() && runs.back().end() == run.address && run.skip == 0) {
-        runs.back().length += run.length;
-        return;
-    }
-    runs.push_back(run);
-}
-
-void ChunkDecode::refuse(quint32 line, const QString &why)
-{
-    refusedLine = line;
-    refusal = why;
-}
-
 namespace {
+
+// A run is cut where its records enter another MiB of addresses, so that a reader can start
+// near any address without decoding the run from its first record. The cut depends on the
+// addresses alone, so a file decoded in chunks is cut where it is cut whole.
+constexpr quint64 RunBlock = 1 << 20;
+
+// True when run continues last's records, to be read back with them in one go.
+bool continues(const ImageRun &last, const ImageRun &run)
+{
+    return last.end() == run.address && run.skip == 0
+            && last.address / RunBlock == run.address / RunBlock;
+}
 
 // The first count of next that the data records before it prove wrong; null when all hold.
 const RecordCount *wrongCount(const ChunkDecode &next, qint64 before)
@@ -29,6 +25,21 @@ const RecordCount *wrongCount(const ChunkDecode &next, qint64 before)
 }
 
 } // namespace
+
+void ChunkDecode::addRun(const ImageRun &run)
+{
+    if (!runs.empty() && continues(runs.back(), run)) {
+        runs.back().length += run.length;
+        return;
+    }
+    runs.push_back(run);
+}
+
+void ChunkDecode::refuse(quint32 line, const QString &why)
+{
+    refusedLine = line;
+    refusal = why;
+}
 
 void ChunkDecode::append(ChunkDecode &&next)
 {
@@ -63,8 +74,7 @@ void ChunkDecode::append(ChunkDecode &&next)
     for (ImageRun &run : next.runs)
         run.line += lines;
     auto from = next.runs.begin();
-    if (from != next.runs.end() && !runs.empty() && runs.back().end() == from->address
-        && from->skip == 0)
+    if (from != next.runs.end() && !runs.empty() && continues(runs.back(), *from))
         runs.back().length += (from++)->length;
     if (runs.capacity() == 0)
         runs = std::move(next.runs);
