@@ -1,13 +1,10 @@
 #include "formats/chunkedrecordfile.h"
+#include "io/parallelwork.h"
 #include "formats/recordfilereader.h"
 #include "formats/textlines.h"
 
 #include <QFileInfo>
-#include <QThread>
 
-#include <chrono>
-#include <functional>
-#include <future>
 #include <limits>
 
 namespace {
@@ -16,14 +13,10 @@ constexpr int MostChunkThreads = 8;
 // Below this a chunk costs more to start than it saves.
 constexpr qint64 LeastChunkBytes = qint64(4) << 20;
 
-int chunkThreads()
-{
-    return qBound(1, QThread::idealThreadCount(), MostChunkThreads);
-}
-
 qint64 chunkBytesFor(qint64 size)
 {
-    return qMax(LeastChunkBytes, (size + chunkThreads() - 1) / chunkThreads());
+    const int threads = workerThreads(MostChunkThreads);
+    return qMax(LeastChunkBytes, (size + threads - 1) / threads);
 }
 
 ChunkDecode unreadableChunk(const QString &why)
@@ -54,7 +47,7 @@ bool seekChunkStart(TextLines &lines, const RecordDecoder &decoder, qint64 from,
 // line of the next chunk, so that every line is decoded once, with what the lines before it
 // set.
 ChunkDecode decodeChunkAt(ImageFormat format, const QString &path, qint64 from, qint64 to,
-                          ChunkProgress &progress)
+                          SharedProgress &progress)
 {
     TextLines lines(path);
     if (!lines.open())
@@ -63,31 +56,6 @@ ChunkDecode decodeChunkAt(ImageFormat format, const QString &path, qint64 from, 
     if (from > 0 && !seekChunkStart(lines, *decoder, from, to))
         return lines.failed() ? unreadableChunk(lines.errorString()) : ChunkDecode();
     return decoder->decodeChunk(lines, to, progress);
-}
-
-// Runs job for every index below count on up to chunkThreads() threads; progress, on this
-// thread, sees the bytes read and may stop them.
-void runChunks(int count, const std::function<void(int)> &job, ChunkProgress &shared,
-               const Progress &progress)
-{
-    std::atomic<int> next { 0 };
-    const auto work = [&] {
-        for (int i = next++; i < count; i = next++)
-            job(i);
-    };
-    std::vector<std::future<void>> threads;
-    for (int i = 0; i < qMin(count, chunkThreads()); ++i)
-        threads.push_back(std::async(std::launch::async, work));
-    // Often enough that a window stays alive and its Cancel is taken during a short read too.
-    constexpr std::chrono::milliseconds ProgressInterval(5);
-    for (std::future<void> &thread : threads) {
-        while (progress && !shared.stop
-               && thread.wait_for(ProgressInterval) != std::future_status::ready) {
-            if (!progress(shared.bytesRead))
-                shared.stop = true;
-        }
-        thread.get();
-    }
 }
 
 // Runs that share an address: the record of the later one (in the file) that first writes into
@@ -171,15 +139,13 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
     // Stamped before the first read, so that a change while it is read is seen later.
     auto image = std::make_shared<SparseImage>(format, path);
     std::vector<ChunkDecode> chunks(static_cast<size_t>(count));
-    ChunkProgress shared;
-    runChunks(
-            count,
-            [&](int i) {
-                const qint64 to
-                        = i + 1 < count ? (i + 1) * chunkBytes : std::numeric_limits<qint64>::max();
-                chunks[size_t(i)] = decodeChunkAt(format, path, i * chunkBytes, to, shared);
-            },
-            shared, progress);
+    SharedProgress shared;
+    const auto decodeChunk = [&](int i) {
+        const qint64 to
+                = i + 1 < count ? (i + 1) * chunkBytes : std::numeric_limits<qint64>::max();
+        chunks[size_t(i)] = decodeChunkAt(format, path, i * chunkBytes, to, shared);
+    };
+    runInParallel(count, workerThreads(MostChunkThreads), decodeChunk, shared, progress);
     ChunkDecode whole = joinChunks(chunks);
     if (whole.cancelled) {
         DecodedImage cancelled;

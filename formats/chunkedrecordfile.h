@@ -7,7 +7,7 @@
 // decoded side by side on up to eight threads; 0 picks the size from the file and the cores.
 // The result, a refusal's line number included, is the same whatever the chunks. Progress,
 // called on this thread, is told the bytes of the file read so far and returns false to stop.
-DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Progress &progress = {},
-                              qint64 chunkBytes = 0);
+DecodedImage decodeRecordFile(ImageFormat format, const QString &path,
+                              const Progress &progress = {}, qint64 chunkBytes = 0);
 
 #endif

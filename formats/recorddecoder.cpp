@@ -1,4 +1,5 @@
 #include "formats/recorddecoder.h"
+#include "io/parallelwork.h"
 #include "formats/intelhexdecoder.h"
 #include "formats/srecorddecoder.h"
 #include "formats/textlines.h"
@@ -35,7 +36,7 @@ void RecordDecoder::countRecords(qint64 stated)
     chunk.countedRecords = stated;
 }
 
-ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, ChunkProgress &progress)
+ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, SharedProgress &progress)
 {
     chunk = ChunkDecode();
     // No data record is shorter than 14 characters with its line end; the room is reserved, not
@@ -56,7 +57,7 @@ ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, ChunkProgre
         if (length == 0)
             continue;
         if (lineNumber % ProgressLines == 0) {
-            progress.bytesRead += lines.position() - reported;
+            progress.done += lines.position() - reported;
             reported = lines.position();
             if (progress.stop) {
                 chunk.cancelled = true;
@@ -79,7 +80,7 @@ ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, ChunkProgre
         chunk.refuse(lineNumber, QStringLiteral("cannot be read: ") + lines.errorString());
         chunk.unreadable = true;
     }
-    progress.bytesRead += lines.position() - reported;
+    progress.done += lines.position() - reported;
     return std::move(chunk);
 }
 

@@ -8,10 +8,10 @@
 
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
+struct SharedProgress;
 class TextLines;
 
 // Windows tools often start a text file with it.
@@ -42,14 +42,6 @@ inline DecodedImage unreadableImage(const QString &why)
     return decoded;
 }
 
-// Shared by the threads that decode the chunks of one file: how far they have read, and
-// whether to stop.
-struct ChunkProgress
-{
-    std::atomic<qint64> bytesRead { 0 };
-    std::atomic<bool> stop { false };
-};
-
 // What the Intel HEX and S-record readers share: the data records of one chunk of a file are
 // indexed as runs, read from the file again when their bytes are needed, and a record after the
 // end record is refused, since it usually means two files were joined. Each chunk has a decoder
@@ -68,7 +60,7 @@ public:
 
     // Decodes lines from where they stand, numbered from 1, up to the end of the file or the
     // first line that starts a chunk at or after offset end.
-    ChunkDecode decodeChunk(TextLines &lines, qint64 end, ChunkProgress &progress);
+    ChunkDecode decodeChunk(TextLines &lines, qint64 end, SharedProgress &progress);
 
 protected:
     // Indexes length data bytes of the current line at address, after skip bytes of its data

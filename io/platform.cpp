@@ -73,6 +73,28 @@ qint64 copyInKernel(int in, int out, qint64 length)
 #endif
 }
 
+bool writeAt(int fd, const char *data, qint64 length, qint64 offset)
+{
+#ifdef Q_OS_UNIX
+    while (length > 0) {
+        const ssize_t written = ::pwrite(fd, data, size_t(length), off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= written;
+        offset += written;
+    }
+    return true;
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(data);
+    Q_UNUSED(offset);
+    return length == 0;
+#endif
+}
+
 QString descriptorPath(int fd)
 {
     const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);

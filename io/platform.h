@@ -25,6 +25,10 @@ constexpr qint64 KernelCopyFailed = -2; // the copy failed; errno says why
 // cannot do it for these files (across filesystems, on an old kernel) or KernelCopyFailed.
 qint64 copyInKernel(int in, int out, qint64 length);
 
+// Writes length bytes at offset of fd, from several threads at once if need be, repeating a
+// short or interrupted write. False, with errno set, when the file refuses them.
+bool writeAt(int fd, const char *data, qint64 length, qint64 offset);
+
 // A path that opens the file behind an open descriptor anew, with a mode of its own (for
 // reading back a file that was opened for writing only); empty where there is no such path.
 QString descriptorPath(int fd);

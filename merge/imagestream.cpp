@@ -6,6 +6,7 @@
 #include "formats/sparseimage.h"
 #include "merge/headerblock.h"
 #include "merge/inputsource.h"
+#include "merge/mergeplan.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,23 @@ PieceEdit stampingHeader(qint64 imageLength, quint32 crc)
     const QByteArray block = headerBlockBytes(static_cast<quint32>(imageLength), crc);
     return [block, imageLength](char *piece, qint64 offset, qint64 length) {
         overlayHeaderBlock(piece, offset, length, block, imageLength);
+    };
+}
+
+PieceEdit fillingCleared(const MergeLayout &layout, PieceEdit then)
+{
+    if (layout.cleared.isEmpty())
+        return then;
+    return [cleared = layout.cleared, fill = layout.fill, then](char *piece, qint64 offset,
+                                                                 qint64 length) {
+        for (const ByteRange &range : cleared) {
+            const qint64 from = qMax(range.begin, offset);
+            const qint64 to = qMin(range.end, offset + length);
+            if (from < to)
+                std::memset(piece + (from - offset), fill, size_t(to - from));
+        }
+        if (then)
+            then(piece, offset, length);
     };
 }
 

@@ -1,11 +1,13 @@
 #ifndef IMAGESTREAM_H
 #define IMAGESTREAM_H
 
+#include "io/byterange.h"
 #include "io/streamstatus.h"
 #include "merge/checksumrun.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@ class ImageSink;
 class ImageSource;
 class QFileDevice;
 class SparseImage;
+struct MergeLayout;
 
 // The largest piece in which a file is read or written at once.
 constexpr qint64 ChunkSize = 32000000;
@@ -33,6 +36,10 @@ PieceEdit clearingHeader();
 
 // Writes the stamped header block of an image of imageLength bytes with checksum crc.
 PieceEdit stampingHeader(qint64 imageLength, quint32 crc);
+
+// Sets the bytes of the cleared offsets to the fill wherever a piece covers them, then applies
+// then.
+PieceEdit fillingCleared(const MergeLayout &layout, PieceEdit then);
 
 // The one loop through which every byte of every image passes: each piece is read (or made
 // of 0xFF), edited, checksummed and handed to the sink. Without a sink it only checksums.

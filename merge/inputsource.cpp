@@ -6,8 +6,8 @@ namespace {
 class DecodedSource : public ImageSource
 {
 public:
-    DecodedSource(std::shared_ptr<const SparseImage> image, quint8 fill)
-        : image(std::move(image)), reader(*this->image, fill)
+    DecodedSource(std::shared_ptr<const SparseImage> image, quint8 fill, qint64 from)
+        : image(std::move(image)), reader(*this->image, fill), position(from)
     {
     }
 
@@ -25,17 +25,17 @@ public:
 private:
     std::shared_ptr<const SparseImage> image;
     SparseImage::Reader reader;
-    qint64 position = 0;
+    qint64 position;
 };
 
 } // namespace
 
 std::unique_ptr<ImageSource> openImageSource(const QString &path,
                                              std::shared_ptr<const SparseImage> decoded,
-                                             qint64 fileOffset, quint8 fill)
+                                             qint64 fileOffset, quint8 fill, qint64 from)
 {
     if (decoded)
-        return std::make_unique<DecodedSource>(std::move(decoded), fill);
+        return std::make_unique<DecodedSource>(std::move(decoded), fill, from);
     auto source = std::make_unique<FileSource>(path);
-    return source->open() && source->seek(fileOffset) ? std::move(source) : nullptr;
+    return source->open() && source->seek(fileOffset + from) ? std::move(source) : nullptr;
 }

@@ -10,9 +10,11 @@
 class SparseImage;
 
 // Opens the decoded records when there are any, their holes read as fill, else the regular file
-// at path from fileOffset on. Null when it cannot be opened.
+// at path from fileOffset on, and skips the first from bytes of the image. Null when it cannot
+// be opened.
 std::unique_ptr<ImageSource> openImageSource(const QString &path,
                                              std::shared_ptr<const SparseImage> decoded = {},
-                                             qint64 fileOffset = 0, quint8 fill = 0xFF);
+                                             qint64 fileOffset = 0, quint8 fill = 0xFF,
+                                             qint64 from = 0);
 
 #endif

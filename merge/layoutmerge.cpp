@@ -6,6 +6,7 @@
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
 #include "merge/inputsource.h"
+#include "merge/parallelwrite.h"
 #include "merge/sparseoutput.h"
 #include "formats/uf2sink.h"
 
@@ -46,12 +47,25 @@ Progress scaled(const Progress &progress, qint64 before, int passes)
     return [progress, before, passes](qint64 done) { return progress((before + done) / passes); };
 }
 
-// The files of a raw layout go into a regular target inside the kernel, which costs less than a
+// A raw regular file takes the pieces of the image at their offsets, in any order.
+bool takesPiecesAtOffsets(const MergeOutput &output, OutputTarget &target)
+{
+    return output.format == ImageFormat::Binary && target.canSeek()
+            && QFileInfo(descriptorPath(target.device().handle())).isFile();
+}
+
+// The files of a raw layout go into such a target inside the kernel, which costs less than a
 // pass through this program.
 bool canWriteInKernel(const MergeLayout &layout, const MergeOutput &output, OutputTarget &target)
 {
-    return output.format == ImageFormat::Binary && target.canSeek() && isRawLayout(layout)
-            && QFileInfo(descriptorPath(target.device().handle())).isFile();
+    return isRawLayout(layout) && takesPiecesAtOffsets(output, target);
+}
+
+// Stored checksums are taken over the image in order, in a pass of their own.
+bool canWriteInParallel(const MergeLayout &layout, const MergeOutput &output,
+                        OutputTarget &target)
+{
+    return layout.checksums.isEmpty() && takesPiecesAtOffsets(output, target);
 }
 
 // Writes the fill from position to end; progress counts from the start of the image.
@@ -98,15 +112,6 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
     return fillGap(sink, position, layout.padTo, layout.fill, progress);
 }
 
-// The input files as they are, to tell one that changes while it is read.
-QVector<FileStamp> stampsOf(const MergeLayout &layout)
-{
-    QVector<FileStamp> stamps;
-    for (const ImagePlacement &image : layout.images)
-        stamps.append(stampOf(image.path));
-    return stamps;
-}
-
 // The image's checksum from its input files, with the header block as 0xFF: what the output
 // will hold, taken on other threads while the kernel copies the files.
 StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *failedImage)
@@ -139,25 +144,6 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
     return StreamStatus::Ok;
 }
 
-// Sets the bytes of the cleared offsets to the fill wherever a piece covers them, then applies
-// then.
-PieceEdit fillingCleared(const MergeLayout &layout, PieceEdit then)
-{
-    if (layout.cleared.isEmpty())
-        return then;
-    return [cleared = layout.cleared, fill = layout.fill, then](char *piece, qint64 offset,
-                                                                 qint64 length) {
-        for (const ByteRange &range : cleared) {
-            const qint64 from = qMax(range.begin, offset);
-            const qint64 to = qMin(range.end, offset + length);
-            if (from < to)
-                std::memset(piece + (from - offset), fill, size_t(to - from));
-        }
-        if (then)
-            then(piece, offset, length);
-    };
-}
-
 // Passes each piece to pass before then.
 PieceEdit takingChecksums(ChecksumPass &pass, const MergeLayout &layout, PieceEdit then)
 {
@@ -182,6 +168,24 @@ PieceEdit storingChecksums(const MergeLayout &layout, const QVector<quint32> &va
         if (then)
             then(piece, offset, length);
     };
+}
+
+// The image is read once, in shares on several threads, its checksum taken on the way; the
+// header block, written as 0xFF, is stamped last.
+StreamStatus writeInParallel(const MergeLayout &layout, OutputTarget &target,
+                             const Progress &progress, MergeOutcome &outcome)
+{
+    QFileDevice &device = target.device();
+    quint32 crc = 0;
+    const StreamStatus status
+            = writeLayoutInParallel(layout, device, progress, &crc, &outcome.failedImage);
+    if (status != StreamStatus::Ok || !layout.header)
+        return status;
+    outcome.crc = crc;
+    const QByteArray stamped = headerBlockBytes(static_cast<quint32>(outcome.length), crc);
+    return writeHeaderBlock(device, outcome.length, stamped)
+            ? StreamStatus::Ok
+            : failedCall(StreamStatus::ShortWrite);
 }
 
 // The first pass takes the checksums, so that the values and the header lead the output.
@@ -242,7 +246,7 @@ StreamStatus copyLayoutAfter(int inPlace, const MergeLayout &layout, QFileDevice
                              const Progress &progress, quint32 *crc, ChecksumPass *pass,
                              int *failedImage)
 {
-    const QVector<FileStamp> before = stampsOf(layout);
+    const QVector<FileStamp> before = inputStamps(layout);
     int failedInChecksum = -1;
     int failedInPass = -1;
     std::future<StreamStatus> checksum;
@@ -267,7 +271,7 @@ StreamStatus copyLayoutAfter(int inPlace, const MergeLayout &layout, QFileDevice
     // The checksum and the copy each read the files once; a file that changed in between is a
     // failed read, not an image whose header and bytes disagree. An image in place grows with
     // the device itself.
-    const QVector<FileStamp> after = stampsOf(layout);
+    const QVector<FileStamp> after = inputStamps(layout);
     for (int i = inPlace; status == StreamStatus::Ok && i < before.size(); ++i) {
         if (after[i] != before[i]) {
             status = StreamStatus::ShortRead;
@@ -328,9 +332,12 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
         outcome.status = failedCall(StreamStatus::TargetUnwritable);
         return outcome;
     }
-    outcome.status = canWriteInKernel(layout, output, target)
-            ? writeInKernel(layout, target, progress, outcome)
-            : writeInTwoPasses(layout, output, target, progress, outcome);
+    if (canWriteInKernel(layout, output, target))
+        outcome.status = writeInKernel(layout, target, progress, outcome);
+    else if (canWriteInParallel(layout, output, target))
+        outcome.status = writeInParallel(layout, target, progress, outcome);
+    else
+        outcome.status = writeInTwoPasses(layout, output, target, progress, outcome);
     // A last chance to stop before the replacement counts: the checksum's read-back and the
     // header come after the last piece was reported.
     if (outcome.status == StreamStatus::Ok && progress && !progress(outcome.length))

@@ -22,6 +22,14 @@ std::optional<qint64> parseFillByte(const QString &text)
     return parseNumber(text, 255);
 }
 
+QVector<FileStamp> inputStamps(const MergeLayout &layout)
+{
+    QVector<FileStamp> stamps;
+    for (const ImagePlacement &image : layout.images)
+        stamps.append(stampOf(image.path));
+    return stamps;
+}
+
 qint64 mergedLength(const MergeLayout &layout)
 {
     qint64 end = layout.padTo;

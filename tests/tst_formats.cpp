@@ -78,6 +78,8 @@ private slots:
 
     void merges_data();
     void merges();
+    void stampedInOnePassAsInTwo_data();
+    void stampedInOnePassAsInTwo();
     void hexOutputFollowsTheFormat();
     void roundTripThroughEveryFormat();
 
@@ -421,6 +423,40 @@ void FormatsTest::merges()
     QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))), listing);
     const QStringList verify { "verify", path(output) };
     QCOMPARE(runCli(format == ImageFormat::IntelHex ? verify + QStringList { "--format", "hex" } : verify).status, 0);
+}
+
+void FormatsTest::stampedInOnePassAsInTwo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text"); // empty: 9 MiB of raw bytes
+    QTest::addColumn<QByteArray>("span");
+
+    // With a 9 MiB image after it the merge is written in two shares, split at 8 MiB, inside
+    // the second run.
+    const QVector<Segment> runs { { 0x08000000, pattern(1000, 1) }, { 0x08000000 + (8 << 20) - 500, pattern(1000, 2) } };
+    QTest::newRow("raw") << "a.bin" << QByteArray() << pattern(9 << 20, 1);
+    QTest::newRow("Intel HEX") << "a.hex" << intelHexOf(runs) << spanOf(runs);
+    QTest::newRow("S-records") << "a.srec" << sRecordsOf(runs) << spanOf(runs);
+}
+
+void FormatsTest::stampedInOnePassAsInTwo()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, span);
+    QVERIFY(writeFile(path(name), text.isEmpty() ? span : text));
+    const QByteArray tail = pattern(9 << 20, 3);
+    QVERIFY(writeFile(path(QStringLiteral("tail.bin")), tail));
+    const QStringList inputs { "merge", path(name), path(QStringLiteral("tail.bin")), "-q" };
+
+    // A regular file takes the header block last; standard output cannot go back to it.
+    const Run onePass = runCli(inputs + QStringList { "-o", path(QStringLiteral("out.bin")) });
+    QVERIFY2(onePass.status == 0, onePass.err.constData());
+    const Run twoPasses = runCli(inputs + QStringList { "-o", "-", "--listing", path(QStringLiteral("list.txt")) });
+    QVERIFY2(twoPasses.status == 0, twoPasses.err.constData());
+    const QByteArray expected = expectedMergedImage({ span, tail }, { 0, span.size() });
+    QVERIFY(readFile(path(QStringLiteral("out.bin"))) == expected);
+    QVERIFY(twoPasses.out == expected);
 }
 
 void FormatsTest::hexOutputFollowsTheFormat()

@@ -1,0 +1,25 @@
+#ifndef PARALLELWORK_H
+#define PARALLELWORK_H
+
+#include "io/streamstatus.h"
+
+#include <atomic>
+#include <functional>
+
+// Shared by the threads of one job: how far they have got, and whether to stop.
+struct SharedProgress
+{
+    std::atomic<qint64> done { 0 };
+    std::atomic<bool> stop { false };
+};
+
+// The threads a job of many parts runs on: the cores there are, at most mostThreads.
+int workerThreads(int mostThreads);
+
+// Runs part(i) for every i below count on up to threads threads. Progress, called on this
+// thread every few milliseconds, is told shared.done; when it returns false, shared.stop is
+// raised for the parts to see.
+void runInParallel(int count, int threads, const std::function<void(int)> &part,
+                   SharedProgress &shared, const Progress &progress);
+
+#endif

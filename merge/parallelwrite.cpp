@@ -1,0 +1,150 @@
+#include "merge/parallelwrite.h"
+#include "io/filehelpers.h"
+#include "io/imagesource.h"
+#include "io/parallelwork.h"
+#include "io/platform.h"
+#include "merge/checksumrun.h"
+#include "merge/imagestream.h"
+#include "merge/inputsource.h"
+#include "merge/mergeplan.h"
+
+#include <QFileDevice>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int MostWriters = 8;
+// Below this a share costs more to start than it saves.
+constexpr qint64 LeastShare = qint64(8) << 20;
+
+struct Share
+{
+    qint64 begin = 0;
+    qint64 end = 0;
+    quint32 crc = 0;
+    StreamStatus status = StreamStatus::Ok;
+    int failedImage = -1;
+};
+
+std::vector<Share> splitIntoShares(qint64 length)
+{
+    const int count = int(qBound<qint64>(1, length / LeastShare, workerThreads(MostWriters)));
+    const qint64 step = length / count / StreamPieceSize * StreamPieceSize;
+    std::vector<Share> shares(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        shares[size_t(i)].begin = i * step;
+        shares[size_t(i)].end = i + 1 < count ? (i + 1) * step : length;
+    }
+    return shares;
+}
+
+// Writes one share piece by piece; each input is opened where the share first meets it and
+// read on from there.
+class ShareWriter
+{
+public:
+    ShareWriter(const MergeLayout &layout, const PieceEdit &edit, int fd)
+        : layout(layout), edit(edit), fd(fd), sources(size_t(layout.images.size()))
+    {
+    }
+
+    void write(Share &share, SharedProgress &progress)
+    {
+        QByteArray buffer(int(StreamPieceSize), Qt::Uninitialized);
+        ChecksumRun checksum(headerChecksum());
+        for (qint64 offset = share.begin; offset < share.end;) {
+            const qint64 length = qMin(share.end - offset, StreamPieceSize);
+            share.status = readPiece(buffer.data(), offset, length, &share.failedImage);
+            if (share.status != StreamStatus::Ok)
+                return;
+            if (edit)
+                edit(buffer.data(), offset, length);
+            checksum.add(buffer.constData(), length);
+            if (!writeAt(fd, buffer.constData(), length, offset)) {
+                share.status = failedCall(StreamStatus::ShortWrite);
+                return;
+            }
+            offset += length;
+            progress.done += length;
+            if (progress.stop) {
+                share.status = StreamStatus::Cancelled;
+                return;
+            }
+        }
+        share.crc = checksum.value();
+    }
+
+private:
+    // The merged image's bytes offset .. offset + length - 1: the inputs' where they lie, the
+    // fill between them.
+    StreamStatus readPiece(char *piece, qint64 offset, qint64 length, int *failedImage)
+    {
+        std::memset(piece, layout.fill, size_t(length));
+        for (int i = 0; i < layout.images.size(); ++i) {
+            const ImagePlacement &image = layout.images[i];
+            const qint64 from = qMax(offset, image.start);
+            const qint64 to = qMin(offset + length, image.start + image.size);
+            if (from >= to)
+                continue;
+            std::unique_ptr<ImageSource> &source = sources[size_t(i)];
+            if (!source)
+                source = openImageSource(image.path, image.decoded, image.fileOffset,
+                                         layout.fill, from - image.start);
+            if (!source) {
+                *failedImage = i;
+                return failedCall(StreamStatus::SourceUnreadable);
+            }
+            if (!source->read(piece + (from - offset), to - from)) {
+                *failedImage = i;
+                return { StreamStatus::ShortRead, source->error() };
+            }
+        }
+        return StreamStatus::Ok;
+    }
+
+    const MergeLayout &layout;
+    const PieceEdit &edit;
+    const int fd;
+    std::vector<std::unique_ptr<ImageSource>> sources;
+};
+
+} // namespace
+
+StreamStatus writeLayoutInParallel(const MergeLayout &layout, QFileDevice &device,
+                                   const Progress &progress, quint32 *crc, int *failedImage)
+{
+    const QVector<FileStamp> before = inputStamps(layout);
+    // Nothing of the file goes through Qt's buffer, so the threads write to its descriptor.
+    if (!device.flush())
+        return failedCall(StreamStatus::ShortWrite);
+    const PieceEdit edit
+            = fillingCleared(layout, layout.header ? clearingHeader() : PieceEdit());
+    std::vector<Share> shares = splitIntoShares(mergedLength(layout));
+    SharedProgress shared;
+    const auto writeShare = [&](int i) {
+        ShareWriter(layout, edit, device.handle()).write(shares[size_t(i)], shared);
+    };
+    runInParallel(int(shares.size()), int(shares.size()), writeShare, shared, progress);
+    const ChecksumAlgorithm &algorithm = headerChecksum();
+    quint32 total = algorithm.finish(algorithm.start());
+    for (const Share &share : shares) {
+        if (share.status != StreamStatus::Ok) {
+            *failedImage = share.failedImage;
+            return share.status;
+        }
+        total = algorithm.combine(total, share.crc, share.end - share.begin);
+    }
+    // Each share read its inputs once; one that changed in between would have given the image
+    // bytes of two different files.
+    const QVector<FileStamp> after = inputStamps(layout);
+    for (int i = 0; i < before.size(); ++i) {
+        if (after[i] != before[i]) {
+            *failedImage = i;
+            return StreamStatus::ShortRead;
+        }
+    }
+    *crc = total;
+    return StreamStatus::Ok;
+}
