@@ -66,7 +66,8 @@ QString checksumTable()
             "\nA check is the value over the nine ASCII bytes \"123456789\". crc32-stm32 reads\n"
             "32-bit little-endian words from their most significant bit, as the STM32 CRC unit\n"
             "does after reset: its range must be whole words, and its check is over the 16 bytes\n"
-            "00..0F. Fill counts as 0xFF, as the device reads erased flash.\n");
+            "00..0F. Fill counts as the fill byte (0xFF or --fill's), as the device reads erased\n"
+            "flash.\n");
     return text;
 }
 

@@ -94,9 +94,11 @@ QString uncheckable(const ChecksumOption &option, const StoredChecksum &checksum
     return QString();
 }
 
-// Checks every typed --checksum in the length bytes of input; the exit status when it cannot.
+// Checks every typed --checksum in the length bytes of input, its holes read as fill; the exit
+// status when it cannot.
 std::optional<int> findChecksums(CommandContext &context, const QStringList &typed,
-                                 const InputImage &input, qint64 length, ChecksumsFound *checksums)
+                                 const InputImage &input, qint64 length, quint8 fill,
+                                 ChecksumsFound *checksums)
 {
     checksums->base = input.decoded ? qint64(input.decoded->lowest()) : 0;
     QVector<StoredChecksum> wanted;
@@ -116,7 +118,7 @@ std::optional<int> findChecksums(CommandContext &context, const QStringList &typ
     if (wanted.isEmpty())
         return std::nullopt;
     ChecksumPass pass(wanted);
-    if (passInput(input.path, input.decoded, length, pass) != StreamStatus::Ok)
+    if (passInput(input.path, input.decoded, length, pass, fill) != StreamStatus::Ok)
         return context.fail(ExitUsage, QStringLiteral("verify: %1: cannot be read in full")
                                                .arg(input.shownPath()));
     for (int i = 0; i < wanted.size(); ++i) {
@@ -235,7 +237,7 @@ int runVerify(CommandContext &context)
     ChecksumsFound checksums;
     if (const std::optional<int> refused =
                 findChecksums(context, values.value(QStringLiteral("checksum")), input,
-                              readback.image.size, &checksums))
+                              readback.image.size, fill, &checksums))
         return *refused;
     if (given.contains(QStringLiteral("json")))
         printJson(context.out(), input.shownPath(), readback, isReadback, checksums);

@@ -109,9 +109,9 @@ StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImag
 }
 
 StreamStatus passInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
-                       qint64 length, ChecksumPass &pass)
+                       qint64 length, ChecksumPass &pass, quint8 fill)
 {
-    const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded));
+    const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded), 0, fill);
     if (!source)
         return StreamStatus::SourceUnreadable;
     quint32 ignored = 0;

@@ -28,7 +28,7 @@ StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImag
 
 // Streams the length bytes of an input, as checksumInput reads them, through pass.
 StreamStatus passInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
-                       qint64 length, ChecksumPass &pass);
+                       qint64 length, ChecksumPass &pass, quint8 fill = 0xFF);
 
 // Checksum of a regular file's contents; 0 for an empty path or a file that cannot be read in full.
 quint32 fileCrc32(const QString &path);

@@ -126,6 +126,8 @@ void ChecksumsTest::storedChecksums_data()
     QTest::newRow("a sum of fill alone") << "out.bin" << QStringList { "sum8:0x4000..0x4F00@0x4FFF" } << none;
     QTest::newRow("no header, a range over its place") << "out.bin" << QStringList { "crc32c:0x0..0x1000@0x4FFC" } << QStringList { "--no-header" };
     QTest::newRow("forced over input data") << "out.bin" << QStringList { "crc32:0x1000..0x2000@0x3000" } << QStringList { "--force-checksum" };
+    QTest::newRow("another fill byte, raw") << "out.bin" << QStringList { "crc32:0x1000..0x4FFC@0x4FFC" } << QStringList { "--fill", "0x00" };
+    QTest::newRow("another fill byte, S-records") << "out.srec" << QStringList { "sum32:0x3000..0x4FFC@0x4FFC" } << QStringList { "--fill", "0x5A" };
 }
 
 // The image as the device must see it: fill counted as 0xFF, each value stored before the ones
@@ -135,7 +137,9 @@ void ChecksumsTest::storedChecksums()
     QFETCH(QString, output);
     QFETCH(QStringList, checksums);
     QFETCH(QStringList, more);
-    QByteArray expected(int(SlotEnd), '\xFF');
+    const int fillAt = more.indexOf(QStringLiteral("--fill"));
+    const char fill = fillAt < 0 ? '\xFF' : char(more.value(fillAt + 1).toUInt(nullptr, 16));
+    QByteArray expected(int(SlotEnd), fill);
     expected.replace(0, 1000, boot());
     expected.replace(int(AppStart), app().size(), app());
     QStringList lines;
@@ -177,7 +181,7 @@ void ChecksumsTest::storedChecksums()
                              hex8(last.from) + ".." + hex8(last.to) });
     QCOMPARE(QString::fromUtf8(crc.out.trimmed()), lines.last().section(QLatin1Char(' '), -1));
     if (!more.contains(QStringLiteral("--no-header"))) {
-        QStringList verify { "verify", path(output) };
+        QStringList verify = QStringList { "verify", path(output) } + more.mid(fillAt < 0 ? more.size() : fillAt, 2);
         for (const QString &option : checksums)
             verify << "--checksum" << option;
         const Run checked = runCli(verify);
