@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "io/numbertext.h"
 #include "cli/formathelp.h"
 #include "cli/uf2output.h"
 
@@ -73,6 +74,11 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
     InputImage input;
     const QString copy = standardInput.copy(&input.problem);
     return copy.isEmpty() ? input : loadInput(copy, format, name.path, {}, uf2Family);
+}
+
+QJsonArray rangeJson(const ByteRange &range)
+{
+    return { hexText(quint64(range.begin), 8), hexText(quint64(range.end), 8) };
 }
 
 QCommandLineOption uf2FamilyOption(const QString &inputs)

@@ -5,6 +5,7 @@
 #include "merge/inputimage.h"
 
 #include <QCommandLineOption>
+#include <QJsonArray>
 #include <QMap>
 #include <QStringList>
 
@@ -32,6 +33,9 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 // A UF2 file with blocks of several families gives those of uf2Family.
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
                           StandardInput &standardInput, std::optional<quint32> uf2Family = {});
+
+// ["0xLO", "0xHI"], as the JSON reports give a range.
+QJsonArray rangeJson(const ByteRange &range);
 
 // The --uf2-family option of a command whose inputs are named inputs in its help.
 QCommandLineOption uf2FamilyOption(const QString &inputs);

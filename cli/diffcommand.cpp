@@ -64,12 +64,6 @@ DiffSide sideOf(const InputImage &input, qint64 origin)
     return { image, input.decoded ? dataRanges(input) : QVector<ByteRange> { image.span() } };
 }
 
-QString rangeText(const ByteRange &range)
-{
-    return QStringLiteral("%1..%2").arg(hexText(quint64(range.begin), 8),
-                                        hexText(quint64(range.end), 8));
-}
-
 // Each kept range as "0xLO..0xHI: N bytes <what>", then "... and N more <rest>".
 void printTally(QTextStream &out, const RangeTally &tally, const char *what, const char *rest)
 {
@@ -83,8 +77,7 @@ QJsonObject tallyObject(const RangeTally &tally)
 {
     QJsonArray ranges;
     for (const ByteRange &range : tally.kept())
-        ranges.append(QJsonArray { hexText(quint64(range.begin), 8),
-                                   hexText(quint64(range.end), 8) });
+        ranges.append(rangeJson(range));
     return { { "ranges", ranges }, { "count", tally.count() }, { "bytes", tally.bytes() } };
 }
 

@@ -260,10 +260,9 @@ QString overlapProblem(const MergeRequest &request, PlacedImages &placed)
     for (const ImageOverlap &overlap : resolution.overlaps) {
         if (request.overlap == OverlapPolicy::Replace)
             placed.overlapWarnings.append(
-                    QStringLiteral("%1 replaces %2 at %3..%4 (%5 bytes)")
+                    QStringLiteral("%1 replaces %2 at %3 (%4 bytes)")
                             .arg(nameOf(overlap.later), nameOf(overlap.earlier),
-                                 hexText(quint64(placed.base + overlap.range.begin), 8),
-                                 hexText(quint64(placed.base + overlap.range.end), 8))
+                                 rangeText(overlap.range.shifted(placed.base)))
                             .arg(overlap.range.size()));
     }
     placed.streamed = resolution.layout;

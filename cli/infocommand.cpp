@@ -35,13 +35,6 @@ struct FileReport
     ImageSummary summary;
 };
 
-QString rangeText(const ByteRange &range)
-{
-    return QStringLiteral("%1..%2 (%3 bytes)")
-            .arg(hexText(quint64(range.begin), 8), hexText(quint64(range.end), 8))
-            .arg(range.size());
-}
-
 qint64 holeBytes(const QVector<ByteRange> &regions)
 {
     qint64 holes = 0;
@@ -68,7 +61,8 @@ void printText(QTextStream &out, const FileReport &file)
         << "format: " << nameOfFormat(file.input.format) << '\n'
         << "regions: " << file.regions.size() << '\n';
     for (int i = 0; i < file.regions.size() && i < ListedRegions; ++i)
-        out << "  " << rangeText(file.regions[i]) << '\n';
+        out << "  " << rangeText(file.regions[i]) << " (" << file.regions[i].size()
+            << " bytes)\n";
     if (file.regions.size() > ListedRegions)
         out << "  ... and " << file.regions.size() - ListedRegions << " more\n";
     if (file.regions.size() > 1)
@@ -92,16 +86,11 @@ void printText(QTextStream &out, const FileReport &file)
         << "crc crc32: " << hexText(file.summary.zlibCrc, 8) << '\n';
 }
 
-QJsonArray rangeArray(const ByteRange &range)
-{
-    return { hexText(quint64(range.begin), 8), hexText(quint64(range.end), 8) };
-}
-
 void printJson(QTextStream &out, const FileReport &file)
 {
     QJsonArray regions;
     for (int i = 0; i < file.regions.size() && i < ListedRegions; ++i)
-        regions.append(rangeArray(file.regions[i]));
+        regions.append(rangeJson(file.regions[i]));
     const ImageCheck &header = file.summary.header;
     QString field;
     QJsonObject headerObject { { "state", headerState(header, &field) } };

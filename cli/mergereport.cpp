@@ -19,8 +19,7 @@ QJsonObject imageObject(const PlacedImages &placed, int index)
     const ImagePlacement &image = placed.layout.images[index];
     QJsonArray ranges;
     for (const ByteRange &range : imageRanges(image, placed.layout.cleared))
-        ranges.append(QJsonArray { hexText(quint64(placed.base + range.begin), 8),
-                                   hexText(quint64(placed.base + range.end), 8) });
+        ranges.append(rangeJson(range.shifted(placed.base)));
     return { { "path", image.shownPath() },
              { "format", nameOfFormat(placed.formats[index]) },
              { "offset", image.start },
@@ -28,12 +27,10 @@ QJsonObject imageObject(const PlacedImages &placed, int index)
              { "ranges", ranges } };
 }
 
-// "0x10000..0x110000 (1048576 bytes)".
-QString rangeText(const ByteRange &range)
+// "0x00010000..0x00110000 (1048576 bytes)".
+QString sizedRangeText(const ByteRange &range)
 {
-    return QStringLiteral("%1..%2 (%3 bytes)")
-            .arg(hexText(quint64(range.begin)), hexText(quint64(range.end)))
-            .arg(range.size());
+    return rangeText(range) + QStringLiteral(" (%1 bytes)").arg(range.size());
 }
 
 QStringList imagesIn(const FlashRegion &region, const PlacedImages &placed)
@@ -59,9 +56,7 @@ QJsonArray regionArray(const PlacedImages &placed)
     QJsonArray regions;
     for (const FlashRegion &region : placed.flash.regions) {
         QJsonObject object { { "name", region.name },
-                             { "range",
-                               QJsonArray { hexText(quint64(region.range.begin), 8),
-                                            hexText(quint64(region.range.end), 8) } },
+                             { "range", rangeJson(region.range) },
                              { "size", region.range.size() },
                              { "images", QJsonArray::fromStringList(imagesIn(region, placed)) },
                              { "free", freeBytesIn(region, placed) } };
@@ -87,7 +82,7 @@ void printCheckText(QTextStream &out, const PlacedImages &placed)
 {
     for (const FlashRegion &region : placed.flash.regions) {
         const QStringList images = imagesIn(region, placed);
-        out << "region '" << region.name << "' " << rangeText(region.range) << ": "
+        out << "region '" << region.name << "' " << sizedRangeText(region.range) << ": "
             << (images.isEmpty() ? QStringLiteral("empty") : images.join(QLatin1String(", ")))
             << "; " << freeBytesIn(region, placed) << " bytes free\n";
     }
@@ -97,7 +92,7 @@ void printCheckText(QTextStream &out, const PlacedImages &placed)
         for (const FlashRegion &region : placed.flash.regions)
             inRegion = inRegion || region.range.overlaps(addresses);
         if (!inRegion)
-            out << "image " << image.shownPath() << ' ' << rangeText(addresses)
+            out << "image " << image.shownPath() << ' ' << sizedRangeText(addresses)
                 << (placed.flash.regions.isEmpty() ? "" : ", outside the regions") << '\n';
     }
     out << "OK: " << placed.layout.images.size() << " images, " << mergedLength(placed.layout)

@@ -67,6 +67,11 @@ std::optional<ByteRange> parseByteRange(const QString &text, qint64 maximum)
     return ByteRange { *from, *to };
 }
 
+QString rangeText(const ByteRange &range)
+{
+    return hexText(quint64(range.begin), 8) + QLatin1String("..") + hexText(quint64(range.end), 8);
+}
+
 QString hexText(quint64 value, int width)
 {
     return QStringLiteral("0x")

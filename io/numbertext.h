@@ -22,4 +22,7 @@ std::optional<ByteRange> parseByteRange(const QString &text, qint64 maximum);
 // "0x" and upper-case hexadecimal digits, at least width of them.
 QString hexText(quint64 value, int width = 1);
 
+// "0xLO..0xHI", each with at least eight digits.
+QString rangeText(const ByteRange &range);
+
 #endif

@@ -285,10 +285,11 @@ void RegionsTest::layoutCheck()
     const Run run = runCli(merge);
     QCOMPARE(run.status, 0);
     QCOMPARE(QString::fromUtf8(run.out),
-             QStringLiteral("region 'nvs' 0x9000..0xF000 (24576 bytes): empty; 24576 bytes free\n"
-                            "region 'phy_init' 0xF000..0x10000 (4096 bytes): empty; 4096 bytes free\n"
-                            "region 'factory' 0x10000..0x110000 (1048576 bytes): %1/app.bin; 1046528 bytes free\n"
-                            "image %1/boot.bin 0x0..0x1000 (4096 bytes), outside the regions\n"
+             QStringLiteral("region 'nvs' 0x00009000..0x0000F000 (24576 bytes): empty; 24576 bytes free\n"
+                            "region 'phy_init' 0x0000F000..0x00010000 (4096 bytes): empty; 4096 bytes free\n"
+                            "region 'factory' 0x00010000..0x00110000 (1048576 bytes): %1/app.bin; "
+                            "1046528 bytes free\n"
+                            "image %1/boot.bin 0x00000000..0x00001000 (4096 bytes), outside the regions\n"
                             "OK: 2 images, 67584 bytes; nothing written\n")
                      .arg(work->path()));
     QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
