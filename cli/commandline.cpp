@@ -65,15 +65,17 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 }
 
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
-                          StandardInput &standardInput, std::optional<quint32> uf2Family)
+                          StandardInput &standardInput, std::optional<quint32> uf2Family,
+                          OverlapPolicy overlaps)
 {
     const InputName name = parseInputName(typed);
     const std::optional<ImageFormat> format = name.format ? name.format : forced;
     if (name.path != QLatin1String("-"))
-        return loadInput(name.path, format, QString(), {}, uf2Family);
+        return loadInput(name.path, format, QString(), {}, uf2Family, overlaps);
     InputImage input;
     const QString copy = standardInput.copy(&input.problem);
-    return copy.isEmpty() ? input : loadInput(copy, format, name.path, {}, uf2Family);
+    return copy.isEmpty() ? input
+                          : loadInput(copy, format, name.path, {}, uf2Family, overlaps);
 }
 
 QJsonArray rangeJson(const ByteRange &range)

@@ -30,9 +30,11 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 
 // Loads an input as typed: a format prefix ("hex:fw.txt") or forced decides its format, else
 // its content; "-" is standard input.
-// A UF2 file with blocks of several families gives those of uf2Family.
+// A UF2 file with blocks of several families gives those of uf2Family; overlaps says what to
+// do with records that write an address again.
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
-                          StandardInput &standardInput, std::optional<quint32> uf2Family = {});
+                          StandardInput &standardInput, std::optional<quint32> uf2Family = {},
+                          OverlapPolicy overlaps = OverlapPolicy::Error);
 
 // ["0xLO", "0xHI"], as the JSON reports give a range.
 QJsonArray rangeJson(const ByteRange &range);

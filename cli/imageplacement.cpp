@@ -357,7 +357,8 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
         if (!placed.problem.isEmpty())
             break;
         const InputImage input
-                = loadTypedInput(path, std::nullopt, standardInput, request.uf2Family);
+                = loadTypedInput(path, std::nullopt, standardInput, request.uf2Family,
+                                 request.overlap);
         placed.problem = input.problem.isEmpty()
                 ? placeInput(request, path, input, start, region, placed)
                 : input.problem;

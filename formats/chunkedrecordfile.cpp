@@ -1,6 +1,7 @@
 #include "formats/chunkedrecordfile.h"
 #include "io/parallelwork.h"
 #include "formats/recordfilereader.h"
+#include "formats/repeatedruns.h"
 #include "formats/textlines.h"
 
 #include <QFileInfo>
@@ -130,7 +131,7 @@ ChunkDecode joinChunks(std::vector<ChunkDecode> &chunks)
 } // namespace
 
 DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Progress &progress,
-                              qint64 chunkBytes)
+                              qint64 chunkBytes, OverlapPolicy overlaps)
 {
     const qint64 size = QFileInfo(path).size();
     if (chunkBytes <= 0)
@@ -154,7 +155,7 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
     }
     // Rare enough to take the lines in turn again, which names the record that went too wide.
     if (whole.tooWide && count > 1)
-        return decodeRecordFile(format, path, progress, size + 1);
+        return decodeRecordFile(format, path, progress, size + 1, overlaps);
     if (whole.unreadable) {
         DecodedImage unreadable = refusedImage(whole.refusal);
         unreadable.unreadable = true;
@@ -163,7 +164,9 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
     if (!whole.refusal.isEmpty())
         return refused(whole.refusedLine, whole.refusal);
     image->adoptRuns(std::move(whole.runs));
-    const QString overlap = overlapProblem(*image, format, path);
+    const QString overlap = overlaps == OverlapPolicy::Error
+            ? overlapProblem(*image, format, path)
+            : resolveRepeatedRuns(*image, overlaps);
     if (!overlap.isEmpty())
         return refusedImage(overlap);
     // The most common S-record converter ends a file with its S5 count and no S7..S9 unless it

@@ -5,12 +5,21 @@
 
 #include <optional>
 
-// What a decoder may be told beyond the file: how to report progress, and which family of a UF2
-// file with several to take.
+// What happens where bytes are written twice: by two inputs of a merge, or by two records of
+// one hex or S-record file.
+enum class OverlapPolicy {
+    Error, // refuse it
+    Identical, // accept the bytes written again only where they are equal
+    Replace // the later bytes win
+};
+
+// What a decoder may be told beyond the file: how to report progress, which family of a UF2
+// file with several to take, and what to do with records that write an address again.
 struct DecodeOptions
 {
     Progress progress; // the bytes of the file read so far; false to stop
     std::optional<quint32> uf2Family;
+    OverlapPolicy overlaps = OverlapPolicy::Error;
 };
 
 #endif

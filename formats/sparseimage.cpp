@@ -44,6 +44,13 @@ void SparseImage::adoptRuns(std::vector<ImageRun> lineOrder)
     });
 }
 
+std::shared_ptr<SparseImage> SparseImage::withRuns(std::vector<ImageRun> kept) const
+{
+    auto copy = std::make_shared<SparseImage>(*this);
+    copy->runs = std::move(kept);
+    return copy;
+}
+
 qint64 SparseImage::dataBytes() const
 {
     qint64 total = 0;

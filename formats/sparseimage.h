@@ -50,6 +50,8 @@ public:
     // Takes the runs of a text file, in the order of its lines, and sorts them by address.
     void adoptRuns(std::vector<ImageRun> lineOrder);
     const std::vector<ImageRun> &runList() const { return runs; }
+    // A copy of the same file with only the runs given, which must be apart and ascending.
+    std::shared_ptr<SparseImage> withRuns(std::vector<ImageRun> kept) const;
 
     bool isEmpty() const { return runs.empty(); }
     quint64 lowest() const { return runs.front().address; }

@@ -1,7 +1,7 @@
 #ifndef BYTERANGE_H
 #define BYTERANGE_H
 
-#include <QtGlobal>
+#include <QVector>
 
 // A half-open range [begin, end) of addresses or offsets.
 struct ByteRange
@@ -29,5 +29,11 @@ struct ByteRange
         return begin < other.begin || (begin == other.begin && end < other.end);
     }
 };
+
+// The parts of ranges outside every range of removed.
+QVector<ByteRange> subtractRanges(QVector<ByteRange> ranges, const QVector<ByteRange> &removed);
+
+// ranges sorted, with overlapping or touching ones joined and empty ones dropped.
+QVector<ByteRange> joinRanges(QVector<ByteRange> ranges);
 
 #endif

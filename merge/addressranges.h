@@ -5,12 +5,6 @@
 
 #include <QVector>
 
-// The parts of ranges outside every range of removed.
-QVector<ByteRange> subtractRanges(QVector<ByteRange> ranges, const QVector<ByteRange> &removed);
-
-// ranges sorted, with overlapping or touching ones joined and empty ones dropped.
-QVector<ByteRange> joinRanges(QVector<ByteRange> ranges);
-
 // What --crop and --exclude keep: an address inside some crop range (any, when there are none)
 // and inside no exclude range.
 struct AddressFilter

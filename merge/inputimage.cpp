@@ -29,7 +29,8 @@ QString fileProblem(const QString &path)
 } // namespace
 
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
-                     const Progress &progress, std::optional<quint32> uf2Family)
+                     const Progress &progress, std::optional<quint32> uf2Family,
+                     OverlapPolicy overlaps)
 {
     InputImage input;
     input.path = QFileInfo(path).absoluteFilePath();
@@ -52,7 +53,8 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         input.size = QFileInfo(path).size();
         return input;
     }
-    const DecodedImage decoded = decodeImageFile(input.format, path, { progress, uf2Family });
+    const DecodedImage decoded
+            = decodeImageFile(input.format, path, { progress, uf2Family, overlaps });
     input.cancelled = decoded.cancelled;
     if (input.cancelled)
         return input;

@@ -3,6 +3,7 @@
 
 #include "io/byterange.h"
 #include "io/streamstatus.h"
+#include "formats/decodeoptions.h"
 #include "formats/imageformat.h"
 
 #include <QString>
@@ -38,9 +39,11 @@ QVector<ByteRange> dataRanges(const InputImage &input);
 // Checks path and reads it in the forced format, else in the format its content shows, else
 // in its extension's. Nothing but a regular file is opened. Messages call it label when one is
 // given, else path as given. Progress counts the bytes of a text file decoded; a UF2 file with
-// blocks of several families gives those of uf2Family.
+// blocks of several families gives those of uf2Family, and records of a hex or S-record file that
+// write an address again are refused or resolved as overlaps says.
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
                      const QString &label = {}, const Progress &progress = {},
-                     std::optional<quint32> uf2Family = {});
+                     std::optional<quint32> uf2Family = {},
+                     OverlapPolicy overlaps = OverlapPolicy::Error);
 
 #endif

@@ -2,14 +2,8 @@
 #define OVERLAPRESOLUTION_H
 
 #include "io/streamstatus.h"
+#include "formats/decodeoptions.h"
 #include "merge/mergeplan.h"
-
-// What a merge does where two inputs supply the same offsets.
-enum class OverlapPolicy {
-    Error, // refuse any overlap of the images, as checkLayout does
-    Identical, // accept bytes both supply only where they are equal
-    Replace // the later input's bytes win
-};
 
 // Offsets whose bytes both images (indexes into the layout) supply.
 struct ImageOverlap

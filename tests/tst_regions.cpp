@@ -344,6 +344,21 @@ void RegionsTest::overlaps_data()
     QTest::newRow("identical: a raw copy of a part lies over it")
             << QStringList { "boot.bin", "middle.bin@1024", "--overlap", "identical", "--no-header" } << 0 << boot
             << "";
+    // One hex file whose second record writes four bytes of the first one's again.
+    const QByteArray record = pattern(16, 8);
+    QByteArray replaced = record;
+    replaced[5] = char(replaced[5] ^ 0x33);
+    QTest::newRow("one input: a record written again is refused by default")
+            << QStringList { "again.hex", "--no-header" } << 2 << QByteArray()
+            << "merge: %1/again.hex: line 2: writes address 0x00000004, which an earlier record wrote";
+    QTest::newRow("one input: identical accepts a record written again with the same bytes")
+            << QStringList { "again.hex", "--no-header", "--overlap", "identical" } << 0 << record << "";
+    QTest::newRow("one input: identical refuses another byte")
+            << QStringList { "againchanged.hex", "--no-header", "--overlap", "identical" } << 2 << QByteArray()
+            << "merge: %1/againchanged.hex: line 2: a record from here on writes address 0x00000005 again, "
+               "with another byte";
+    QTest::newRow("one input: replace lets the later record win")
+            << QStringList { "againchanged.hex", "--no-header", "--overlap", "replace" } << 0 << replaced << "";
     QTest::newRow("replace keeps the header block rules")
             << QStringList { "boot.bin", "app.bin@0x100", "--overlap", "replace" } << 2 << QByteArray()
             << "merge: %1/app.bin@0x100: starts inside the header block";
@@ -365,6 +380,13 @@ void RegionsTest::overlaps()
     changedWord[1] = char(changedWord[1] ^ 0x5A);
     QVERIFY(writeFile(path(QStringLiteral("blchanged.hex")),
                       intelHexOf({ { 0x08000000, boot }, { 0x08003000, changedWord } })));
+    const QByteArray record = pattern(16, 8);
+    QByteArray replaced = record.mid(4, 4);
+    replaced[1] = char(replaced[1] ^ 0x33);
+    QVERIFY(writeFile(path(QStringLiteral("again.hex")),
+                      intelRecord(0, 0, record) + intelRecord(0, 4, record.mid(4, 4)) + ":00000001FF\n"));
+    QVERIFY(writeFile(path(QStringLiteral("againchanged.hex")),
+                      intelRecord(0, 0, record) + intelRecord(0, 4, replaced) + ":00000001FF\n"));
     QVERIFY(writeFile(path(QStringLiteral("out.bin")), "previous image"));
     const Run run = runCli(QStringList { "merge" } + withPaths(arguments) + QStringList { "-o", path("out.bin"), "-q" });
     QCOMPARE(run.status, status);

@@ -45,6 +45,19 @@ inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
     const DecodedImage chunked = decodeRecordFile(format, path, {}, chunkBytes);
     if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked))
         std::abort();
+    // Records written again, resolved: the runs that are left must lie apart and ascending.
+    for (const OverlapPolicy policy : { OverlapPolicy::Identical, OverlapPolicy::Replace }) {
+        const DecodedImage resolved = decodeRecordFile(format, path, {}, chunkBytes, policy);
+        if (!resolved.image)
+            continue;
+        quint64 end = 0;
+        for (const ImageRun &run : resolved.image->runList()) {
+            if (run.address < end)
+                std::abort();
+            end = run.end();
+        }
+        bytesOf(resolved);
+    }
     return 0;
 }
 
