@@ -62,11 +62,16 @@ qint64 SparseImage::dataBytes() const
 QVector<ByteRange> SparseImage::holes() const
 {
     QVector<ByteRange> gaps;
+    forEachHole([&gaps](const ByteRange &hole) { gaps.append(hole); });
+    return gaps;
+}
+
+void SparseImage::forEachHole(const std::function<void(const ByteRange &hole)> &take) const
+{
     for (size_t i = 1; i < runs.size(); ++i) {
         if (runs[i].address > runs[i - 1].end())
-            gaps.append({ qint64(runs[i - 1].end()), qint64(runs[i].address) });
+            take({ qint64(runs[i - 1].end()), qint64(runs[i].address) });
     }
-    return gaps;
 }
 
 std::shared_ptr<SparseImage> SparseImage::keeping(const QVector<ByteRange> &keep) const

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,8 @@ public:
     qint64 dataBytes() const;
     // The holes between the runs, as [from, to) address ranges in ascending order.
     QVector<ByteRange> holes() const;
+    // Calls take with each hole in turn, for a caller that keeps few of millions.
+    void forEachHole(const std::function<void(const ByteRange &hole)> &take) const;
     // A copy with only the bytes inside the [from, to) address ranges of keep.
     std::shared_ptr<SparseImage> keeping(const QVector<ByteRange> &keep) const;
 

@@ -20,22 +20,25 @@ qint64 suppliedBytes(const MergeLayout &layout)
 
 QVector<FarFill> farFills(const MergeLayout &layout)
 {
-    QVector<FarFill> gaps;
+    const qint64 supplied = suppliedBytes(layout);
+    QVector<FarFill> far;
+    const auto keepFar = [&far, supplied](int image, qint64 from, qint64 to) {
+        if (to - from > FarFillBytes && to - from > supplied)
+            far.append({ image, from, to });
+    };
     qint64 end = 0;
     for (int i = 0; i < layout.images.size(); ++i) {
         const ImagePlacement &image = layout.images[i];
         if (image.start > end)
-            gaps.append({ i, end, image.start });
-        for (const ByteRange &hole : holesOf(image))
-            gaps.append({ i, hole.begin, hole.end });
+            keepFar(i, end, image.start);
+        // A file of millions of short records has millions of holes; few of them are far.
+        if (image.decoded) {
+            const qint64 shift = image.start - qint64(image.decoded->lowest());
+            image.decoded->forEachHole([&](const ByteRange &hole) {
+                keepFar(i, hole.begin + shift, hole.end + shift);
+            });
+        }
         end = image.start + image.size;
-    }
-    const qint64 supplied = suppliedBytes(layout);
-    QVector<FarFill> far;
-    for (const FarFill &gap : gaps) {
-        const qint64 length = gap.to - gap.from;
-        if (length > FarFillBytes && length > supplied)
-            far.append(gap);
     }
     return far;
 }
