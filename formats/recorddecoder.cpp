@@ -39,10 +39,11 @@ void RecordDecoder::countRecords(qint64 stated)
 ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, SharedProgress &progress)
 {
     chunk = ChunkDecode();
-    // No data record is shorter than 14 characters with its line end; the room is reserved, not
-    // touched, so a chunk of long runs costs nothing for it.
+    // No data record is shorter than 14 characters with its line end, and a chunk reads on to
+    // the next extended address, at most 64 KiB of one-byte records further. The room is
+    // reserved, not touched, so a chunk of long runs costs nothing for it.
     const qint64 span = qMin(lines.size(), end) - lines.position();
-    chunk.runs.reserve(size_t(qBound<qint64>(16, span / 14 + 16, MostReservedRuns)));
+    chunk.runs.reserve(size_t(qBound<qint64>(16, span / 14 + 0x10000, MostReservedRuns)));
     qint64 reported = lines.position();
     const char *line = nullptr;
     int length = 0;
