@@ -110,15 +110,27 @@ QString flashProblem(const MergeRequest &request, const PlacedImages &placed)
             .arg(sizeText(layout.padTo), sizeText(layout.padTo - flash), sizeText(flash));
 }
 
+// The addresses of OUT: 32 bits, or fewer for S1 or S2 records, whose termination also carries
+// the start address.
 QString addressProblem(const MergeRequest &request, const PlacedImages &placed)
 {
     if (request.format == ImageFormat::Binary)
         return QString();
+    const int bits = request.format == ImageFormat::SRecord ? 8 * request.sRecordAddressBytes : 32;
+    const qint64 highest = (qint64(1) << bits) - 1;
     const qint64 last = placed.base + mergedLength(placed.layout) - 1;
-    if (last <= MaxAddress)
-        return QString();
-    return request.output + QStringLiteral(": the image would end at address %1, past the 32-bit "
-                                           "range of the format").arg(hexText(last));
+    if (last > highest)
+        return request.output + QStringLiteral(": the image would end at address %1, past the "
+                                               "%2-bit range of the format")
+                                        .arg(hexText(last))
+                                        .arg(bits);
+    const qint64 start = placed.start ? placed.start->linear() : placed.base;
+    if (start > highest)
+        return request.output + QStringLiteral(": the start address %1 does not fit the %2-bit "
+                                               "address of the termination record")
+                                        .arg(hexText(start))
+                                        .arg(bits);
+    return QString();
 }
 
 // Crops an image as --crop and --exclude ask. Without --base the base follows FIRST's first kept

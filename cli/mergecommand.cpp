@@ -155,6 +155,9 @@ int runMerge(CommandContext &context)
         problem = targetProblem(request, placed.layout);
     MergeOutput output { request.output, request.format,
                          { quint64(placed.base), placed.start }, request.sparse };
+    output.sink.recordBytes = request.recordBytes;
+    output.sink.sRecordAddressBytes = request.sRecordAddressBytes;
+    output.sink.crlf = request.crlf;
     if (problem.isEmpty() && request.format == ImageFormat::Uf2)
         output.sink.uf2Family = outputUf2Family(context, request, placed, &problem).value_or(0);
     if (!problem.isEmpty())

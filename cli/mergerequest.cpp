@@ -4,6 +4,7 @@
 #include "merge/mergeplan.h"
 #include "cli/commandline.h"
 #include "cli/formathelp.h"
+#include "cli/recordshape.h"
 #include "cli/uf2output.h"
 
 #include <QCommandLineParser>
@@ -141,6 +142,7 @@ struct Options
                                              "<BYTE> (decimal or 0x..., default 0xFF, as flash "
                                              "erases); the header's CRC covers it."),
                               QStringLiteral("BYTE") };
+    RecordShapeOptions shape;
     QCommandLineOption noHeader { QStringLiteral("no-header"),
                                   QStringLiteral("Stamp no header block: a plain merge or "
                                                  "conversion that keeps bytes 372 to 383.") };
@@ -156,7 +158,7 @@ bool takeNumber(CommandContext &context, const QCommandLineParser &parser,
         return true;
     *target = parse(parser.value(option));
     const char *forms = parse == parseSize ? "decimal, 0x..., or with K or M"
-            : parse == parseFillByte       ? "decimal or 0x..., 0 to 255"
+            : parse == parseByteValue       ? "decimal or 0x..., 0 to 255"
                                            : "decimal or 0x...";
     if (!*target)
         context.fail(
@@ -262,12 +264,17 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
         if (!known)
             return false;
     }
+    const QString shapeProblem = takeRecordShape(parser, options.shape, request);
+    if (!shapeProblem.isEmpty()) {
+        context.fail(ExitUsage, QStringLiteral("merge: ") + shapeProblem);
+        return false;
+    }
     return takeOverlap(context, parser, options.overlap, &request.overlap)
             && takeNumber(context, parser, options.base, parseAddress, &request.base)
             && takeNumber(context, parser, options.padTo, parseSize, &request.padTo)
             && takeNumber(context, parser, options.flashSize, parseSize, &request.flashSize)
             && takeNumber(context, parser, options.start, parseAddress, &request.start)
-            && takeNumber(context, parser, options.fill, parseFillByte, &request.fill)
+            && takeNumber(context, parser, options.fill, parseByteValue, &request.fill)
             && takeRanges(context, parser, options.crop, &request.filter.crops)
             && takeRanges(context, parser, options.exclude, &request.filter.excludes)
             && takeChecksums(context, parser, options.checksum, &request.checksums);
@@ -315,6 +322,7 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
                         options.json, options.layout, options.check, options.overlap,
                         options.checksum, options.forceChecksum, options.uf2Family,
                         options.fill });
+    parser.addOptions(options.shape.all());
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
 

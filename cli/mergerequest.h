@@ -28,6 +28,9 @@ struct MergeRequest
     bool sparse = false; // --sparse: a text OUT holds only the bytes the inputs supply
     std::optional<quint32> uf2Family; // --uf2-family
     std::optional<qint64> fill; // --fill
+    int recordBytes = 16; // --record-bytes
+    int sRecordAddressBytes = 4; // --srec-address, else what the name of an S-record OUT says
+    bool crlf = false; // --eol crlf
     bool json = false; // --json: one JSON object on standard output instead of the listing lines
     QString layoutPath; // --layout: the regions of the flash, checked and named by IMAGE@NAME
     bool check = false; // --check: check and report, write nothing

@@ -20,6 +20,14 @@ _quorvel_cli()
             COMPREPLY=($(compgen -W "$formats" -- "$cur"))
             return
             ;;
+        --srec-address)
+            COMPREPLY=($(compgen -W '16 24 32' -- "$cur"))
+            return
+            ;;
+        --eol)
+            COMPREPLY=($(compgen -W 'lf crlf' -- "$cur"))
+            return
+            ;;
         --overlap)
             COMPREPLY=($(compgen -W 'error identical replace' -- "$cur"))
             return
@@ -39,7 +47,7 @@ _quorvel_cli()
             COMPREPLY=($(compgen -S : -W "$checksums" -- "$cur"))
             return
             ;;
-        --base | --pad-to | --flash-size | --start | --crop | --exclude | --range | --fill)
+        --base | --pad-to | --flash-size | --start | --crop | --exclude | --range | --fill | --record-bytes)
             return
             ;;
         -o | --output | --listing | --layout)
@@ -50,7 +58,7 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum --uf2-family --fill -h --help -v --version' ;;
+        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum --uf2-family --fill --record-bytes --srec-address --eol -h --help -v --version' ;;
         verify) options='--format --uf2-family --readback --json --checksum --fill -h --help -v --version' ;;
         crc) options='--format --uf2-family --algorithm --range -h --help -v --version' ;;
         info) options='--format --uf2-family --json -h --help -v --version' ;;

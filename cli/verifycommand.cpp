@@ -210,7 +210,7 @@ int runVerify(CommandContext &context)
         return *done;
     const InputImage &input = std::get<InputImage>(parsed);
     const QString fillText = values.value(QStringLiteral("fill")).value(0, QStringLiteral("0xFF"));
-    const std::optional<qint64> parsedFill = parseFillByte(fillText);
+    const std::optional<qint64> parsedFill = parseByteValue(fillText);
     if (!parsedFill)
         return context.fail(ExitUsage, QStringLiteral("verify: invalid --fill '%1' (decimal or "
                                                       "0x..., 0 to 255)")

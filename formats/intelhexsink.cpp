@@ -17,8 +17,7 @@ void IntelHexSink::appendLine(int type, quint16 offset, const unsigned char *dat
         out = putHexByte(out, data[i]);
     }
     out = putHexByte(out, (0x100 - (sum & 0xFF)) & 0xFF);
-    *out++ = '\n';
-    advance(out);
+    advance(endLine(out));
 }
 
 void IntelHexSink::appendRecord(quint64 address, const unsigned char *data, int length)

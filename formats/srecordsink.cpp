@@ -1,14 +1,24 @@
 #include "formats/srecordsink.h"
 #include "formats/hexdigits.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const unsigned char HeaderText[] = { 'q', 'u', 'o', 'r', 'v', 'e', 'l' };
 
 } // namespace
 
+int sRecordAddressBytesOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("s19"))
+        return 2;
+    return suffix == QLatin1String("s28") ? 3 : 4;
+}
+
 SRecordSink::SRecordSink(QIODevice &device, const SinkOptions &options)
-    : TextRecordSink(device, options)
+    : TextRecordSink(device, options), addressBytes(options.sRecordAddressBytes)
 {
     appendLine('0', 2, 0, HeaderText, int(sizeof HeaderText));
 }
@@ -32,16 +42,16 @@ void SRecordSink::appendLine(char type, int addressLength, quint64 address,
         out = putHexByte(out, data[i]);
     }
     out = putHexByte(out, ~sum & 0xFF);
-    *out++ = '\n';
-    advance(out);
+    advance(endLine(out));
 }
 
 void SRecordSink::appendRecord(quint64 address, const unsigned char *data, int length)
 {
-    appendLine('3', 4, address, data, length);
+    appendLine(char('0' + addressBytes - 1), addressBytes, address, data, length);
 }
 
 void SRecordSink::appendEnd()
 {
-    appendLine('7', 4, start ? start->linear() : firstAddress, nullptr, 0);
+    appendLine(char('0' + 11 - addressBytes), addressBytes,
+               start ? start->linear() : firstAddress, nullptr, 0);
 }

@@ -6,7 +6,8 @@
 namespace {
 
 constexpr int TextPiece = 1 << 20;
-constexpr int LongestRecord = 2 * (TextRecordSink::RecordBytes + 8) + 8;
+constexpr int LongestRecord = 2 * (TextRecordSink::MostRecordBytes + 8) + 8;
+constexpr quint64 SegmentSize = 0x10000;
 // The text is nearly three times the image; the disk starts on each such share of it while the
 // rest is still being encoded, instead of all of it at the final sync.
 constexpr qint64 WritebackPiece = qint64(8) << 20;
@@ -16,6 +17,8 @@ constexpr qint64 WritebackPiece = qint64(8) << 20;
 TextRecordSink::TextRecordSink(QIODevice &device, const SinkOptions &options)
     : firstAddress(options.firstAddress)
     , start(options.start)
+    , recordBytes(options.recordBytes)
+    , crlf(options.crlf)
     , device(device)
     , text(TextPiece + 2 * LongestRecord, Qt::Uninitialized)
     , address(options.firstAddress)
@@ -26,7 +29,10 @@ bool TextRecordSink::write(const char *data, qint64 length)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(data);
     for (qint64 done = 0; done < length;) {
-        const int count = int(qMin<qint64>(length - done, RecordBytes - address % RecordBytes));
+        const quint64 inSegment = address % SegmentSize;
+        const quint64 fits = qMin(recordBytes - inSegment % quint64(recordBytes),
+                                  SegmentSize - inSegment);
+        const int count = int(qMin(quint64(length - done), fits));
         appendRecord(address, bytes + done, count);
         address += quint64(count);
         done += count;
@@ -34,6 +40,14 @@ bool TextRecordSink::write(const char *data, qint64 length)
             return false;
     }
     return !failed;
+}
+
+char *TextRecordSink::endLine(char *out) const
+{
+    if (crlf)
+        *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
 bool TextRecordSink::finish()

@@ -6,12 +6,14 @@
 
 #include <QByteArray>
 
-// Turns image bytes into text records of at most RecordBytes each, aligned to their addresses
-// so that no record crosses a 64 KiB boundary, and writes the text in large pieces.
+// Turns image bytes into text records of at most recordBytes each, each 64 KiB segment cut into
+// records from its start, so that no record crosses a segment's boundary, and writes the text in
+// large pieces.
 class TextRecordSink : public AddressedSink
 {
 public:
-    static constexpr int RecordBytes = 16;
+    // The most data bytes a record of either format holds: Intel HEX's count byte.
+    static constexpr int MostRecordBytes = 255;
 
     TextRecordSink(QIODevice &device, const SinkOptions &options);
     bool write(const char *data, qint64 length) override;
@@ -25,9 +27,13 @@ protected:
     // Room for one record's text; advance() then counts what was put there.
     char *room() { return text.data() + used; }
     void advance(char *end) { used = int(end - text.constData()); }
+    // Puts the line end after a record's text.
+    char *endLine(char *out) const;
 
     const quint64 firstAddress;
     const std::optional<StartAddress> start; // written before the end when there is one
+    const int recordBytes;
+    const bool crlf;
 
 private:
     bool writeText();

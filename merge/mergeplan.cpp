@@ -17,7 +17,7 @@ std::optional<qint64> parseSize(const QString &text)
     return parseNumber(text, MaxAddress, NumberUnits::KiloMega);
 }
 
-std::optional<qint64> parseFillByte(const QString &text)
+std::optional<qint64> parseByteValue(const QString &text)
 {
     return parseNumber(text, 255);
 }

@@ -24,8 +24,8 @@ std::optional<qint64> parseAddress(const QString &text);
 // A size as an address, or decimal with a K or M suffix: "4M", "0x100000".
 std::optional<qint64> parseSize(const QString &text);
 
-// A fill byte, decimal or 0x, from 0 to 255.
-std::optional<qint64> parseFillByte(const QString &text);
+// The value of one byte (a fill, a count of bytes), decimal or 0x, from 0 to 255.
+std::optional<qint64> parseByteValue(const QString &text);
 
 struct ImagePlacement
 {

@@ -92,6 +92,8 @@ private slots:
     void startAddressCarriedOver_data();
     void startAddressCarriedOver();
 
+    void recordShapes_data();
+    void recordShapes();
     void fillByte_data();
     void fillByte();
     void verifyTakesTheFill();
@@ -155,6 +157,7 @@ void FormatsTest::decodes_data()
     QTest::newRow("intel, segment address, start records") << "a.hex" << segmented << 0x3FF00u << a;
 
     QTest::newRow("srec, S3 and S7, a hole") << "a.srec" << sRecordsOf(holed) << 0x08000000u << spanOf(holed);
+    QTest::newRow("srec, CRLF") << "a.srec" << sRecordsOf(holed).replace("\n", "\r\n") << 0x08000000u << spanOf(holed);
     const QByteArray shortAddresses = sRecord('0', 2, 0, "hdr") + sRecord('1', 2, 0x1000, a)
             + sRecord('2', 3, 0x1028, b) + sRecord('5', 2, 2, QByteArray()) + sRecord('9', 2, 0x1000, QByteArray());
     QTest::newRow("srec, S1, S2, S5 and S9") << "a.s19" << shortAddresses << 0x1000u << a + b;
@@ -582,6 +585,14 @@ void FormatsTest::refusals_data()
     QTest::newRow("UF2 inputs of two families") << "a.uf2" << block0 << QStringList { "D@0x1000" } << "out.uf2" << QByteArray("the UF2 inputs carry several families (RP2040 or SAMD21)");
     QTest::newRow("--fill with --sparse") << "a.bin" << QByteArray() << QStringList { "--sparse", "--fill", "0" } << "out.hex" << QByteArray("--fill 0x00 cannot go with --sparse");
     QTest::newRow("--fill past a byte") << "a.bin" << QByteArray() << QStringList { "--fill", "0x100" } << "out.bin" << QByteArray("invalid --fill '0x100' (decimal or 0x..., 0 to 255)");
+    QTest::newRow(".s19 past 16 bits") << "a.bin" << QByteArray() << QStringList { "--base", "0xFF00" } << "out.s19" << QByteArray("out.s19: the image would end at address 0x102E7, past the 16-bit range");
+    QTest::newRow("start address past 24 bits") << "a.bin" << QByteArray() << QStringList { "--start", "0x1000000" } << "out.s28" << QByteArray("the start address 0x1000000 does not fit the 24-bit address of the termination record");
+    QTest::newRow("--record-bytes 251 for S-records") << "a.bin" << QByteArray() << QStringList { "--record-bytes", "251" } << "out.srec" << QByteArray("invalid --record-bytes '251' (an S-record holds 1 to 250 data bytes)");
+    QTest::newRow("--record-bytes 0 for hex") << "a.bin" << QByteArray() << QStringList { "--record-bytes", "0" } << "out.hex" << QByteArray("invalid --record-bytes '0' (a hex record holds 1 to 255");
+    QTest::newRow("--record-bytes for a raw OUT") << "a.bin" << QByteArray() << QStringList { "--record-bytes", "32" } << "out.bin" << QByteArray("--record-bytes needs a hex or S-record OUT");
+    QTest::newRow("--srec-address 20") << "a.bin" << QByteArray() << QStringList { "--srec-address", "20" } << "out.srec" << QByteArray("invalid --srec-address '20' (16, 24 or 32)");
+    QTest::newRow("--srec-address for hex") << "a.bin" << QByteArray() << QStringList { "--srec-address", "16" } << "out.hex" << QByteArray("--srec-address needs an S-record OUT");
+    QTest::newRow("--eol cr") << "a.bin" << QByteArray() << QStringList { "--eol", "cr" } << "out.hex" << QByteArray("invalid --eol 'cr' (lf or crlf)");
     QTest::newRow("sparse raw output") << "a.bin" << QByteArray() << QStringList { "--sparse" } << "out.bin" << QByteArray("--sparse needs an OUT with addresses");
     QTest::newRow("unknown format") << "a.bin" << QByteArray() << QStringList { "--format", "elf" } << "out.bin" << QByteArray("unknown format 'elf'");
 }
@@ -745,6 +756,72 @@ void FormatsTest::startAddressCarriedOver()
     QVERIFY2(written.endsWith(ending), written.right(80).constData());
     // Only one start record, right before the end.
     QCOMPARE(written.count(":04000005") + written.count(":04000003"), ending.startsWith(":040000") ? 1 : 0);
+}
+
+void FormatsTest::recordShapes_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<quint32>("base");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("bytes"); // the data bytes of a full line
+    QTest::addColumn<char>("type"); // of the data records: '0' for hex, else the S digit
+    QTest::addColumn<QByteArray>("lineEnd");
+
+    QTest::newRow("hex, 32 bytes a line") << "out.hex" << QStringList { "--record-bytes", "32" } << 0x08000000u << 1000 << 32 << '0' << QByteArray("\n");
+    QTest::newRow("hex, 1 byte a line") << "out.hex" << QStringList { "--record-bytes", "1" } << 0x100u << 600 << 1 << '0' << QByteArray("\n");
+    QTest::newRow("hex, 255 across 64 KiB boundaries") << "out.hex" << QStringList { "--record-bytes", "0xFF" } << 0xFF00u << 0x20100 << 255 << '0' << QByteArray("\n");
+    QTest::newRow("hex, CRLF") << "out.hex" << QStringList { "--eol", "crlf" } << 0x08000000u << 1000 << 16 << '0' << QByteArray("\r\n");
+    QTest::newRow("S-records, 250 bytes a line, CRLF") << "out.srec" << QStringList { "--record-bytes", "250", "--eol", "crlf" } << 0x08000000u << 3000 << 250 << '3' << QByteArray("\r\n");
+    QTest::newRow(".s19 takes S1 and S9") << "out.s19" << QStringList {} << 0x1000u << 1000 << 16 << '1' << QByteArray("\n");
+    QTest::newRow(".s28 takes S2 and S8") << "out.s28" << QStringList {} << 0x20000u << 1000 << 16 << '2' << QByteArray("\n");
+    QTest::newRow(".s37 takes S3 and S7") << "out.s37" << QStringList {} << 0x1000u << 1000 << 16 << '3' << QByteArray("\n");
+    QTest::newRow("--srec-address 32 over .s19") << "out.s19" << QStringList { "--srec-address", "32" } << 0x1000u << 1000 << 16 << '3' << QByteArray("\n");
+    QTest::newRow("--srec-address 16 on .mot") << "out.mot" << QStringList { "--srec-address", "16" } << 0x1000u << 1000 << 16 << '1' << QByteArray("\n");
+    QTest::newRow("--srec-address 24 with --format srec") << "out.txt" << QStringList { "--srec-address", "24", "--format", "srec" } << 0x1000u << 1000 << 16 << '2' << QByteArray("\n");
+}
+
+// Every line has the shape asked for, and srec_cat reads the image back from them.
+void FormatsTest::recordShapes()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, options);
+    QFETCH(quint32, base);
+    QFETCH(int, size);
+    QFETCH(int, bytes);
+    QFETCH(char, type);
+    QFETCH(QByteArray, lineEnd);
+    const QByteArray image = pattern(size, 1);
+    QVERIFY(writeFile(path(QStringLiteral("a.bin")), image));
+    const Run run = runCli(QStringList { "merge", path("a.bin"), "-o", path(output), "--base",
+                                         QString::number(base), "--no-header", "-q" } + options);
+    QVERIFY2(run.status == 0, run.err.constData());
+
+    const QByteArray text = readFile(path(output));
+    QVERIFY(text.endsWith(lineEnd));
+    const QList<QByteArray> lines = text.left(text.size() - 1).split('\n');
+    qint64 dataBytes = 0;
+    for (const QByteArray &ending : lines) {
+        QVERIFY2(ending.endsWith('\r') == (lineEnd.size() == 2), ending.constData());
+        const QByteArray line = ending.left(ending.size() - (lineEnd.size() - 1));
+        const QByteArray record = QByteArray::fromHex(line.mid(type == '0' ? 1 : 2));
+        const bool hex = type == '0';
+        if (hex ? quint8(record[3]) != 0 : line[1] != type) {
+            // Only S0, the end record of the same width and hex's extended addresses remain.
+            QVERIFY2(hex || line[1] == '0' || line[1] - '0' == 10 - (type - '0'), line.constData());
+            continue;
+        }
+        const int addressBytes = hex ? 2 : type - '0' + 1;
+        const int count = hex ? quint8(record[0]) : quint8(record[0]) - addressBytes - 1;
+        QVERIFY2(count >= 1 && count <= bytes, line.constData());
+        if (hex) {
+            const int offset = quint8(record[1]) << 8 | quint8(record[2]);
+            QVERIFY2(offset + count <= 0x10000, line.constData());
+        }
+        dataBytes += count;
+    }
+    QCOMPARE(dataBytes, qint64(size));
+    QCOMPARE(decodedBySrecCat(path(output), type == '0' ? ImageFormat::IntelHex : ImageFormat::SRecord, base), image);
 }
 
 void FormatsTest::fillByte_data()

@@ -1,0 +1,67 @@
+#include "cli/recordshape.h"
+#include "cli/mergerequest.h"
+#include "formats/srecordsink.h"
+#include "merge/mergeplan.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+bool isText(ImageFormat format)
+{
+    return format == ImageFormat::IntelHex || format == ImageFormat::SRecord;
+}
+
+// An S-record's count byte covers the address, the data and the checksum.
+int mostRecordBytes(ImageFormat format)
+{
+    return format == ImageFormat::SRecord ? 250 : 255;
+}
+
+QString recordBytesProblem(const QString &text, MergeRequest &request)
+{
+    const std::optional<qint64> count = parseByteValue(text);
+    const int most = mostRecordBytes(request.format);
+    if (!count || *count < 1 || *count > most)
+        return QStringLiteral("invalid --record-bytes '%1' (%2 holds 1 to %3 data bytes)")
+                .arg(text,
+                     request.format == ImageFormat::SRecord ? QStringLiteral("an S-record")
+                                                            : QStringLiteral("a hex record"))
+                .arg(most);
+    request.recordBytes = int(*count);
+    return QString();
+}
+
+QString sRecordAddressProblem(const QString &text, MergeRequest &request)
+{
+    const int bits = text.toInt();
+    if (text != QString::number(bits) || (bits != 16 && bits != 24 && bits != 32))
+        return QStringLiteral("invalid --srec-address '%1' (16, 24 or 32)").arg(text);
+    request.sRecordAddressBytes = bits / 8;
+    return QString();
+}
+
+} // namespace
+
+QString takeRecordShape(const QCommandLineParser &parser, const RecordShapeOptions &options,
+                        MergeRequest &request)
+{
+    for (const QCommandLineOption &option : options.all()) {
+        if (parser.isSet(option) && !isText(request.format))
+            return QStringLiteral("--%1 needs a hex or S-record OUT").arg(option.names().last());
+    }
+    if (parser.isSet(options.sRecordAddress) && request.format != ImageFormat::SRecord)
+        return QStringLiteral("--srec-address needs an S-record OUT");
+    request.sRecordAddressBytes = sRecordAddressBytesOf(request.output);
+    QString problem;
+    if (parser.isSet(options.recordBytes))
+        problem = recordBytesProblem(parser.value(options.recordBytes), request);
+    if (problem.isEmpty() && parser.isSet(options.sRecordAddress))
+        problem = sRecordAddressProblem(parser.value(options.sRecordAddress), request);
+    const QString eol = parser.value(options.eol);
+    if (problem.isEmpty() && !eol.isEmpty() && eol != QLatin1String("lf")
+        && eol != QLatin1String("crlf"))
+        problem = QStringLiteral("invalid --eol '%1' (lf or crlf)").arg(eol);
+    request.crlf = eol == QLatin1String("crlf");
+    return problem;
+}

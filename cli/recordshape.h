@@ -1,0 +1,40 @@
+#ifndef RECORDSHAPE_H
+#define RECORDSHAPE_H
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+
+class QCommandLineParser;
+struct MergeRequest;
+
+// The options that shape the lines of a hex or S-record OUT, for programmers and loaders that
+// take only one shape.
+struct RecordShapeOptions
+{
+    QCommandLineOption recordBytes { QStringLiteral("record-bytes"),
+                                     QStringLiteral("Put <N> data bytes on a full line of a hex "
+                                                    "(1 to 255) or S-record (1 to 250) OUT "
+                                                    "(default 16)."),
+                                     QStringLiteral("N") };
+    QCommandLineOption sRecordAddress { QStringLiteral("srec-address"),
+                                        QStringLiteral("Write S1 and S9 (16), S2 and S8 (24) or "
+                                                       "S3 and S7 (32) records (default: the "
+                                                       "width .s19, .s28 or .s37 names, else "
+                                                       "32); an address that does not fit is "
+                                                       "refused."),
+                                        QStringLiteral("BITS") };
+    QCommandLineOption eol { QStringLiteral("eol"),
+                             QStringLiteral("End the lines of a hex or S-record OUT with lf (the "
+                                            "default) or crlf."),
+                             QStringLiteral("lf|crlf") };
+
+    QList<QCommandLineOption> all() const { return { recordBytes, sRecordAddress, eol }; }
+};
+
+// Takes the shape options into request, whose output and format are known; returns why they
+// are refused, or an empty string.
+QString takeRecordShape(const QCommandLineParser &parser, const RecordShapeOptions &options,
+                        MergeRequest &request);
+
+#endif
