@@ -113,6 +113,9 @@ struct CliCase
     QString output;
     QByteArray image;
     QString listing; // "$/" for the directory
+    // OUT is a device like /dev/null, written in place: it cannot stay as it was, and keeps
+    // nothing to compare, but the listing and the directory must.
+    bool device = false;
 };
 
 // Makes dir the current directory for one scope.
@@ -266,6 +269,13 @@ QVector<CliCase> FaultTest::cliCases() const
           "out.hex",
           intelHexOf({ { 0x1000, holedImage.left(1000) }, { 0x1800, holedImage.mid(0x800) } }),
           lines({ { 0, 0x800 + 500 } }, { "holed.hex" }) },
+        { "raw to a device",
+          { { "boot.bin", boot } },
+          { "$/boot.bin", "-o", "$/flash", "--listing", "$/" + ListingName },
+          "flash",
+          {},
+          lines({ { 0, 9000 } }, { "boot.bin" }),
+          true },
     };
 }
 
@@ -344,8 +354,10 @@ void FaultTest::commandLine()
         QTemporaryDir work;
         const QString dir = QFileInfo(work.path()).canonicalFilePath() + QStringLiteral("/m");
         QVERIFY(QDir().mkdir(dir));
+        if (merge.device && !makeNullDevice(dir + QLatin1Char('/') + merge.output))
+            continue; // mknod needs root
         QMap<QString, QByteArray> before = merge.inputs;
-        before.insert(merge.output, "previous image");
+        before.insert(merge.output, merge.device ? QByteArray() : "previous image");
         before.insert(ListingName, "previous listing");
         QVERIFY(writeFiles(dir, before));
         const QMap<QString, QByteArray> written { { merge.output, merge.image },
