@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 void RangeTally::add(const ByteRange &range)
 {
@@ -23,36 +24,38 @@ namespace {
 
 constexpr qint64 ComparePiece = 1 << 20;
 
-// Whether an address lies in a list of ranges, asked for ascending addresses only.
+constexpr qint64 NoAddress = std::numeric_limits<qint64>::max();
+
+// A walk through a list of ranges, asked for ascending addresses only.
 class RangeCursor
 {
 public:
     explicit RangeCursor(const QVector<ByteRange> &ranges) : ranges(ranges) { }
+
     bool contains(qint64 address)
     {
-        while (next < ranges.size() && ranges[next].end <= address)
-            ++next;
+        skipTo(address);
         return next < ranges.size() && ranges[next].contains(address);
+    }
+    // The first address after address where a range begins or ends; NoAddress when none.
+    qint64 boundaryAfter(qint64 address)
+    {
+        skipTo(address);
+        if (next == ranges.size())
+            return NoAddress;
+        return ranges[next].begin > address ? ranges[next].begin : ranges[next].end;
     }
 
 private:
+    void skipTo(qint64 address)
+    {
+        while (next < ranges.size() && ranges[next].end <= address)
+            ++next;
+    }
+
     const QVector<ByteRange> &ranges;
     int next = 0;
 };
-
-// Every address where some range of these lists begins or ends, ascending: between two of
-// them, each side either holds every byte or none.
-QVector<qint64> boundariesOf(const QVector<const QVector<ByteRange> *> &lists)
-{
-    QVector<qint64> points;
-    for (const QVector<ByteRange> *list : lists) {
-        for (const ByteRange &range : *list)
-            points << range.begin << range.end;
-    }
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    return points;
-}
 
 // Adds the runs of addresses in [at, at + length) where a and b differ.
 void tallyDifferences(const char *a, const char *b, qint64 at, qint64 length, RangeTally &tally)
@@ -122,17 +125,23 @@ private:
 ImageDiff diffImages(const DiffSide &first, const DiffSide &second, const DiffOptions &options)
 {
     ImageDiff diff;
-    const QVector<qint64> points
-            = boundariesOf({ &first.ranges, &second.ranges, &options.ignored });
     RangeCursor inFirst(first.ranges);
     RangeCursor inSecond(second.ranges);
     RangeCursor ignored(options.ignored);
     Comparison comparison(first, second, options);
-    for (int i = 1; i < points.size(); ++i) {
-        const ByteRange range { points[i - 1], points[i] };
-        const bool in[2] = { inFirst.contains(range.begin), inSecond.contains(range.begin) };
-        if (!ignored.contains(range.begin) && !comparison.compare(range, in, diff))
+    // From one boundary of the three lists to the next, each side holds every byte or none.
+    qint64 at = qMin(first.ranges.isEmpty() ? NoAddress : first.ranges.first().begin,
+                     second.ranges.isEmpty() ? NoAddress : second.ranges.first().begin);
+    while (at != NoAddress) {
+        const bool in[2] = { inFirst.contains(at), inSecond.contains(at) };
+        const bool left = ignored.contains(at);
+        const qint64 next = qMin(qMin(inFirst.boundaryAfter(at), inSecond.boundaryAfter(at)),
+                                 ignored.boundaryAfter(at));
+        if (next == NoAddress)
             break;
+        if (!left && !comparison.compare({ at, next }, in, diff))
+            break;
+        at = next;
     }
     return diff;
 }

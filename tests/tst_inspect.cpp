@@ -201,6 +201,12 @@ void InspectTest::diff_data()
     erased.replace(1024, 1024, QByteArray(1024, '\xFF'));
     QTest::newRow("a hole against 0xFF")
             << holed << erased << QStringList() << 1 << "0x08000400..0x08000800: 1024 bytes only in B\ndifferent\n";
+    const QByteArray word = code.left(9);
+    QByteArray wordHoled = word;
+    wordHoled[4] = '\xFF';
+    QTest::newRow("one-byte regions and a one-byte hole")
+            << intelHexOf({ { 0x08000000, word.left(1) }, { 0x08000001, word.mid(1, 3) }, { 0x08000005, word.mid(5) } })
+            << wordHoled << QStringList() << 1 << "0x08000004..0x08000005: 1 bytes only in B\ndifferent\n";
     QTest::newRow("a hole against 0xFF, with --fill 0xFF") << holed << erased << QStringList { "--fill", "0xFF" } << 0
                                                           << "equal\n";
     QTest::newRow("a hole against 0xFF, with --fill 0")
