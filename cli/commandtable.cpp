@@ -34,12 +34,14 @@ int runHelp(CommandContext &context);
 
 const QVector<Command> Commands = {
     { "merge", "merge FIRST [IMAGE[@OFFSET] ...] -o OUT [options]",
-      "merge images; gaps are 0xFF, the header block at 372 is stamped;\n"
+      "merge images; gaps are 0xFF (--fill BYTE), the header block at 372\n"
+      "is stamped;\n"
       "options: -o OUT, --format OUTFORMATS, --base ADDRESS,\n"
       "--pad-to SIZE, --flash-size SIZE, --listing PATH|-, --quiet,\n"
       "--no-header, --start ADDRESS, --crop LO..HI, --exclude LO..HI,\n"
       "--sparse, --json, --checksum ALGO:LO..HI@ADDR[,be],\n"
-      "--force-checksum",
+      "--force-checksum, --fill BYTE, --uf2-family NAME|0xID,\n"
+      "--record-bytes N, --srec-address 16|24|32, --eol lf|crlf",
       runMerge },
     { "verify", "verify IMAGE [--format FORMATS] [--checksum ALGO:LO..HI@ADDR[,be]]",
       "check the length and CRC fields of a merged image or a flash\n"

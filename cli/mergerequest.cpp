@@ -24,7 +24,8 @@ QString description()
                     "IMAGE with addresses without an OFFSET starts at its lowest address minus the "
                     "base. Each input is read in the format its content shows, else by its "
                     "extension; a prefix %1 decides for one input, and '-' is standard input (at "
-                    "most one). Gaps are filled with 0xFF and the header block at 372 receives the "
+                    "most one). Gaps are filled with 0xFF (or --fill's byte) and the header block at 372 "
+                    "receives the "
                     "length, the CRC-32 and the inverted CRC-32. OUT is written in the format of "
                     "its extension (%2) or of --format, else as a raw image; a regular OUT is "
                     "replaced only by a complete file, a device or FIFO is written in place, and "
@@ -66,7 +67,7 @@ struct Options
                                              "address of such a FIRST, else 0)."),
                               QStringLiteral("ADDRESS") };
     QCommandLineOption padTo { QStringLiteral("pad-to"),
-                               QStringLiteral("Fill the image with 0xFF up to <SIZE> bytes before "
+                               QStringLiteral("Fill the image up to <SIZE> bytes before "
                                               "it is stamped."),
                                QStringLiteral("SIZE") };
     QCommandLineOption flashSize { QStringLiteral("flash-size"),
