@@ -4,6 +4,7 @@
 #include "recordtext.h"
 #include "checksumreference.h"
 #include "testsupport.h"
+#include "uf2blocks.h"
 #include "windowactions.h"
 
 #include <QDirIterator>
@@ -95,6 +96,18 @@ QByteArray mergedSRecords(const QVector<Segment> &segments)
 }
 
 const QString ListingName = QStringLiteral("Vantrel_Flash-Addr.txt");
+
+// A UF2 file of image at base: 256 bytes a block, the last filled with 0xFF.
+QByteArray uf2Of(const QByteArray &image, quint32 base, quint32 family)
+{
+    const int blocks = (image.size() + 255) / 256;
+    QByteArray file;
+    for (int i = 0; i < blocks; ++i) {
+        const QByteArray payload = image.mid(256 * i, 256).leftJustified(256, '\xFF');
+        file += uf2Block(base + quint32(256 * i), payload, quint32(i), quint32(blocks), family);
+    }
+    return file;
+}
 
 // An image whose header block is erased, as a build leaves it, so that no warning is printed.
 QByteArray erasedHeader(QByteArray image)
@@ -262,6 +275,12 @@ QVector<CliCase> FaultTest::cliCases() const
           { "$/boot.bin", "-o", "$/out.srec" },
           "out.srec",
           mergedSRecords({ { 0, expectedMergedImage({ boot }, { 0 }) } }),
+          lines({ { 0, 9000 } }, { "boot.bin" }) },
+        { "raw to UF2",
+          { { "boot.bin", boot } },
+          { "$/boot.bin", "--base", "0x10000000", "--uf2-family", "rp2040", "-o", "$/out.uf2" },
+          "out.uf2",
+          uf2Of(expectedMergedImage({ boot }, { 0 }), 0x10000000, 0xe48bff56),
           lines({ { 0, 9000 } }, { "boot.bin" }) },
         { "sparse hex",
           { { "holed.hex", intelHexOf(holed) } },
