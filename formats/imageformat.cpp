@@ -127,6 +127,17 @@ std::unique_ptr<AddressedSink> makeAddressedSink(ImageFormat format, QIODevice &
     return info.makeSink ? info.makeSink(device, options) : nullptr;
 }
 
+std::unique_ptr<TextRecordSink> makeTextRecordSink(ImageFormat format, QIODevice &device,
+                                                   const SinkOptions &options)
+{
+    std::unique_ptr<AddressedSink> sink = makeAddressedSink(format, device, options);
+    auto *text = dynamic_cast<TextRecordSink *>(sink.get());
+    if (!text)
+        return nullptr;
+    sink.release();
+    return std::unique_ptr<TextRecordSink>(text);
+}
+
 std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device,
                                     const SinkOptions &options)
 {

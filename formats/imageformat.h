@@ -14,6 +14,7 @@
 #include <vector>
 
 class AddressedSink;
+class TextRecordSink;
 class ImageSink;
 class QIODevice;
 
@@ -74,5 +75,10 @@ std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device,
 // a raw format.
 std::unique_ptr<AddressedSink> makeAddressedSink(ImageFormat format, QIODevice &device,
                                                  const SinkOptions &options);
+
+// The sink of makeAddressedSink when it writes text records, which a caller may write again in
+// place; null for any other format.
+std::unique_ptr<TextRecordSink> makeTextRecordSink(ImageFormat format, QIODevice &device,
+                                                   const SinkOptions &options);
 
 #endif

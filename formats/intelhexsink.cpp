@@ -29,6 +29,11 @@ void IntelHexSink::appendRecord(quint64 address, const unsigned char *data, int 
         appendLine(4, 0, value, 2);
         upperAddress = upper;
     }
+    appendDataRecord(address, data, length);
+}
+
+void IntelHexSink::appendDataRecord(quint64 address, const unsigned char *data, int length)
+{
     appendLine(0, quint16(address & 0xFFFF), data, length);
 }
 

@@ -13,6 +13,7 @@ public:
 
 protected:
     void appendRecord(quint64 address, const unsigned char *data, int length) override;
+    void appendDataRecord(quint64 address, const unsigned char *data, int length) override;
     void appendEnd() override;
 
 private:

@@ -45,7 +45,7 @@ void SRecordSink::appendLine(char type, int addressLength, quint64 address,
     advance(endLine(out));
 }
 
-void SRecordSink::appendRecord(quint64 address, const unsigned char *data, int length)
+void SRecordSink::appendDataRecord(quint64 address, const unsigned char *data, int length)
 {
     appendLine(char('0' + addressBytes - 1), addressBytes, address, data, length);
 }

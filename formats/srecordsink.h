@@ -16,7 +16,7 @@ public:
     SRecordSink(QIODevice &device, const SinkOptions &options);
 
 protected:
-    void appendRecord(quint64 address, const unsigned char *data, int length) override;
+    void appendDataRecord(quint64 address, const unsigned char *data, int length) override;
     void appendEnd() override;
 
 private:

@@ -3,6 +3,8 @@
 
 #include <QFileDevice>
 
+#include <cstring>
+
 namespace {
 
 constexpr int TextPiece = 1 << 20;
@@ -34,12 +36,46 @@ bool TextRecordSink::write(const char *data, qint64 length)
                                   SegmentSize - inSegment);
         const int count = int(qMin(quint64(length - done), fits));
         appendRecord(address, bytes + done, count);
+        noteWatched(address, bytes + done, count);
         address += quint64(count);
         done += count;
         if (used >= TextPiece && !writeText())
             return false;
     }
     return !failed;
+}
+
+void TextRecordSink::watch(qint64 from, qint64 to)
+{
+    watchFrom = firstAddress + quint64(from);
+    watchTo = firstAddress + quint64(to);
+}
+
+void TextRecordSink::noteWatched(quint64 at, const unsigned char *data, int length)
+{
+    if (at < watchTo && at + quint64(length) > watchFrom)
+        watched.append({ at, QByteArray(reinterpret_cast<const char *>(data), length),
+                         written + used });
+}
+
+bool TextRecordSink::rewrite(const QByteArray &bytes)
+{
+    for (WatchedRecord &record : watched) {
+        const quint64 from = qMax(record.address, watchFrom);
+        const quint64 to = qMin(record.address + quint64(record.data.size()), watchTo);
+        std::memcpy(record.data.data() + (from - record.address),
+                    bytes.constData() + (from - watchFrom), size_t(to - from));
+        used = 0;
+        appendDataRecord(record.address,
+                         reinterpret_cast<const unsigned char *>(record.data.constData()),
+                         record.data.size());
+        const qint64 at = record.textEnd - used;
+        const bool rewritten = device.seek(at) && device.write(text.constData(), used) == used;
+        used = 0;
+        if (!rewritten)
+            return false;
+    }
+    return true;
 }
 
 char *TextRecordSink::endLine(char *out) const
@@ -59,6 +95,7 @@ bool TextRecordSink::finish()
 bool TextRecordSink::writeText()
 {
     failed = failed || device.write(text.constData(), used) != used;
+    written += used;
     sinceWriteback += used;
     used = 0;
     if (!failed && sinceWriteback >= WritebackPiece)

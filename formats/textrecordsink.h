@@ -5,6 +5,7 @@
 #include "formats/sinkoptions.h"
 
 #include <QByteArray>
+#include <QVector>
 
 // Turns image bytes into text records of at most recordBytes each, each 64 KiB segment cut into
 // records from its start, so that no record crosses a segment's boundary, and writes the text in
@@ -20,8 +21,21 @@ public:
     bool finish() override;
     void skip(qint64 length) override { address += quint64(length); }
 
+    // Notes where the records that hold image offsets from .. to - 1 lie in the text, so that
+    // rewrite() can write them again in place with other bytes there: a record keeps its length
+    // whatever its bytes.
+    void watch(qint64 from, qint64 to);
+    // Writes the watched records again where they lie, with bytes at the watched offsets, once
+    // the text is finished; the device must be a file that can seek.
+    bool rewrite(const QByteArray &bytes);
+
 protected:
-    virtual void appendRecord(quint64 address, const unsigned char *data, int length) = 0;
+    // Appends the record of length bytes at address, with what must come before it.
+    virtual void appendRecord(quint64 address, const unsigned char *data, int length)
+    {
+        appendDataRecord(address, data, length);
+    }
+    virtual void appendDataRecord(quint64 address, const unsigned char *data, int length) = 0;
     virtual void appendEnd() = 0;
 
     // Room for one record's text; advance() then counts what was put there.
@@ -36,12 +50,25 @@ protected:
     const bool crlf;
 
 private:
+    // A data record that holds watched bytes, and where its text ends.
+    struct WatchedRecord
+    {
+        quint64 address;
+        QByteArray data;
+        qint64 textEnd;
+    };
+
     bool writeText();
     void startWritebackOfText();
+    void noteWatched(quint64 at, const unsigned char *data, int length);
 
     QIODevice &device;
     QByteArray text;
     int used = 0;
+    qint64 written = 0; // the text handed to the device so far
+    quint64 watchFrom = 0; // the watched addresses
+    quint64 watchTo = 0;
+    QVector<WatchedRecord> watched;
     qint64 sinceWriteback = 0;
     quint64 address;
     bool failed = false;

@@ -2,6 +2,7 @@
 #include "io/imagesink.h"
 #include "io/outputtarget.h"
 #include "io/platform.h"
+#include "formats/textrecordsink.h"
 #include "merge/checksumpass.h"
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
@@ -188,6 +189,44 @@ StreamStatus writeInParallel(const MergeLayout &layout, OutputTarget &target,
             : failedCall(StreamStatus::ShortWrite);
 }
 
+SinkOptions sinkOptionsOf(const MergeLayout &layout, const MergeOutput &output, qint64 length)
+{
+    SinkOptions options = output.sink;
+    options.fill = layout.fill;
+    if (output.format == ImageFormat::Uf2)
+        options.uf2Blocks = uf2BlocksCovering(options.firstAddress,
+                                              output.sparse ? suppliedRanges(layout)
+                                                            : QVector<ByteRange> { { 0, length } });
+    return options;
+}
+
+// A regular text output can be gone back to: the records that hold the header block are
+// written with the block as 0xFF, and again in place, the same length, once the image's
+// checksum is known. Stored checksums need a pass of their own before.
+bool canStampTextInPlace(const MergeLayout &layout, const MergeOutput &output,
+                         OutputTarget &target)
+{
+    return layout.header && layout.checksums.isEmpty() && !output.sparse && target.canSeek()
+            && QFileInfo(descriptorPath(target.device().handle())).isFile();
+}
+
+StreamStatus stampTextInPlace(const MergeLayout &layout, TextRecordSink &sink,
+                              const Progress &progress, MergeOutcome &outcome)
+{
+    sink.watch(HeaderOffset, qMin(HeaderEnd, outcome.length));
+    PieceStream write(&sink, fillingCleared(layout, clearingHeader()), progress);
+    const StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
+    if (status != StreamStatus::Ok)
+        return status;
+    if (!sink.finish())
+        return failedCall(StreamStatus::ShortWrite);
+    outcome.crc = write.crc();
+    const QByteArray block = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
+    return sink.rewrite(block.left(int(headerBytesWithin(outcome.length))))
+            ? StreamStatus::Ok
+            : failedCall(StreamStatus::ShortWrite);
+}
+
 // The first pass takes the checksums, so that the values and the header lead the output.
 StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &output,
                               OutputTarget &target, const Progress &progress,
@@ -210,13 +249,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
         if (layout.header)
             outcome.crc = taken.headerCrcWithValues(check.crc(), outcome.length);
     }
-    SinkOptions options = output.sink;
-    options.fill = layout.fill;
-    if (output.format == ImageFormat::Uf2)
-        options.uf2Blocks = uf2BlocksCovering(options.firstAddress,
-                                              output.sparse
-                                                      ? suppliedRanges(layout)
-                                                      : QVector<ByteRange> { { 0, outcome.length } });
+    const SinkOptions options = sinkOptionsOf(layout, output, outcome.length);
     const std::unique_ptr<ImageSink> sink = output.sparse
             ? makeSparseSink(layout, output.format, target.device(), options)
             : makeSink(output.format, target.device(), options);
@@ -308,6 +341,23 @@ StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
                                                              : failedCall(StreamStatus::ShortWrite);
 }
 
+// Each target takes the image in the fewest passes it can.
+StreamStatus writeMerged(const MergeLayout &layout, const MergeOutput &output,
+                         OutputTarget &target, const Progress &progress, MergeOutcome &outcome)
+{
+    if (canWriteInKernel(layout, output, target))
+        return writeInKernel(layout, target, progress, outcome);
+    if (canWriteInParallel(layout, output, target))
+        return writeInParallel(layout, target, progress, outcome);
+    if (canStampTextInPlace(layout, output, target)) {
+        const std::unique_ptr<TextRecordSink> text = makeTextRecordSink(
+                output.format, target.device(), sinkOptionsOf(layout, output, outcome.length));
+        if (text)
+            return stampTextInPlace(layout, *text, progress, outcome);
+    }
+    return writeInTwoPasses(layout, output, target, progress, outcome);
+}
+
 } // namespace
 
 StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
@@ -332,12 +382,7 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
         outcome.status = failedCall(StreamStatus::TargetUnwritable);
         return outcome;
     }
-    if (canWriteInKernel(layout, output, target))
-        outcome.status = writeInKernel(layout, target, progress, outcome);
-    else if (canWriteInParallel(layout, output, target))
-        outcome.status = writeInParallel(layout, target, progress, outcome);
-    else
-        outcome.status = writeInTwoPasses(layout, output, target, progress, outcome);
+    outcome.status = writeMerged(layout, output, target, progress, outcome);
     // A last chance to stop before the replacement counts: the checksum's read-back and the
     // header come after the last piece was reported.
     if (outcome.status == StreamStatus::Ok && progress && !progress(outcome.length))

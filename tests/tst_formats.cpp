@@ -433,13 +433,21 @@ void FormatsTest::stampedInOnePassAsInTwo_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("text"); // empty: 9 MiB of raw bytes
     QTest::addColumn<QByteArray>("span");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("options");
 
-    // With a 9 MiB image after it the merge is written in two shares, split at 8 MiB, inside
+    // With a 9 MiB image after it a raw output is written in two shares, split at 8 MiB, inside
     // the second run.
     const QVector<Segment> runs { { 0x08000000, pattern(1000, 1) }, { 0x08000000 + (8 << 20) - 500, pattern(1000, 2) } };
-    QTest::newRow("raw") << "a.bin" << QByteArray() << pattern(9 << 20, 1);
-    QTest::newRow("Intel HEX") << "a.hex" << intelHexOf(runs) << spanOf(runs);
-    QTest::newRow("S-records") << "a.srec" << sRecordsOf(runs) << spanOf(runs);
+    QTest::newRow("raw") << "a.bin" << QByteArray() << pattern(9 << 20, 1) << "out.bin" << QStringList();
+    QTest::newRow("Intel HEX") << "a.hex" << intelHexOf(runs) << spanOf(runs) << "out.bin" << QStringList();
+    QTest::newRow("S-records") << "a.srec" << sRecordsOf(runs) << spanOf(runs) << "out.bin" << QStringList();
+    // A text output's records that hold the header block are written again in place.
+    QTest::newRow("raw to Intel HEX") << "a.bin" << QByteArray() << pattern(9 << 20, 1) << "out.hex" << QStringList();
+    QTest::newRow("Intel HEX to Intel HEX, the block in two records")
+            << "a.hex" << intelHexOf(runs) << spanOf(runs) << "out.hex" << QStringList { "--record-bytes", "8" };
+    QTest::newRow("S-records to S-records, the block in two CRLF records")
+            << "a.srec" << sRecordsOf(runs) << spanOf(runs) << "out.srec" << QStringList { "--record-bytes", "10", "--eol", "crlf" };
 }
 
 void FormatsTest::stampedInOnePassAsInTwo()
@@ -447,19 +455,24 @@ void FormatsTest::stampedInOnePassAsInTwo()
     QFETCH(QString, name);
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, span);
+    QFETCH(QString, output);
+    QFETCH(QStringList, options);
     QVERIFY(writeFile(path(name), text.isEmpty() ? span : text));
     const QByteArray tail = pattern(9 << 20, 3);
     QVERIFY(writeFile(path(QStringLiteral("tail.bin")), tail));
-    const QStringList inputs { "merge", path(name), path(QStringLiteral("tail.bin")), "-q" };
+    const ImageFormat format = ::formatOfPath(output);
+    const QStringList inputs = QStringList { "merge", path(name), path(QStringLiteral("tail.bin")), "-q",
+                                             "--format", nameOfFormat(format) } + options;
 
     // A regular file takes the header block last; standard output cannot go back to it.
-    const Run onePass = runCli(inputs + QStringList { "-o", path(QStringLiteral("out.bin")) });
+    const Run onePass = runCli(inputs + QStringList { "-o", path(output) });
     QVERIFY2(onePass.status == 0, onePass.err.constData());
     const Run twoPasses = runCli(inputs + QStringList { "-o", "-", "--listing", path(QStringLiteral("list.txt")) });
     QVERIFY2(twoPasses.status == 0, twoPasses.err.constData());
+    QVERIFY(readFile(path(output)) == twoPasses.out);
     const QByteArray expected = expectedMergedImage({ span, tail }, { 0, span.size() });
-    QVERIFY(readFile(path(QStringLiteral("out.bin"))) == expected);
-    QVERIFY(twoPasses.out == expected);
+    const quint32 base = text.isEmpty() ? 0 : 0x08000000;
+    QVERIFY((format == ImageFormat::Binary ? twoPasses.out : decodedBySrecCat(path(output), format, base)) == expected);
 }
 
 void FormatsTest::hexOutputFollowsTheFormat()
