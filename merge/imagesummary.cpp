@@ -4,6 +4,7 @@
 #include "merge/headerblock.h"
 #include "merge/imagestream.h"
 #include "merge/inputsource.h"
+#include "merge/mergeplan.h"
 
 #include <QtEndian>
 
@@ -25,6 +26,37 @@ private:
     ChecksumRun run;
 };
 
+// The checksum of count bytes of 0xFF, built up by doubling rather than read.
+quint32 erasedChecksum(const ChecksumAlgorithm &algorithm, qint64 count)
+{
+    ChecksumRun one(algorithm);
+    one.add("\xFF", 1);
+    quint32 power = one.value();
+    std::optional<quint32> total;
+    for (qint64 rest = count, length = 1; rest > 0; rest >>= 1, length *= 2) {
+        if (rest & 1)
+            total = total ? algorithm.combine(*total, power, length) : power;
+        power = algorithm.combine(power, power, length);
+    }
+    return total.value_or(ChecksumRun(algorithm).value());
+}
+
+// A sparse hex or S-record image leaves its erased end out, so its length field may reach past
+// its last byte: the header then holds when it matches the image filled with 0xFF up to there.
+void extendToLengthField(ImageCheck &header)
+{
+    const qint64 erased = qint64(header.storedLength) - header.size;
+    if (erased <= 0 || header.storedLength > MaxImageLength)
+        return;
+    const ChecksumAlgorithm &algorithm = headerChecksum();
+    const quint32 extended
+            = algorithm.combine(header.computedCrc, erasedChecksum(algorithm, erased), erased);
+    if (extended != header.storedCrc)
+        return;
+    header.size = header.storedLength;
+    header.computedCrc = extended;
+}
+
 void takeStoredFields(const QByteArray &block, ImageCheck &check)
 {
     check.storedLength = qFromLittleEndian<quint32>(block.constData());
@@ -39,6 +71,7 @@ ImageSummary summarizeImage(const QString &path, std::shared_ptr<const SparseIma
 {
     ImageSummary summary;
     summary.header.size = length;
+    const bool sparse = decoded != nullptr;
     // The first piece holds the whole block whenever the image is long enough for one.
     QByteArray block;
     const PieceEdit keepingBlock = [&block](char *piece, qint64 offset, qint64 pieceLength) {
@@ -59,5 +92,7 @@ ImageSummary summarizeImage(const QString &path, std::shared_ptr<const SparseIma
     takeStoredFields(block, summary.header);
     summary.header.computedCrc = headerChecksum().patch(
             summary.headerCrc, block, QByteArray(int(HeaderBlockSize), '\xFF'), length - HeaderEnd);
+    if (sparse)
+        extendToLengthField(summary.header);
     return summary;
 }

@@ -16,7 +16,8 @@ struct ImageSummary
 };
 
 // Reads the length bytes of an image once, piece by piece: the file at path, or its decoded
-// records with the holes as 0xFF.
+// records with the holes as 0xFF. The header of decoded records may describe more: their image
+// filled with 0xFF up to its length field, as a sparse output leaves it.
 ImageSummary summarizeImage(const QString &path, std::shared_ptr<const SparseImage> decoded,
                             qint64 length);
 

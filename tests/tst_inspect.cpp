@@ -123,6 +123,13 @@ void InspectTest::info_data()
             << "merged.bin" << merged
             << infoText("DIR/merged.bin", "bin", { { 0, merged } }, "none",
                         QStringLiteral("valid, length 4096, crc %1").arg(hex8(crc)));
+    // A sparse output leaves the erased end out: the length field reaches past the last record.
+    const QByteArray padded = expectedMergedImage({ pattern(4096, 4) }, { 0 }, 8192);
+    const quint32 paddedCrc = qFromLittleEndian<quint32>(padded.constData() + 376);
+    QTest::newRow("a sparse merged hex, its erased end left out")
+            << "sparse.hex" << intelHexOf({ { 0, padded.left(4096) } })
+            << infoText("DIR/sparse.hex", "hex", { { 0, padded.left(4096) } }, "none",
+                        QStringLiteral("valid, length 8192, crc %1").arg(hex8(paddedCrc)));
     QByteArray broken = merged;
     broken[2000] = char(broken[2000] ^ 1);
     QTest::newRow("a merged image, a byte changed after stamping")
