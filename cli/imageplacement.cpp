@@ -238,6 +238,14 @@ QString placeInput(const MergeRequest &request, const QString &typed, const Inpu
     placed.layout.images.append(image);
     placed.regions.append(region);
     placed.typedPaths.append(typed);
+    for (const ByteRange &range : input.rewritten) {
+        if (request.overlap == OverlapPolicy::Replace)
+            placed.overlapWarnings.append(
+                    QStringLiteral("%1: later records replace what earlier ones wrote at %2 (%3 "
+                                   "bytes)")
+                            .arg(input.shownPath(), rangeText(range))
+                            .arg(range.size()));
+    }
     placed.formats.append(input.format);
     if (input.uf2Family)
         placed.uf2Families.append({ input.shownPath(), *input.uf2Family });

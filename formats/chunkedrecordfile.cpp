@@ -164,9 +164,10 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
     if (!whole.refusal.isEmpty())
         return refused(whole.refusedLine, whole.refusal);
     image->adoptRuns(std::move(whole.runs));
+    QVector<ByteRange> rewritten;
     const QString overlap = overlaps == OverlapPolicy::Error
             ? overlapProblem(*image, format, path)
-            : resolveRepeatedRuns(*image, overlaps);
+            : resolveRepeatedRuns(*image, overlaps, &rewritten);
     if (!overlap.isEmpty())
         return refusedImage(overlap);
     // The most common S-record converter ends a file with its S5 count and no S7..S9 unless it
@@ -180,5 +181,6 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
     DecodedImage decoded;
     decoded.image = image;
     decoded.start = whole.start;
+    decoded.rewritten = rewritten;
     return decoded;
 }

@@ -24,6 +24,7 @@ struct DecodedImage
     QString error;
     std::optional<StartAddress> start; // where the code starts running, when the file says
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
+    QVector<ByteRange> rewritten; // addresses that records wrote again, as an overlap policy let
     bool cancelled = false; // the progress callback asked to stop
     bool unreadable = false; // error names a read that failed, not a malformed file
 };

@@ -44,7 +44,8 @@ qint64 firstDifference(const SparseImage &image, const ImageRun &a, const ImageR
 
 // Runs that overlap one another, resolved into parts that do not, appended to out.
 QString resolveCluster(const SparseImage &image, std::vector<ImageRun> cluster,
-                       OverlapPolicy policy, std::vector<ImageRun> &out)
+                       OverlapPolicy policy, std::vector<ImageRun> &out,
+                       QVector<ByteRange> &rewritten)
 {
     std::sort(cluster.begin(), cluster.end(),
               [](const ImageRun &a, const ImageRun &b) { return a.line > b.line; });
@@ -63,8 +64,10 @@ QString resolveCluster(const SparseImage &image, std::vector<ImageRun> cluster,
                                          "again, with another byte",
                                          cluster[later].line, static_cast<unsigned long long>(at));
         }
-        for (const ByteRange &part : subtractRanges({ range }, covered))
+        const QVector<ByteRange> kept = subtractRanges({ range }, covered);
+        for (const ByteRange &part : kept)
             out.push_back(partOf(cluster[i], part));
+        rewritten += subtractRanges({ range }, kept);
         covered = joinRanges(covered + QVector<ByteRange> { range });
     }
     return QString();
@@ -83,7 +86,8 @@ bool hasRepeats(const std::vector<ImageRun> &runs)
 
 } // namespace
 
-QString resolveRepeatedRuns(SparseImage &image, OverlapPolicy policy)
+QString resolveRepeatedRuns(SparseImage &image, OverlapPolicy policy,
+                            QVector<ByteRange> *rewritten)
 {
     const std::vector<ImageRun> &runs = image.runList();
     if (!hasRepeats(runs))
@@ -100,12 +104,13 @@ QString resolveRepeatedRuns(SparseImage &image, OverlapPolicy policy)
         } else {
             const QString problem = resolveCluster(
                     image, std::vector<ImageRun>(runs.begin() + long(i), runs.begin() + long(next)),
-                    policy, resolved);
+                    policy, resolved, *rewritten);
             if (!problem.isEmpty())
                 return problem;
         }
         i = next;
     }
     image.adoptRuns(std::move(resolved));
+    *rewritten = joinRanges(*rewritten);
     return QString();
 }

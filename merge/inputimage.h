@@ -25,6 +25,7 @@ struct InputImage
     std::shared_ptr<const SparseImage> decoded;
     std::optional<StartAddress> start; // where the code starts running, when the file says
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
+    QVector<ByteRange> rewritten; // addresses its records wrote again, as an overlap policy let
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked
     bool unreadable = false; // the problem is a read that failed

@@ -357,8 +357,10 @@ void RegionsTest::overlaps_data()
             << QStringList { "againchanged.hex", "--no-header", "--overlap", "identical" } << 2 << QByteArray()
             << "merge: %1/againchanged.hex: line 2: a record from here on writes address 0x00000005 again, "
                "with another byte";
-    QTest::newRow("one input: replace lets the later record win")
-            << QStringList { "againchanged.hex", "--no-header", "--overlap", "replace" } << 0 << replaced << "";
+    QTest::newRow("one input: replace lets the later record win, with a warning")
+            << QStringList { "againchanged.hex", "--no-header", "--overlap", "replace" } << 0 << replaced
+            << "warning: %1/againchanged.hex: later records replace what earlier ones wrote at "
+               "0x00000004..0x00000008 (4 bytes)";
     QTest::newRow("replace keeps the header block rules")
             << QStringList { "boot.bin", "app.bin@0x100", "--overlap", "replace" } << 2 << QByteArray()
             << "merge: %1/app.bin@0x100: starts inside the header block";
