@@ -558,7 +558,11 @@ void CliTest::helpAndVersion_data()
     QTest::newRow("help merge") << QStringList { "help", "merge" } << QByteArray("--no-header");
     QTest::newRow("help formats") << QStringList { "help", "formats" }
                                   << QByteArray("srec  read, write  .srec .s19 .s28 .s37 .mot");
-    for (const char *command : { "merge", "verify", "crc" }) {
+    QTest::newRow("help layouts") << QStringList { "help", "layouts" } << QByteArray("ESP-IDF's partition table");
+    QTest::newRow("the tool's help lists the topics") << QStringList { "--help" }
+                                                      << QByteArray("\nHelp topics:\n  formats");
+    QTest::newRow("help info") << QStringList { "help", "info" } << QByteArray("--json");
+    for (const char *command : { "merge", "verify", "crc", "info", "diff" }) {
         QTest::newRow(qPrintable(QString::fromLatin1(command) + " help"))
                 << QStringList { command, "--help" } << QByteArray("Usage:");
         QTest::newRow(qPrintable(QString::fromLatin1(command) + " version"))
