@@ -59,6 +59,17 @@ bool takeRow(QStringList fields, Form form, Row *row)
     return true;
 }
 
+// A line that names the columns instead of a region, as a spreadsheet writes one.
+bool isHeaderRow(QStringList fields)
+{
+    while (!fields.isEmpty() && fields.last().isEmpty())
+        fields.removeLast();
+    const QString names = fields.join(QLatin1Char(',')).toLower();
+    return names == QLatin1String("name,offset,size")
+            || names == QLatin1String("name,type,subtype,offset,size")
+            || names == QLatin1String("name,type,subtype,offset,size,flags");
+}
+
 Form formOf(const QStringList &fields)
 {
     return fields.size() >= 5 ? Form::EspIdf : Form::Plain;
@@ -163,6 +174,8 @@ FlashLayout parseFlashLayout(const QByteArray &text)
         if (fields.isEmpty())
             continue;
         const int line = i + 1;
+        if (!form && isHeaderRow(fields))
+            continue;
         if (!form)
             form = formOf(fields);
         Row row;

@@ -53,7 +53,8 @@ struct FlashLayout
 };
 
 // Reads a layout from its text: one region a line, "name, offset, size" or ESP-IDF's
-// "Name, Type, SubType, Offset, Size, Flags"; "#" starts a comment. An empty offset follows
+// "Name, Type, SubType, Offset, Size, Flags"; "#" starts a comment, and a first line that
+// names those columns is skipped. An empty offset follows
 // the region before: right after it in the plain form; in ESP-IDF's, aligned up to 0x10000
 // for an app region and to 0x1000 for any other, and 0x9000 for the first region.
 FlashLayout parseFlashLayout(const QByteArray &text);

@@ -188,6 +188,9 @@ void RegionsTest::layouts_data()
     QTest::newRow("two slots, the second right after the first")
             << QByteArray("boot, 0, 4K   # the bootloader\nslot, , 8K\n")
             << QStringList { "boot.bin", "app.bin@slot" } << expectedMergedImage({ boot, app }, { 0, 4096 });
+    QTest::newRow("a first line that names the columns")
+            << QByteArray("Name,Offset,Size\nboot, 0, 4K\nslot, , 8K\n")
+            << QStringList { "boot.bin", "app.bin@slot" } << expectedMergedImage({ boot, app }, { 0, 4096 });
     QTest::newRow("FIRST@NAME where the region starts at the base")
             << QByteArray("boot, 0, 0x1000\nslot, 0x2000, 0x1000\n")
             << QStringList { "boot.bin@boot", "app.bin@slot" } << expectedMergedImage({ boot, app }, { 0, 0x2000 });
