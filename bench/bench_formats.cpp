@@ -1,6 +1,7 @@
 // Writing an image as Intel HEX, and reading Intel HEX and S-records back to a raw image:
 // quorvel-cli against objcopy on the same bytes, each as a whole process, so both pay for their
-// start-up and their writes alike.
+// start-up and their writes alike. UF2, which objcopy has not, is measured against the same
+// objcopy runs: writing it against writing Intel HEX, reading it against reading Intel HEX.
 
 #include "benchdata.h"
 #include "ratioreporter.h"
@@ -78,8 +79,29 @@ void readWithQuorvel(benchmark::State &state, const char *format)
     runCommand(state, { QUORVEL_CLI, "merge", input, "-o", output, "--quiet", "--no-header" }, output);
 }
 
+void writeUf2(benchmark::State &state)
+{
+    const QString output = benchDirectory() + QStringLiteral("/quorvel.uf2");
+    runCommand(state, { QUORVEL_CLI, "merge", "IMAGE", "-o", output, "--quiet", "--uf2-family", "RP2040" },
+               output);
+}
+
+// The 64 MiB image as UF2, written once by quorvel-cli for the reading runs.
+void readUf2(benchmark::State &state)
+{
+    const QString input = benchDirectory() + QStringLiteral("/image.uf2");
+    if (!QFile::exists(input))
+        QProcess::execute(QStringLiteral(QUORVEL_CLI), { "merge", benchImage(ImageSize, 3), "-o", input, "--quiet",
+                                                         "--no-header", "--uf2-family", "RP2040" });
+    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("cat \"$0\" >/dev/null"), input });
+    const QString output = benchDirectory() + QStringLiteral("/quorvel.bin");
+    runCommand(state, { QUORVEL_CLI, "merge", input, "-o", output, "--quiet", "--no-header" }, output);
+}
+
 } // namespace
 
+BENCHMARK(writeUf2)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readUf2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(readWithObjcopy, ihex, "ihex")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(readWithQuorvel, ihex, "ihex")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(readWithObjcopy, srec, "srec")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -98,6 +120,9 @@ int main(int argc, char **argv)
               "<= 0.5 (objcopy + sync)" },
             { "readWithQuorvel/srec/iterations:3/real_time", "readWithObjcopy/srec/iterations:3/real_time",
               "<= 0.5 (objcopy + sync)" },
+            { "writeUf2/iterations:5/real_time", "objcopySync/iterations:5/real_time", "UF2 against hex" },
+            { "readUf2/iterations:3/real_time", "readWithObjcopy/ihex/iterations:3/real_time",
+              "UF2 against hex" },
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -14,7 +14,7 @@ echo
 echo "== Whole merge of two images (MiB per image), page cache warm"
 build/bench/bench_merge
 echo
-echo "== Writing a 64 MiB image as Intel HEX, and reading it back from Intel HEX and S-records"
+echo "== Writing a 64 MiB image as Intel HEX and UF2, and reading it back from Intel HEX, S-records and UF2"
 build/bench/bench_formats
 echo
 echo "== Peak memory, info and diff included"
