@@ -744,6 +744,11 @@ void MergeWindowTest::readsEveryFormat_data()
     QTest::newRow("ELF and hex dropped, saved as S-records")
             << true << "boot.elf" << elfOf(boot) << "app.hex" << app << bootBytes << pattern(600, 3)
             << "2048" << "flash.srec" << "flash.srec" << 0x08000000u << sRecord('7', 4, 0x08000101, QByteArray());
+    // A .s19 output takes S1 records and an S9 termination, which holds the base.
+    QTest::newRow("S-records at 0x1000 saved as .s19")
+            << false << "boot.srec" << sRecordsOf({ { 0x1000, pattern(400, 7) } }) << "app.bin" << pattern(200, 8)
+            << pattern(400, 7) << pattern(200, 8) << "400" << "flash.s19" << "flash.s19" << 0x1000u
+            << QByteArray();
     // Only one image carries addresses: the first one's size is proposed, as for raw images.
     const QByteArray hexWithHole = intelHexOf({ { 0x1000, pattern(300, 4) }, { 0x1200, pattern(100, 5) } });
     const QByteArray holed = pattern(300, 4) + QByteArray(212, '\xFF') + pattern(100, 5);
@@ -793,6 +798,9 @@ void MergeWindowTest::readsEveryFormat()
         QCOMPARE(decoded.image->lowest(), quint64(base));
         QVERIFY(decodedBytes(*decoded.image) == expected);
         QVERIFY(readFile(path(written)).endsWith(startRecord + (format == ImageFormat::IntelHex ? ":00000001FF\n" : "")));
+        if (written.endsWith(QLatin1String(".s19")))
+            QVERIFY(readFile(path(written)).contains("\nS1") && !readFile(path(written)).contains("\nS3")
+                    && readFile(path(written)).endsWith(sRecord('9', 2, base, QByteArray())));
     }
     QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))),
              line(0, firstBytes.size()) + path(firstName) + QLatin1Char('\n')
