@@ -12,10 +12,10 @@ std::optional<quint32> parseUf2FamilyOption(CommandContext &context, const QStri
     const std::optional<quint32> family = uf2FamilyNamed(text);
     *known = family.has_value();
     if (!family)
-        context.fail(ExitUsage, QStringLiteral("%1: unknown UF2 family '%2' (closest: %3; 'quorvel-cli "
-                                       "help uf2' lists every name, and 0x... gives any ID)")
-                                .arg(command, text,
-                                     spokenList(closestUf2Families(text))));
+        context.fail(ExitUsage,
+                     QStringLiteral("%1: unknown UF2 family '%2' (closest: %3; 'quorvel-cli help "
+                                    "uf2' lists every name, and 0x... gives any ID)")
+                             .arg(command, text, spokenList(closestUf2Families(text))));
     return family;
 }
 
@@ -25,9 +25,10 @@ std::optional<quint32> outputUf2Family(CommandContext &context, const MergeReque
     QVector<quint32> carried;
     for (const auto &[path, family] : placed.uf2Families) {
         if (request.uf2Family && family != *request.uf2Family)
-            context.warn(QStringLiteral("%1: its blocks are of family %2, but OUT is written as %3; a "
-                                "bootloader of either ignores the other's blocks")
-                         .arg(path, uf2FamilyText(family), uf2FamilyText(*request.uf2Family)));
+            context.warn(QStringLiteral("%1: its blocks are of family %2, but OUT is written as "
+                                        "%3; a bootloader of either ignores the other's blocks")
+                                 .arg(path, uf2FamilyText(family),
+                                      uf2FamilyText(*request.uf2Family)));
         if (!carried.contains(family))
             carried.append(family);
     }

@@ -125,7 +125,7 @@ DecodedImage decodeUf2File(const QString &path, const DecodeOptions &options)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refusedImage(QStringLiteral("cannot be read: ") + file.errorString());
+        return unreadableImage(file.errorString());
     const qint64 size = file.size();
     const qint64 count = size / Uf2BlockSize;
     if (size % Uf2BlockSize != 0)
@@ -147,7 +147,7 @@ DecodedImage decodeUf2File(const QString &path, const DecodeOptions &options)
         }
         const qint64 wanted = qMin(BlocksPerRead, count - index) * Uf2BlockSize;
         if (file.read(piece.data(), wanted) != wanted)
-            return refusedImage(QStringLiteral("cannot be read: ") + file.errorString());
+            return unreadableImage(file.errorString());
         for (qint64 at = 0; at < wanted; at += Uf2BlockSize, ++index) {
             const QString why = takeBlock(piece.constData() + at, quint32(index), blocks);
             if (!why.isEmpty())
