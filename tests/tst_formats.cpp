@@ -855,6 +855,9 @@ void FormatsTest::fillByte_data()
     QTest::newRow("bytes --exclude removes")
             << QStringList { "--exclude", "0x100..0x120", "--fill", "0xA5" } << "a.bin"
             << expectedMergedImage({ a.left(0x100) + QByteArray(0x20, '\xA5') + a.mid(0x120) }, { 0 });
+    QTest::newRow("bytes between two --crop ranges")
+            << QStringList { "--crop", "0..0x200", "--crop", "0x280..0x3E8", "--fill", "0x11" } << "a.bin"
+            << expectedMergedImage({ a.left(0x200) + QByteArray(0x80, '\x11') + a.mid(0x280) }, { 0 });
 }
 
 // The fill goes where the image has no input byte, and the header's CRC covers it as written.
