@@ -45,9 +45,11 @@ inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
     const DecodedImage chunked = decodeRecordFile(format, path, {}, chunkBytes);
     if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked))
         std::abort();
-    // Records written again, resolved: the runs that are left must lie apart and ascending.
+    // Records written again, resolved: the runs that are left must lie apart and ascending. The
+    // file is taken whole, since the chunks agree already.
     for (const OverlapPolicy policy : { OverlapPolicy::Identical, OverlapPolicy::Replace }) {
-        const DecodedImage resolved = decodeRecordFile(format, path, {}, chunkBytes, policy);
+        const DecodedImage resolved
+                = decodeRecordFile(format, path, {}, qint64(size) + 1, policy);
         if (!resolved.image)
             continue;
         quint64 end = 0;
