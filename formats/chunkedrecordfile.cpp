@@ -1,4 +1,5 @@
 #include "formats/chunkedrecordfile.h"
+#include "io/numbertext.h"
 #include "io/parallelwork.h"
 #include "formats/recordfilereader.h"
 #include "formats/repeatedruns.h"
@@ -82,8 +83,8 @@ QString overlapProblem(const SparseImage &image, ImageFormat format, const QStri
     if (!later)
         return QString();
     const auto overlapText = [](quint64 address) {
-        return QString::asprintf("writes address 0x%08llX, which an earlier record wrote",
-                                 static_cast<unsigned long long>(address));
+        return QStringLiteral("writes address %1, which an earlier record wrote")
+                .arg(hexText(address, 8));
     };
     // Walks the later run's records to the first that overlaps the earlier run.
     RecordFileReader reader(path, format);

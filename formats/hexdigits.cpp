@@ -1,4 +1,5 @@
 #include "formats/hexdigits.h"
+#include "io/numbertext.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -109,6 +110,6 @@ bool refuseRecord(QString *why, const QString &text)
 
 QString wrongChecksum(const RecordBytes &record, unsigned expected)
 {
-    return QString::asprintf("wrong checksum: expected 0x%02X, found 0x%02X", expected & 0xFF,
-                             record.bytes[record.count - 1]);
+    return QStringLiteral("wrong checksum: expected %1, found %2")
+            .arg(hexText(expected & 0xFF, 2), hexText(record.bytes[record.count - 1], 2));
 }

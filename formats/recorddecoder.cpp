@@ -1,4 +1,5 @@
 #include "formats/recorddecoder.h"
+#include "io/numbertext.h"
 #include "io/parallelwork.h"
 #include "formats/intelhexdecoder.h"
 #include "formats/srecorddecoder.h"
@@ -20,8 +21,7 @@ QString RecordDecoder::addData(quint64 address, int length, int skip)
         return QString();
     const quint64 end = address + quint64(length);
     if (end - 1 > quint64(MaxAddress))
-        return QString::asprintf("bytes from address 0x%08llX run past 0xFFFFFFFF",
-                                 static_cast<unsigned long long>(address));
+        return QStringLiteral("bytes from address %1 run past 0xFFFFFFFF").arg(hexText(address, 8));
     chunk.lowestAddress = qMin(chunk.lowestAddress, address);
     chunk.highestEnd = qMax(chunk.highestEnd, end);
     if (chunk.highestEnd - chunk.lowestAddress > quint64(MaxDecodedSpan))

@@ -1,4 +1,5 @@
 #include "formats/repeatedruns.h"
+#include "io/numbertext.h"
 #include "formats/sparseimage.h"
 
 #include <QVector>
@@ -60,9 +61,10 @@ QString resolveCluster(const SparseImage &image, std::vector<ImageRun> cluster,
             if (at == -2)
                 return QStringLiteral("cannot be read again");
             if (at >= 0)
-                return QString::asprintf("line %u: a record from here on writes address 0x%08llX "
-                                         "again, with another byte",
-                                         cluster[later].line, static_cast<unsigned long long>(at));
+                return QStringLiteral("line %1: a record from here on writes address %2 again, "
+                                      "with another byte")
+                        .arg(cluster[later].line)
+                        .arg(hexText(quint64(at), 8));
         }
         const QVector<ByteRange> kept = subtractRanges({ range }, covered);
         for (const ByteRange &part : kept)
