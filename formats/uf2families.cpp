@@ -86,6 +86,12 @@ int editDistance(const QString &a, const QString &b)
     return row[size_t(b.size())];
 }
 
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+}
+
 } // namespace
 
 const std::vector<Uf2Family> &uf2Families()
@@ -99,11 +105,11 @@ std::optional<quint32> uf2FamilyNamed(const QString &text)
         if (text.compare(QLatin1String(family.name), Qt::CaseInsensitive) == 0)
             return family.id;
     }
-    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) && text.size() > 2
-            && text.size() <= 10;
-    bool ok = false;
-    const quint32 id = hex ? text.mid(2).toUInt(&ok, 16) : 0;
-    return ok ? std::optional<quint32>(id) : std::nullopt;
+    const QString digits = text.mid(2);
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+            && !digits.isEmpty() && digits.size() <= 8
+            && std::all_of(digits.begin(), digits.end(), isHexDigit);
+    return hex ? std::optional<quint32>(digits.toUInt(nullptr, 16)) : std::nullopt;
 }
 
 QStringList closestUf2Families(const QString &text, int count)

@@ -595,6 +595,7 @@ void FormatsTest::refusals_data()
     QTest::newRow("uf2: a file container block") << "a.uf2" << uf2Block(0, data, 0, 1, 32, 0x1000) << QStringList {} << "out.bin" << QByteArray("block 0: a file container block");
     QTest::newRow("uf2 OUT without a family") << "a.bin" << QByteArray() << QStringList {} << "out.uf2" << QByteArray("a UF2 OUT needs --uf2-family NAME|0xID, since no UF2 input carries a family");
     QTest::newRow("unknown family") << "a.bin" << QByteArray() << QStringList { "--uf2-family", "RP204" } << "out.uf2" << QByteArray("unknown UF2 family 'RP204' (closest: RP2040");
+    QTest::newRow("a family ID that is not hexadecimal") << "a.bin" << QByteArray() << QStringList { "--uf2-family", "0x+1" } << "out.uf2" << QByteArray("unknown UF2 family '0x+1'");
     QTest::newRow("UF2 inputs of two families") << "a.uf2" << block0 << QStringList { "D@0x1000" } << "out.uf2" << QByteArray("the UF2 inputs carry several families (RP2040 or SAMD21)");
     QTest::newRow("--fill with --sparse") << "a.bin" << QByteArray() << QStringList { "--sparse", "--fill", "0" } << "out.hex" << QByteArray("--fill 0x00 cannot go with --sparse");
     QTest::newRow("--fill past a byte") << "a.bin" << QByteArray() << QStringList { "--fill", "0x100" } << "out.bin" << QByteArray("invalid --fill '0x100' (decimal or 0x..., 0 to 255)");
