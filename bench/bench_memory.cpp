@@ -110,10 +110,20 @@ void inspectionRows(const QString &hex)
                 "peak < 100 MiB");
 }
 
+// Peak memory of crc of a hex input and of its merge into every output format.
 void readingRow(const char *name, const QString &file)
 {
-    const double peak = peakMiB({ QStringLiteral(QUORVEL_CLI), QStringLiteral("crc"), file });
-    std::printf("%-40s %10.1f MiB  %s\n", name, peak, "peak < 100 MiB");
+    const QString cli = QStringLiteral(QUORVEL_CLI);
+    std::printf("%-40s", name);
+    std::printf(" %10.1f MiB", peakMiB({ cli, QStringLiteral("crc"), file }));
+    for (const char *suffix : { "bin", "hex", "srec" }) {
+        const QString output = benchDirectory() + QStringLiteral("/reading.") + QLatin1String(suffix);
+        std::printf(" %10.1f MiB",
+                    peakMiB({ cli, QStringLiteral("merge"), file, QStringLiteral("-o"), output,
+                              QStringLiteral("--quiet") }));
+        QFile::remove(output);
+    }
+    std::printf("  %s\n", "peak < 100 MiB");
 }
 
 } // namespace
@@ -153,7 +163,8 @@ int main(int argc, char **argv)
         return windowMergeCall(self, first, second, offset, output);
     });
 
-    std::printf("\n%-40s %14s  %s\n", "crc of an Intel HEX input", "peak", "goal");
+    std::printf("\n%-40s %14s %14s %14s %14s  %s\n", "an Intel HEX input", "crc", "merge to .bin",
+                "to .hex", "to .srec", "goal");
     readingRow("256 MiB of data", largeHex());
     readingRow("3 million 1-byte records, holes, ascending", holedHex(3000000, false));
     readingRow("the same, descending", holedHex(3000000, true));
