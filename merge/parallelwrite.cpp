@@ -1,16 +1,14 @@
 #include "merge/parallelwrite.h"
 #include "io/filehelpers.h"
-#include "io/imagesource.h"
 #include "io/parallelwork.h"
 #include "io/platform.h"
 #include "merge/checksumrun.h"
 #include "merge/imagestream.h"
-#include "merge/inputsource.h"
+#include "merge/layoutreader.h"
 #include "merge/mergeplan.h"
 
 #include <QFileDevice>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,13 +38,12 @@ std::vector<Share> splitIntoShares(qint64 length)
     return shares;
 }
 
-// Writes one share piece by piece; each input is opened where the share first meets it and
-// read on from there.
+// Writes one share piece by piece.
 class ShareWriter
 {
 public:
     ShareWriter(const MergeLayout &layout, const PieceEdit &edit, int fd)
-        : layout(layout), edit(edit), fd(fd), sources(size_t(layout.images.size()))
+        : reader(layout), edit(edit), fd(fd)
     {
     }
 
@@ -56,7 +53,7 @@ public:
         ChecksumRun checksum(headerChecksum());
         for (qint64 offset = share.begin; offset < share.end;) {
             const qint64 length = qMin(share.end - offset, StreamPieceSize);
-            share.status = readPiece(buffer.data(), offset, length, &share.failedImage);
+            share.status = reader.read(buffer.data(), offset, length, &share.failedImage);
             if (share.status != StreamStatus::Ok)
                 return;
             if (edit)
@@ -77,37 +74,9 @@ public:
     }
 
 private:
-    // The merged image's bytes offset .. offset + length - 1: the inputs' where they lie, the
-    // fill between them.
-    StreamStatus readPiece(char *piece, qint64 offset, qint64 length, int *failedImage)
-    {
-        std::memset(piece, layout.fill, size_t(length));
-        for (int i = 0; i < layout.images.size(); ++i) {
-            const ImagePlacement &image = layout.images[i];
-            const qint64 from = qMax(offset, image.start);
-            const qint64 to = qMin(offset + length, image.start + image.size);
-            if (from >= to)
-                continue;
-            std::unique_ptr<ImageSource> &source = sources[size_t(i)];
-            if (!source)
-                source = openImageSource(image.path, image.decoded, image.fileOffset,
-                                         layout.fill, from - image.start);
-            if (!source) {
-                *failedImage = i;
-                return failedCall(StreamStatus::SourceUnreadable);
-            }
-            if (!source->read(piece + (from - offset), to - from)) {
-                *failedImage = i;
-                return { StreamStatus::ShortRead, source->error() };
-            }
-        }
-        return StreamStatus::Ok;
-    }
-
-    const MergeLayout &layout;
+    LayoutReader reader;
     const PieceEdit &edit;
     const int fd;
-    std::vector<std::unique_ptr<ImageSource>> sources;
 };
 
 } // namespace
