@@ -20,6 +20,10 @@ int sRecordAddressBytesOf(const QString &path)
 SRecordSink::SRecordSink(QIODevice &device, const SinkOptions &options)
     : TextRecordSink(device, options), addressBytes(options.sRecordAddressBytes)
 {
+}
+
+void SRecordSink::appendStart()
+{
     appendLine('0', 2, 0, HeaderText, int(sizeof HeaderText));
 }
 

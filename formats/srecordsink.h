@@ -17,6 +17,7 @@ public:
 
 protected:
     void appendDataRecord(quint64 address, const unsigned char *data, int length) override;
+    void appendStart() override;
     void appendEnd() override;
 
 private:

@@ -27,22 +27,71 @@ TextRecordSink::TextRecordSink(QIODevice &device, const SinkOptions &options)
 {
 }
 
+void TextRecordSink::startOnce()
+{
+    if (!started)
+        appendStart();
+    started = true;
+}
+
+void TextRecordSink::continueAt(qint64 offset)
+{
+    started = true;
+    address = firstAddress + quint64(offset);
+}
+
 bool TextRecordSink::write(const char *data, qint64 length)
 {
+    startOnce();
     const auto *bytes = reinterpret_cast<const unsigned char *>(data);
     for (qint64 done = 0; done < length;) {
         const quint64 inSegment = address % SegmentSize;
-        const quint64 fits = qMin(recordBytes - inSegment % quint64(recordBytes),
-                                  SegmentSize - inSegment);
-        const int count = int(qMin(quint64(length - done), fits));
-        appendRecord(address, bytes + done, count);
-        noteWatched(address, bytes + done, count);
-        address += quint64(count);
+        const int room = int(qMin(recordBytes - inSegment % quint64(recordBytes),
+                                  SegmentSize - inSegment))
+                - pendingLength;
+        const int count = int(qMin<qint64>(length - done, room));
+        if (pendingLength == 0 && count == room) {
+            appendAt(bytes + done, count);
+        } else {
+            // A record that the next piece goes on with waits for it, so that records are cut
+            // where the addresses say, not where the pieces end.
+            std::memcpy(pending + pendingLength, bytes + done, size_t(count));
+            pendingLength += count;
+            if (count == room)
+                appendPending();
+        }
         done += count;
         if (used >= TextPiece && !writeText())
             return false;
     }
     return !failed;
+}
+
+void TextRecordSink::appendAt(const unsigned char *data, int length)
+{
+    appendRecord(address, data, length);
+    noteWatched(address, data, length);
+    address += quint64(length);
+}
+
+void TextRecordSink::appendPending()
+{
+    const int length = pendingLength;
+    pendingLength = 0;
+    if (length > 0)
+        appendAt(pending, length);
+}
+
+void TextRecordSink::skip(qint64 length)
+{
+    appendPending();
+    address += quint64(length);
+}
+
+bool TextRecordSink::flushText()
+{
+    appendPending();
+    return writeText();
 }
 
 void TextRecordSink::watch(qint64 from, qint64 to)
@@ -88,16 +137,29 @@ char *TextRecordSink::endLine(char *out) const
 
 bool TextRecordSink::finish()
 {
+    startOnce();
+    appendPending();
     appendEnd();
     return writeText();
 }
 
 bool TextRecordSink::writeText()
 {
-    failed = failed || device.write(text.constData(), used) != used;
-    written += used;
-    sinceWriteback += used;
+    const bool written = put(text.constData(), used);
     used = 0;
+    return written;
+}
+
+bool TextRecordSink::writeEncoded(const QByteArray &encoded)
+{
+    return writeText() && put(encoded.constData(), encoded.size());
+}
+
+bool TextRecordSink::put(const char *data, int length)
+{
+    failed = failed || device.write(data, length) != length;
+    written += length;
+    sinceWriteback += length;
     if (!failed && sinceWriteback >= WritebackPiece)
         startWritebackOfText();
     return !failed;

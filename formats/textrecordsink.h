@@ -19,7 +19,7 @@ public:
     TextRecordSink(QIODevice &device, const SinkOptions &options);
     bool write(const char *data, qint64 length) override;
     bool finish() override;
-    void skip(qint64 length) override { address += quint64(length); }
+    void skip(qint64 length) override;
 
     // Notes where the records that hold image offsets from .. to - 1 lie in the text, so that
     // rewrite() can write them again in place with other bytes there: a record keeps its length
@@ -29,6 +29,17 @@ public:
     // the text is finished; the device must be a file that can seek.
     bool rewrite(const QByteArray &bytes);
 
+    // Makes this sink encode the part of an output from image offset offset on, for another
+    // sink of the same options that writes its start and end: the records of a part that
+    // starts a 64 KiB segment of addresses are those of the whole output.
+    void continueAt(qint64 offset);
+    // Hands the records encoded so far to the device, a record the next bytes would go on
+    // with as it is; false when the device refuses them.
+    bool flushText();
+    // Hands text that another sink encoded to the device, after what this one wrote, which
+    // ended where a record ends.
+    bool writeEncoded(const QByteArray &encoded);
+
 protected:
     // Appends the record of length bytes at address, with what must come before it.
     virtual void appendRecord(quint64 address, const unsigned char *data, int length)
@@ -36,6 +47,8 @@ protected:
         appendDataRecord(address, data, length);
     }
     virtual void appendDataRecord(quint64 address, const unsigned char *data, int length) = 0;
+    // Appends what leads the records, if anything.
+    virtual void appendStart() { }
     virtual void appendEnd() = 0;
 
     // Room for one record's text; advance() then counts what was put there.
@@ -59,8 +72,12 @@ private:
     };
 
     bool writeText();
+    bool put(const char *data, int length);
     void startWritebackOfText();
+    void startOnce();
     void noteWatched(quint64 at, const unsigned char *data, int length);
+    void appendAt(const unsigned char *data, int length);
+    void appendPending();
 
     QIODevice &device;
     QByteArray text;
@@ -70,7 +87,10 @@ private:
     quint64 watchTo = 0;
     QVector<WatchedRecord> watched;
     qint64 sinceWriteback = 0;
-    quint64 address;
+    quint64 address; // of the next record
+    unsigned char pending[MostRecordBytes]; // the start of that record, when it waits for more
+    int pendingLength = 0;
+    bool started = false; // appendStart() has been called
     bool failed = false;
 };
 

@@ -3,7 +3,9 @@
 #include <QThread>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <vector>
 
 int workerThreads(int mostThreads)
@@ -32,4 +34,47 @@ void runInParallel(int count, int threads, const std::function<void(int)> &part,
         }
         thread.get();
     }
+}
+
+void runInOrder(int count, int threads, int window, const std::function<void(int)> &make,
+                const std::function<bool(int)> &take)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<bool> made(size_t(count), false);
+    int next = 0; // the next to make
+    int handed = 0; // those taken so far
+    bool stopped = false;
+    const auto work = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stopped || next >= count || next < handed + window; });
+            if (stopped || next >= count)
+                return;
+            const int i = next++;
+            lock.unlock();
+            make(i);
+            lock.lock();
+            made[size_t(i)] = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::future<void>> running;
+    for (int i = 0; i < qMin(count, threads); ++i)
+        running.push_back(std::async(std::launch::async, work));
+    for (int i = 0; i < count; ++i) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return bool(made[size_t(i)]); });
+        }
+        const bool goOn = take(i);
+        std::lock_guard<std::mutex> lock(mutex);
+        handed = i + 1;
+        stopped = !goOn;
+        changed.notify_all();
+        if (stopped)
+            break;
+    }
+    for (std::future<void> &thread : running)
+        thread.get();
 }

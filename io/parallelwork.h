@@ -22,4 +22,10 @@ int workerThreads(int mostThreads);
 void runInParallel(int count, int threads, const std::function<void(int)> &part,
                    SharedProgress &shared, const Progress &progress);
 
+// Runs make(i) for every i below count on up to threads threads, never more than window ahead
+// of the i that take(i) is handed next, on this thread and in order: take may then reuse what
+// make(i - window) filled. Stops making when take returns false.
+void runInOrder(int count, int threads, int window, const std::function<void(int)> &make,
+                const std::function<bool(int)> &take);
+
 #endif

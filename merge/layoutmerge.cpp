@@ -7,12 +7,14 @@
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
 #include "merge/inputsource.h"
+#include "merge/parallelencode.h"
 #include "merge/parallelwrite.h"
 #include "merge/sparseoutput.h"
 #include "formats/uf2sink.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <future>
 
 #include <cstring>
@@ -210,17 +212,38 @@ bool canStampTextInPlace(const MergeLayout &layout, const MergeOutput &output,
             && QFileInfo(descriptorPath(target.device().handle())).isFile();
 }
 
-StreamStatus stampTextInPlace(const MergeLayout &layout, TextRecordSink &sink,
-                              const Progress &progress, MergeOutcome &outcome)
+// Raw inputs are encoded in pieces on several threads. A text input is read as one stream, as
+// each piece would start its records again.
+StreamStatus encodeLayout(const MergeLayout &layout, const MergeOutput &output,
+                          TextRecordSink &sink, const Progress &progress, MergeOutcome &outcome)
+{
+    const PieceEdit edit = fillingCleared(layout, clearingHeader());
+    const bool raw = std::none_of(layout.images.begin(), layout.images.end(),
+                                  [](const ImagePlacement &image) { return image.decoded; });
+    if (raw) {
+        const SinkOptions options = sinkOptionsOf(layout, output, outcome.length);
+        const auto makeEncoder = [&](QIODevice &device) {
+            return makeTextRecordSink(output.format, device, options);
+        };
+        return encodeLayoutInParallel(layout, sink, makeEncoder, options.firstAddress, edit,
+                                      progress, &outcome.crc, &outcome.failedImage);
+    }
+    PieceStream write(&sink, edit, progress);
+    const StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
+    outcome.crc = write.crc();
+    return status;
+}
+
+StreamStatus stampTextInPlace(const MergeLayout &layout, const MergeOutput &output,
+                              TextRecordSink &sink, const Progress &progress,
+                              MergeOutcome &outcome)
 {
     sink.watch(HeaderOffset, qMin(HeaderEnd, outcome.length));
-    PieceStream write(&sink, fillingCleared(layout, clearingHeader()), progress);
-    const StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
+    const StreamStatus status = encodeLayout(layout, output, sink, progress, outcome);
     if (status != StreamStatus::Ok)
         return status;
     if (!sink.finish())
         return failedCall(StreamStatus::ShortWrite);
-    outcome.crc = write.crc();
     const QByteArray block = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
     return sink.rewrite(block.left(int(headerBytesWithin(outcome.length))))
             ? StreamStatus::Ok
@@ -353,7 +376,7 @@ StreamStatus writeMerged(const MergeLayout &layout, const MergeOutput &output,
         const std::unique_ptr<TextRecordSink> text = makeTextRecordSink(
                 output.format, target.device(), sinkOptionsOf(layout, output, outcome.length));
         if (text)
-            return stampTextInPlace(layout, *text, progress, outcome);
+            return stampTextInPlace(layout, output, *text, progress, outcome);
     }
     return writeInTwoPasses(layout, output, target, progress, outcome);
 }

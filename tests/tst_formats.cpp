@@ -444,6 +444,9 @@ void FormatsTest::stampedInOnePassAsInTwo_data()
     QTest::newRow("S-records") << "a.srec" << sRecordsOf(runs) << spanOf(runs) << "out.bin" << QStringList();
     // A text output's records that hold the header block are written again in place.
     QTest::newRow("raw to Intel HEX") << "a.bin" << QByteArray() << pattern(9 << 20, 1) << "out.hex" << QStringList();
+    // Records are cut where the addresses say, wherever the pieces of the image end.
+    QTest::newRow("raw to Intel HEX, a base off the records' grid")
+            << "a.bin" << QByteArray() << pattern(9 << 20, 1) << "out.hex" << QStringList { "--base", "0x0800FF13" };
     QTest::newRow("Intel HEX to Intel HEX, the block in two records")
             << "a.hex" << intelHexOf(runs) << spanOf(runs) << "out.hex" << QStringList { "--record-bytes", "8" };
     QTest::newRow("S-records to S-records, the block in two CRLF records")
@@ -471,7 +474,8 @@ void FormatsTest::stampedInOnePassAsInTwo()
     QVERIFY2(twoPasses.status == 0, twoPasses.err.constData());
     QVERIFY(readFile(path(output)) == twoPasses.out);
     const QByteArray expected = expectedMergedImage({ span, tail }, { 0, span.size() });
-    const quint32 base = text.isEmpty() ? 0 : 0x08000000;
+    const int baseAt = options.indexOf(QStringLiteral("--base"));
+    const quint32 base = baseAt >= 0 ? options[baseAt + 1].toUInt(nullptr, 16) : text.isEmpty() ? 0 : 0x08000000;
     QVERIFY((format == ImageFormat::Binary ? twoPasses.out : decodedBySrecCat(path(output), format, base)) == expected);
 }
 
