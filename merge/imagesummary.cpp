@@ -8,6 +8,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 // A sink that only takes a second checksum of what streams through.
@@ -57,6 +59,43 @@ void extendToLengthField(ImageCheck &header)
     header.computedCrc = extended;
 }
 
+// A UF2 file's last block is filled past the image it carries, so the decoded bytes may reach
+// past the length field: the header then holds for the bytes up to it when all after it are 0xFF.
+class ShorterImage
+{
+public:
+    void take(const QByteArray &block, const char *piece, qint64 offset, qint64 pieceLength,
+              qint64 decodedLength)
+    {
+        if (offset == 0) {
+            const qint64 stored = qFromLittleEndian<quint32>(block.constData());
+            length = stored >= HeaderEnd && stored < decodedLength ? stored : -1;
+        }
+        if (length < 0)
+            return;
+        const qint64 inside = qBound<qint64>(0, length - offset, pieceLength);
+        crc.add(piece, inside);
+        const char *rest = piece + inside;
+        fillAfter = fillAfter && std::all_of(rest, piece + pieceLength, [](char c) {
+                        return c == '\xFF';
+                    });
+    }
+    // Describes the image as its first length bytes when they are all it holds but fill.
+    void apply(const QByteArray &block, ImageCheck &header) const
+    {
+        if (length < 0 || !fillAfter)
+            return;
+        header.size = length;
+        header.computedCrc = headerChecksum().patch(
+                crc.value(), block, QByteArray(int(HeaderBlockSize), '\xFF'), length - HeaderEnd);
+    }
+
+private:
+    qint64 length = -1;
+    ChecksumRun crc;
+    bool fillAfter = true;
+};
+
 void takeStoredFields(const QByteArray &block, ImageCheck &check)
 {
     check.storedLength = qFromLittleEndian<quint32>(block.constData());
@@ -74,9 +113,12 @@ ImageSummary summarizeImage(const QString &path, std::shared_ptr<const SparseIma
     const bool sparse = decoded != nullptr;
     // The first piece holds the whole block whenever the image is long enough for one.
     QByteArray block;
-    const PieceEdit keepingBlock = [&block](char *piece, qint64 offset, qint64 pieceLength) {
+    ShorterImage shorter;
+    const PieceEdit keepingBlock = [&, length](char *piece, qint64 offset, qint64 pieceLength) {
         if (offset == 0 && pieceLength >= HeaderEnd)
             block = QByteArray(piece + HeaderOffset, int(HeaderBlockSize));
+        if (sparse && !block.isEmpty())
+            shorter.take(block, piece, offset, pieceLength, length);
     };
     ChecksumSink zlib(*checksumNamed(QStringLiteral("crc32")));
     PieceStream stream(&zlib, keepingBlock);
@@ -92,7 +134,9 @@ ImageSummary summarizeImage(const QString &path, std::shared_ptr<const SparseIma
     takeStoredFields(block, summary.header);
     summary.header.computedCrc = headerChecksum().patch(
             summary.headerCrc, block, QByteArray(int(HeaderBlockSize), '\xFF'), length - HeaderEnd);
-    if (sparse)
+    if (sparse) {
         extendToLengthField(summary.header);
+        shorter.apply(block, summary.header);
+    }
     return summary;
 }

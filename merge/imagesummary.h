@@ -17,7 +17,8 @@ struct ImageSummary
 
 // Reads the length bytes of an image once, piece by piece: the file at path, or its decoded
 // records with the holes as 0xFF. The header of decoded records may describe more: their image
-// filled with 0xFF up to its length field, as a sparse output leaves it.
+// filled with 0xFF up to its length field, as a sparse output leaves it; or less: the bytes up to
+// its length field, when only 0xFF follows, as a UF2 file's last block holds it.
 ImageSummary summarizeImage(const QString &path, std::shared_ptr<const SparseImage> decoded,
                             qint64 length);
 

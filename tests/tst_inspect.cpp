@@ -130,6 +130,18 @@ void InspectTest::info_data()
             << "sparse.hex" << intelHexOf({ { 0, padded.left(4096) } })
             << infoText("DIR/sparse.hex", "hex", { { 0, padded.left(4096) } }, "none",
                         QStringLiteral("valid, length 8192, crc %1").arg(hex8(paddedCrc)));
+    // A UF2 file's last block holds 0xFF past the image it carries.
+    const QByteArray stamped = expectedMergedImage({ pattern(4000, 5) }, { 0 });
+    const QByteArray blocks = stamped + QByteArray(96, '\xFF');
+    QByteArray uf2;
+    for (int n = 0; n < 16; ++n)
+        uf2 += uf2Block(quint32(0x100 * n), blocks.mid(0x100 * n, 0x100), n, 16, 0xE48BFF56);
+    QTest::newRow("a merged UF2, its last block filled past the image")
+            << "merged.uf2" << uf2
+            << infoText("DIR/merged.uf2", "uf2", { { 0, blocks } }, "none",
+                        QStringLiteral("valid, length 4000, crc %1")
+                                .arg(hex8(qFromLittleEndian<quint32>(stamped.constData() + 376))),
+                        "RP2040");
     QByteArray broken = merged;
     broken[2000] = char(broken[2000] ^ 1);
     QTest::newRow("a merged image, a byte changed after stamping")
