@@ -18,12 +18,16 @@ constexpr qint64 EncodePiece = qint64(1) << 20;
 // Room for the text of a piece: three characters a byte and a little more.
 constexpr int PieceText = 3 * EncodePiece + EncodePiece / 4;
 
+// One piece in flight, and what encodes it: made once for every piece that takes its place, so
+// that no thread allocates and frees megabytes for each.
 struct Piece
 {
     qint64 offset = 0;
     qint64 length = 0;
     QByteArray bytes;
     QByteArray text;
+    QBuffer buffer;
+    std::unique_ptr<TextRecordSink> encoder;
     quint32 crc = 0;
     StreamStatus status = StreamStatus::Ok;
     int failedImage = -1;
@@ -55,13 +59,19 @@ void readPiece(const MergeLayout &layout, const PieceEdit &edit, Piece &piece)
 
 void encodePiece(const EncoderMaker &makeEncoder, Piece &piece)
 {
-    piece.text.reserve(PieceText);
-    QBuffer buffer(&piece.text);
-    buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    const std::unique_ptr<TextRecordSink> encoder = makeEncoder(buffer);
-    encoder->continueAt(piece.offset);
+    if (!piece.encoder) {
+        piece.text.reserve(PieceText);
+        piece.buffer.setBuffer(&piece.text);
+        piece.encoder = makeEncoder(piece.buffer);
+    }
+    piece.buffer.close();
+    piece.buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // The piece before in this place ended in an earlier segment, so an Intel HEX encoder
+    // starts this one with its extended address, as a whole output's does.
+    piece.encoder->continueAt(piece.offset);
     // Into memory; only a failure to allocate could refuse it.
-    if (!encoder->write(piece.bytes.constData(), piece.length) || !encoder->flushText())
+    if (!piece.encoder->write(piece.bytes.constData(), piece.length)
+        || !piece.encoder->flushText())
         piece.status = StreamStatus::ShortWrite;
 }
 
