@@ -168,8 +168,9 @@ QString uf2Image()
 {
     const QString path = benchDirectory() + QStringLiteral("/image.uf2");
     if (!QFile::exists(path))
-        QProcess::execute(QStringLiteral(QUORVEL_CLI), { "merge", image(), "-o", path, "--quiet",
-                                                         "--no-header", "--uf2-family", "RP2040" });
+        QProcess::execute(QStringLiteral(QUORVEL_CLI),
+                          { "merge", image(), "-o", path, "--quiet", "--no-header",
+                            "--uf2-family", "RP2040" });
     return path;
 }
 
@@ -178,7 +179,8 @@ void writeUf2(benchmark::State &state)
     warm(image());
     warm(uf2Image());
     pairedRun(state,
-              { QUORVEL_CLI, "merge", image(), "-o", "OUT.uf2", "--quiet", "--uf2-family", "RP2040" },
+              { QUORVEL_CLI, "merge", image(), "-o", "OUT.uf2", "--quiet", "--uf2-family",
+                "RP2040" },
               durableCopy(uf2Image()));
 }
 
@@ -197,12 +199,18 @@ std::string nameOf(const std::string &benchmark)
 
 } // namespace
 
-BENCHMARK_CAPTURE(readText, ihex, "ihex", true)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(readText, ihex_no_header, "ihex", false)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(readWithObjcopy, ihex, "ihex")->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(readText, srec, "srec", true)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(readText, srec_no_header, "srec", false)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(readWithObjcopy, srec, "srec")->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(readText, ihex, "ihex", true)
+        ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(readText, ihex_no_header, "ihex", false)
+        ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(readWithObjcopy, ihex, "ihex")
+        ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(readText, srec, "srec", true)
+        ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(readText, srec_no_header, "srec", false)
+        ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(readWithObjcopy, srec, "srec")
+        ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(writeHex)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(objcopyHex)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(writeUf2)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -215,15 +223,21 @@ int main(int argc, char **argv)
         return RatioReporter::pairedBaselineOf(nameOf(benchmark));
     };
     RatioReporter reporter({
-            { nameOf("readText/ihex"), paired("readText/ihex"), "<= 2.0 (durable copy of the .bin, beside each run)" },
+            { nameOf("readText/ihex"), paired("readText/ihex"),
+              "<= 2.0 (durable copy of the .bin, beside each run)" },
             { nameOf("readText/ihex"), nameOf("readWithObjcopy/ihex"), "<= 0.25 (objcopy + sync)" },
-            { nameOf("readText/ihex_no_header"), paired("readText/ihex_no_header"), "--no-header, against the same copy" },
-            { nameOf("readText/srec"), paired("readText/srec"), "<= 2.0 (durable copy of the .bin, beside each run)" },
+            { nameOf("readText/ihex_no_header"), paired("readText/ihex_no_header"),
+              "--no-header, against the same copy" },
+            { nameOf("readText/srec"), paired("readText/srec"),
+              "<= 2.0 (durable copy of the .bin, beside each run)" },
             { nameOf("readText/srec"), nameOf("readWithObjcopy/srec"), "<= 0.25 (objcopy + sync)" },
-            { nameOf("readText/srec_no_header"), paired("readText/srec_no_header"), "--no-header, against the same copy" },
-            { nameOf("writeHex"), paired("writeHex"), "<= 1.1 (durable copy of the hex text, beside each run)" },
+            { nameOf("readText/srec_no_header"), paired("readText/srec_no_header"),
+              "--no-header, against the same copy" },
+            { nameOf("writeHex"), paired("writeHex"),
+              "<= 1.1 (durable copy of the hex text, beside each run)" },
             { nameOf("writeHex"), nameOf("objcopyHex"), "objcopy + sync" },
-            { nameOf("writeUf2"), paired("writeUf2"), "durable copy of the UF2 file, beside each run" },
+            { nameOf("writeUf2"), paired("writeUf2"),
+              "durable copy of the UF2 file, beside each run" },
             { nameOf("writeUf2"), nameOf("writeHex"), "UF2 against hex" },
             { nameOf("readUf2"), paired("readUf2"), "--no-header, durable copy of the .bin" },
             { nameOf("readUf2"), nameOf("readText/ihex_no_header"), "UF2 against hex" },
