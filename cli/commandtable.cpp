@@ -39,7 +39,8 @@ const QVector<Command> Commands = {
       "options: -o OUT, --format OUTFORMATS, --base ADDRESS,\n"
       "--pad-to SIZE, --flash-size SIZE, --listing PATH|-, --quiet,\n"
       "--no-header, --start ADDRESS, --crop LO..HI, --exclude LO..HI,\n"
-      "--sparse, --json, --checksum ALGO:LO..HI@ADDR[,be],\n"
+      "--sparse, --json, --layout FILE, --check,\n"
+      "--overlap error|identical|replace, --checksum ALGO:LO..HI@ADDR[,be],\n"
       "--force-checksum, --fill BYTE, --uf2-family NAME|0xID,\n"
       "--record-bytes N, --srec-address 16|24|32, --eol lf|crlf",
       runMerge },

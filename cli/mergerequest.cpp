@@ -96,8 +96,8 @@ struct Options
                                  QStringLiteral("LO..HI") };
     QCommandLineOption sparse { QStringLiteral("sparse"),
                                 QStringLiteral("Write only the bytes the inputs supply, and the "
-                                               "header block, to a hex or S-record OUT, leaving "
-                                               "out every fill byte; the range it covers must be "
+                                               "header block, to a hex, S-record or UF2 OUT, "
+                                               "leaving out every fill byte; the range it covers must be "
                                                "erased before programming.") };
     QCommandLineOption json { QStringLiteral("json"),
                               QStringLiteral("Print one JSON object on standard output instead of "

@@ -36,13 +36,14 @@ namespace {
 const char Description[] =
         "Checks a merged image: the length field at 372 equals the file's length, the CRC at\n"
         "376 equals the CRC-32 of the image with bytes 372 to 383 set to 0xFF, and the field\n"
-        "at 380 is its complement. A hex, S-record or ELF file is decoded first, filled with\n"
-        "0xFF up to its length field; IMAGE may be '-' (standard input) or carry a format\n"
-        "prefix (hex:IMAGE). With --readback, IMAGE is a flash readback: the image is its\n"
-        "first length-field bytes and the rest must be erased (0xFF). Exit status 0 when\n"
-        "valid, 1 when not, 2 when the file cannot be read, is malformed or is shorter than\n"
-        "384 bytes. Each --checksum also checks a value stored in the image: LO, HI and ADDR\n"
-        "are offsets in a raw file and addresses in a file that has them.";
+        "at 380 is its complement. A hex, S-record, UF2 or ELF file is decoded first, its\n"
+        "holes and the rest up to its length field filled with 0xFF (or --fill's byte); IMAGE\n"
+        "may be '-' (standard input) or carry a format prefix (hex:IMAGE). With --readback,\n"
+        "IMAGE is a flash readback: the image is its first length-field bytes and the rest\n"
+        "must be erased (0xFF, or --fill's byte). Exit status 0 when valid, 1 when not, 2\n"
+        "when the file cannot be read, is malformed or is shorter than 384 bytes. Each\n"
+        "--checksum also checks a value stored in the image: LO, HI and ADDR are offsets in\n"
+        "a raw file and addresses in a file that has them.";
 
 // A stored checksum as verify finds it: the value over its range, and the value stored.
 struct ChecksumFound
