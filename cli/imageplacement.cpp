@@ -57,8 +57,10 @@ QString layoutProblem(const MergeLayout &layout, bool overlapsAllowed)
         return where(image)
                 + QStringLiteral(": offsets must ascend; it starts before the image before it");
     case LayoutProblem::Overlap:
-        return where(image) + QStringLiteral(": overlaps the image before it, which ends at %1")
-                                      .arg(hexText(previous.start + previous.size));
+        return where(image)
+                + QStringLiteral(": overlaps the image before it, %1, which ends at %2; "
+                                 "--overlap identical or replace merges what both supply")
+                          .arg(previous.shownPath(), hexText(previous.start + previous.size));
     case LayoutProblem::HeaderBlock:
         return where(image) + QStringLiteral(": starts inside the header block (bytes 372 to 383), "
                                              "which the first image of %1 bytes leaves open; "

@@ -331,7 +331,8 @@ void RegionsTest::overlaps_data()
     const QStringList hexes { "bl.hex", "ap.hex", "--no-header" };
     const QStringList changed { "blchanged.hex", "ap.hex", "--no-header" };
     QTest::newRow("error: a shared configuration word is refused")
-            << hexes << 2 << QByteArray() << "merge: %1/ap.hex@0x2000: overlaps the image before it";
+            << hexes << 2 << QByteArray() << "merge: %1/ap.hex@0x2000: overlaps the image before it, %1/bl.hex, which ends at 0x3004; "
+               "--overlap identical or replace merges what both supply";
     QTest::newRow("identical: an equal configuration word is accepted")
             << (hexes + QStringList { "--overlap", "identical" }) << 0 << both << "";
     QTest::newRow("identical: a different word is refused at its address")
