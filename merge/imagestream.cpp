@@ -55,12 +55,12 @@ PieceStream::PieceStream(ImageSink *sink, PieceEdit edit, Progress progress,
 {
 }
 
-StreamStatus PieceStream::deliver(qint64 length)
+StreamStatus PieceStream::deliver(char *piece, qint64 length)
 {
     if (edit)
-        edit(buffer.data(), offset, length);
-    checksum.add(buffer.constData(), length);
-    if (sink && !sink->write(buffer.constData(), length))
+        edit(piece, offset, length);
+    checksum.add(piece, length);
+    if (sink && !sink->write(piece, length))
         return failedCall(StreamStatus::ShortWrite);
     offset += length;
     if (progress && !progress(offset))
@@ -83,7 +83,7 @@ StreamStatus PieceStream::copyPart(ImageSource &source, qint64 length)
         const qint64 piece = qMin(length - done, StreamPieceSize);
         if (!source.read(buffer.data(), piece))
             return { StreamStatus::ShortRead, source.error() };
-        const StreamStatus status = deliver(piece);
+        const StreamStatus status = deliver(buffer.data(), piece);
         if (status != StreamStatus::Ok)
             return status;
         done += piece;
@@ -97,7 +97,7 @@ StreamStatus PieceStream::fill(qint64 count, quint8 value)
     for (qint64 done = 0; done < count;) {
         const qint64 piece = qMin(count - done, StreamPieceSize);
         std::memset(buffer.data(), value, size_t(piece));
-        const StreamStatus status = deliver(piece);
+        const StreamStatus status = deliver(buffer.data(), piece);
         if (status != StreamStatus::Ok)
             return status;
         done += piece;

@@ -57,11 +57,14 @@ public:
     // is told another byte.
     StreamStatus fill(qint64 count, quint8 value = 0xFF);
 
+    // Moves length bytes that the caller has read into piece, which is edited in place.
+    StreamStatus take(char *piece, qint64 length) { return deliver(piece, length); }
+
     quint32 crc() const { return checksum.value(); }
     qint64 position() const { return offset; }
 
 private:
-    StreamStatus deliver(qint64 length);
+    StreamStatus deliver(char *piece, qint64 length);
 
     ImageSink *sink;
     PieceEdit edit;

@@ -1,5 +1,6 @@
 #include "merge/layoutmerge.h"
 #include "io/imagesink.h"
+#include "io/parallelwork.h"
 #include "io/outputtarget.h"
 #include "io/platform.h"
 #include "formats/textrecordsink.h"
@@ -7,6 +8,7 @@
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
 #include "merge/inputsource.h"
+#include "merge/layoutreader.h"
 #include "merge/parallelencode.h"
 #include "merge/parallelwrite.h"
 #include "merge/sparseoutput.h"
@@ -19,26 +21,55 @@
 
 #include <cstring>
 
+namespace {
+
+constexpr int MostReaders = 8;
+
+// A piece of the image in flight, read on a thread of its own.
+struct ReadPiece
+{
+    QByteArray bytes;
+    StreamStatus status = StreamStatus::Ok;
+    int failedImage = -1;
+};
+
+} // namespace
+
 StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage)
 {
-    for (int i = 0; i < layout.images.size(); ++i) {
-        const ImagePlacement &image = layout.images[i];
-        StreamStatus status = stream.fill(image.start - stream.position(), layout.fill);
-        if (status != StreamStatus::Ok)
-            return status;
-        const std::unique_ptr<ImageSource> source =
-                openImageSource(image.path, image.decoded, image.fileOffset, layout.fill);
-        if (!source)
-            status = StreamStatus::SourceUnreadable;
-        else
-            status = image.wholeFile ? stream.copy(*source, image.size)
-                                     : stream.copyPart(*source, image.size);
-        if (status == StreamStatus::SourceUnreadable || status == StreamStatus::ShortRead)
-            *failedImage = i;
-        if (status != StreamStatus::Ok)
-            return status;
+    // The pieces are read on several threads, a text input's records decoded again, and taken
+    // by the stream in order on this one, so that what it does with them stays in turn.
+    const QVector<FileStamp> before = inputStamps(layout);
+    const qint64 length = mergedLength(layout);
+    const int count = int((length + StreamPieceSize - 1) / StreamPieceSize);
+    const int threads = workerThreads(MostReaders);
+    std::vector<ReadPiece> inFlight(static_cast<size_t>(threads));
+    const auto make = [&](int i) {
+        ReadPiece &piece = inFlight[size_t(i % threads)];
+        const qint64 offset = i * StreamPieceSize;
+        piece.bytes.resize(int(qMin(StreamPieceSize, length - offset)));
+        piece.status = LayoutReader(layout).read(piece.bytes.data(), offset, piece.bytes.size(),
+                                                 &piece.failedImage);
+    };
+    StreamStatus status = StreamStatus::Ok;
+    const auto take = [&](int i) {
+        ReadPiece &piece = inFlight[size_t(i % threads)];
+        if (piece.status != StreamStatus::Ok) {
+            *failedImage = piece.failedImage;
+            status = piece.status;
+            return false;
+        }
+        status = stream.take(piece.bytes.data(), piece.bytes.size());
+        return status == StreamStatus::Ok;
+    };
+    runInOrder(count, threads, threads, make, take);
+    // A file read in pieces on several threads that changed meanwhile gave bytes of both.
+    const int changed = status == StreamStatus::Ok ? changedInput(layout, before) : -1;
+    if (changed >= 0) {
+        *failedImage = changed;
+        return StreamStatus::ShortRead;
     }
-    return stream.fill(layout.padTo - stream.position(), layout.fill);
+    return status;
 }
 
 namespace {

@@ -30,6 +30,16 @@ QVector<FileStamp> inputStamps(const MergeLayout &layout)
     return stamps;
 }
 
+int changedInput(const MergeLayout &layout, const QVector<FileStamp> &before)
+{
+    const QVector<FileStamp> after = inputStamps(layout);
+    for (int i = 0; i < before.size(); ++i) {
+        if (after[i] != before[i])
+            return i;
+    }
+    return -1;
+}
+
 qint64 mergedLength(const MergeLayout &layout)
 {
     qint64 end = layout.padTo;

@@ -95,6 +95,8 @@ struct ChecksumCheck
 qint64 mergedLength(const MergeLayout &layout);
 // The input files as they are, to tell one that changes while the merge reads it.
 QVector<FileStamp> inputStamps(const MergeLayout &layout);
+// The first input whose file is no longer as inputStamps() found it before, or -1.
+int changedInput(const MergeLayout &layout, const QVector<FileStamp> &before);
 // The holes inside a decoded image, as offsets of the merged image; none for a raw one.
 QVector<ByteRange> holesOf(const ImagePlacement &image);
 

@@ -107,12 +107,10 @@ StreamStatus writeLayoutInParallel(const MergeLayout &layout, QFileDevice &devic
     }
     // Each share read its inputs once; one that changed in between would have given the image
     // bytes of two different files.
-    const QVector<FileStamp> after = inputStamps(layout);
-    for (int i = 0; i < before.size(); ++i) {
-        if (after[i] != before[i]) {
-            *failedImage = i;
-            return StreamStatus::ShortRead;
-        }
+    const int changed = changedInput(layout, before);
+    if (changed >= 0) {
+        *failedImage = changed;
+        return StreamStatus::ShortRead;
     }
     *crc = total;
     return StreamStatus::Ok;
