@@ -27,6 +27,9 @@ void DialogDriver::poll()
     if (modal != current) {
         current = modal;
         openFor.start();
+        if (isAnswered(modal))
+            return;
+        answered.append(modal);
         // Answer from a fresh zero timer: the answer may open a nested dialog, and this
         // polling timer must stay free to fire inside it.
         QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(modal)] {
@@ -39,6 +42,12 @@ void DialogDriver::poll()
             dialog->reject();
         openFor.start();
     }
+}
+
+bool DialogDriver::isAnswered(QWidget *modal)
+{
+    answered.removeAll(QPointer<QWidget>());
+    return answered.contains(modal);
 }
 
 void DialogDriver::handle(QWidget *modal)

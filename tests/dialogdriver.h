@@ -14,9 +14,11 @@ class QWidget;
 
 // Answers the real modal dialogs of the window while a test clicks its buttons. File dialogs
 // take the queued answers in order (an empty answer cancels); message boxes are recorded as
-// "title: text" and accepted, replace questions are answered Yes. A dialog left open for two
-// seconds is rejected so a broken case fails instead of hanging. A progress dialog is recorded
-// as "title|label" for every stage it shows, and its Cancel is clicked at the stage asked for.
+// "title: text" and accepted, replace questions are answered Yes. Each dialog is answered once:
+// one back on top when its own nested question closes, as a save dialog after "replace?", is
+// on its way out. A dialog left open for two seconds is rejected so a broken case fails instead
+// of hanging. A progress dialog is recorded as "title|label" for every stage it shows, and its
+// Cancel is clicked at the stage asked for.
 class DialogDriver : public QObject
 {
 public:
@@ -44,10 +46,12 @@ public:
 private:
     void poll();
     void handle(QWidget *modal);
+    bool isAnswered(QWidget *modal);
     void watchProgress(QProgressDialog *progress);
 
     QTimer timer;
     QPointer<QWidget> current;
+    QList<QPointer<QWidget>> answered;
     QElapsedTimer openFor;
     QStringList answers;
     QStringList seen;
