@@ -101,6 +101,31 @@ private:
     void (*previousHandler)(int) = nullptr;
 };
 
+// Sets an environment variable for one scope. XDG_CACHE_HOME or XDG_CONFIG_HOME set to a
+// directory of the test's own keeps it apart from every other run on the machine, which
+// QStandardPaths' test mode would share.
+class EnvironmentVariable
+{
+public:
+    EnvironmentVariable(const char *name, const QString &value)
+        : name(name), wasSet(qEnvironmentVariableIsSet(name)), saved(qgetenv(name))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvironmentVariable()
+    {
+        if (wasSet)
+            qputenv(name, saved);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char *name;
+    bool wasSet;
+    QByteArray saved;
+};
+
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

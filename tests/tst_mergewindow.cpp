@@ -617,9 +617,10 @@ void MergeWindowTest::longMergeShowsProgress()
 void MergeWindowTest::missingScratchDirectory()
 {
     // Started from a desktop menu, in a directory without temp/: the user's cache takes it.
-    QStandardPaths::setTestModeEnabled(true);
+    const QTemporaryDir cacheHome;
+    const EnvironmentVariable xdgCache("XDG_CACHE_HOME", cacheHome.path());
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/temp");
-    QDir(cache).removeRecursively();
+    QVERIFY(cache.startsWith(cacheHome.path() + QLatin1Char('/')));
     QVERIFY(QDir(path(QStringLiteral("temp"))).removeRecursively());
     const QString first = writeImage(path(QStringLiteral("first.bin")), 500, 1);
     const QString output = path(QStringLiteral("fw.bin"));
@@ -633,8 +634,6 @@ void MergeWindowTest::missingScratchDirectory()
     QCOMPARE(whileSaving, QStringList({ "quorvel.lock", "tempfirst.bin" }));
     QCOMPARE(entriesOf(cache), QStringList());
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("temp"))));
-    QDir(cache).removeRecursively();
-    QStandardPaths::setTestModeEnabled(false);
 }
 
 void MergeWindowTest::scratchDirectoryInUse()

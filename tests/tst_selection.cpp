@@ -182,10 +182,11 @@ void SelectionTest::iniBesideAWritableExecutable()
     QCOMPARE(rememberedDirsFile(dir.path()), dir.filePath(QStringLiteral("bin_path.ini")));
 
     // Installed under /usr/bin the directory is not writable; /proc/self is not, even for root.
-    QStandardPaths::setTestModeEnabled(true);
+    const QTemporaryDir configHome;
+    const EnvironmentVariable xdgConfig("XDG_CONFIG_HOME", configHome.path());
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir(config).removeRecursively();
+    QVERIFY(config.startsWith(configHome.path() + QLatin1Char('/')));
     const QString fallback = rememberedDirsFile(QStringLiteral("/proc/self"));
     QCOMPARE(fallback, config + QStringLiteral("/bin_path.ini"));
     QVERIFY(fallback.endsWith(QStringLiteral("/Quorvel/bin_path.ini")));
@@ -195,8 +196,6 @@ void SelectionTest::iniBesideAWritableExecutable()
     }
     QCOMPARE(QSettings(fallback, QSettings::IniFormat).value("set/FirstPath").toString(),
              dir.path() + QLatin1Char('/'));
-    QDir(config).removeRecursively();
-    QStandardPaths::setTestModeEnabled(false);
 }
 
 void SelectionTest::drops_data()
