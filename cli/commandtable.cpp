@@ -136,13 +136,14 @@ const HelpTopic *topicNamed(const QString &name)
 }
 
 // "help" is the tool's help, "help merge" is "merge --help", "help TOPIC" prints the topic.
+// "help help" reaches here as "help --help", and is the tool's help too.
 int runHelp(CommandContext &context)
 {
     const QStringList &arguments = context.arguments();
     if (arguments.size() > 3)
         return context.fail(ExitUsage, QStringLiteral("help: give one command or topic"));
     const QString name = arguments.value(2);
-    if (name.isEmpty()) {
+    if (name.isEmpty() || name == QLatin1String("-h") || name == QLatin1String("--help")) {
         context.out() << toolHelp() << Qt::flush;
         return ExitOk;
     }

@@ -562,6 +562,8 @@ void CliTest::helpAndVersion_data()
     QTest::newRow("the tool's help lists the topics") << QStringList { "--help" }
                                                       << QByteArray("\nHelp topics:\n  formats");
     QTest::newRow("help info") << QStringList { "help", "info" } << QByteArray("--json");
+    QTest::newRow("help help") << QStringList { "help", "help" } << QByteArray("merge FIRST");
+    QTest::newRow("help --help") << QStringList { "help", "--help" } << QByteArray("merge FIRST");
     for (const char *command : { "merge", "verify", "crc", "info", "diff" }) {
         QTest::newRow(qPrintable(QString::fromLatin1(command) + " help"))
                 << QStringList { command, "--help" } << QByteArray("Usage:");
