@@ -11,12 +11,15 @@ _quorvel_cli()
         return
     fi
     # The format names (for --format and the input prefixes) and the checksum names come from
-    # the program's own tables; a checksum's name is the one followed by two spaces.
-    local formats checksums
+    # the program's own tables; a checksum's name is the one followed by two spaces. Merge's
+    # --format names OUT's format, so it offers only those written.
+    local formats written checksums
     formats=$("${words[0]}" help formats 2>/dev/null | cut -d ' ' -f 1 | tr '\n' ' ')
+    written=$("${words[0]}" help formats 2>/dev/null | grep ' write ' | cut -d ' ' -f 1 | tr '\n' ' ')
     checksums=$("${words[0]}" help checksums 2>/dev/null | sed -n 's/^\([a-z0-9-]*\)  .*/\1/p')
     case $prev in
         --format)
+            [[ ${words[1]} == merge ]] && formats=$written
             COMPREPLY=($(compgen -W "$formats" -- "$cur"))
             return
             ;;

@@ -201,20 +201,24 @@ void PackageTest::completion_data()
 {
     QTest::addColumn<QString>("line"); // what is typed, up to the cursor
     QTest::addColumn<QStringList>("offered");
-    QTest::newRow("commands") << "quorvel-cli " << QStringList { "--help", "--version", "-h", "-v", "crc", "diff", "help", "info", "merge", "verify" };
-    QTest::newRow("short options") << "quorvel-cli merge -" << QStringList { "-h", "-o", "-q", "-v" };
-    QTest::newRow("every image file") << "quorvel-cli merge " << QStringList { "app.hex", "boot.elf", "fw.img" };
-    QTest::newRow("after a prefix") << "quorvel-cli merge hex:a" << QStringList { "hex:app.hex" };
-    QTest::newRow("after --format") << "quorvel-cli crc --format hex " << QStringList { "app.hex", "boot.elf", "fw.img" };
-    QTest::newRow("format words") << "quorvel-cli verify --format " << QStringList { "bin", "elf", "hex", "srec", "uf2" };
-    QTest::newRow("after a uf2 prefix") << "quorvel-cli merge uf2:a" << QStringList { "uf2:app.hex" };
-    QTest::newRow("UF2 families") << "quorvel-cli merge a.bin --uf2-family RP2" << QStringList { "RP2040", "RP2350_ARM_S" };
+    QTest::addColumn<QStringList>("withheld");
+    QTest::newRow("commands") << "quorvel-cli " << QStringList { "--help", "--version", "-h", "-v", "crc", "diff", "help", "info", "merge", "verify" } << QStringList {};
+    QTest::newRow("short options") << "quorvel-cli merge -" << QStringList { "-h", "-o", "-q", "-v" } << QStringList {};
+    QTest::newRow("every image file") << "quorvel-cli merge " << QStringList { "app.hex", "boot.elf", "fw.img" } << QStringList {};
+    QTest::newRow("after a prefix") << "quorvel-cli merge hex:a" << QStringList { "hex:app.hex" } << QStringList {};
+    QTest::newRow("after --format") << "quorvel-cli crc --format hex " << QStringList { "app.hex", "boot.elf", "fw.img" } << QStringList {};
+    QTest::newRow("format words") << "quorvel-cli verify --format " << QStringList { "bin", "elf", "hex", "srec", "uf2" } << QStringList {};
+    QTest::newRow("after a uf2 prefix") << "quorvel-cli merge uf2:a" << QStringList { "uf2:app.hex" } << QStringList {};
+    QTest::newRow("formats merge writes") << "quorvel-cli merge a.bin --format "
+                                          << QStringList { "bin", "hex", "srec", "uf2" } << QStringList { "elf" };
+    QTest::newRow("UF2 families") << "quorvel-cli merge a.bin --uf2-family RP2" << QStringList { "RP2040", "RP2350_ARM_S" } << QStringList {};
 }
 
 void PackageTest::completion()
 {
     QFETCH(QString, line);
     QFETCH(QStringList, offered);
+    QFETCH(QStringList, withheld);
     const QString library = QStringLiteral("/usr/share/bash-completion/bash_completion");
     if (!QFile::exists(library))
         QSKIP("bash-completion is not installed");
@@ -237,6 +241,8 @@ void PackageTest::completion()
     words.sort();
     for (const QString &word : offered)
         QVERIFY2(words.contains(word), qPrintable(words.join(QLatin1Char(' '))));
+    for (const QString &word : withheld)
+        QVERIFY2(!words.contains(word), qPrintable(words.join(QLatin1Char(' '))));
     if (line.endsWith(QLatin1Char('-')))
         QVERIFY(words.contains(QStringLiteral("--output")));
 }
