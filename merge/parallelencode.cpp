@@ -12,9 +12,9 @@
 namespace {
 
 constexpr int MostEncoders = 8;
-// Pieces end where a MiB of addresses ends, so that each starts a 64 KiB segment, as the
-// records of a whole output do.
-constexpr qint64 EncodePiece = qint64(1) << 20;
+// Pieces end where eight segments of 64 KiB of addresses end, so that each starts a segment, as
+// the records of a whole output do; small, since eight of them and their text are in flight.
+constexpr qint64 EncodePiece = qint64(512) << 10;
 // Room for the text of a piece: three characters a byte and a little more.
 constexpr int PieceText = 3 * EncodePiece + EncodePiece / 4;
 
