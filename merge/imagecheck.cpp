@@ -15,6 +15,14 @@ qint64 storedLengthOf(const char *head)
     return qFromLittleEndian<quint32>(head + HeaderOffset);
 }
 
+// Whether the block at head looks stamped: its third field is the complement of its CRC. Code or
+// never-stamped 0xFF there is no header, and its first word no length to extend the image to.
+bool looksStamped(const char *head)
+{
+    return qFromLittleEndian<quint32>(head + HeaderOffset + 8)
+            == quint32(~qFromLittleEndian<quint32>(head + HeaderOffset + 4));
+}
+
 // Whether every byte of image from offset on is fill.
 bool isFillFrom(const SparseImage &image, qint64 offset, quint8 fill)
 {
@@ -40,7 +48,9 @@ qint64 decodedImageLength(const SparseImage &image, quint8 fill)
     const qint64 stored = storedLengthOf(header);
     if (stored >= HeaderEnd && stored < image.span() && isFillFrom(image, stored, fill))
         return stored;
-    return qBound(image.span(), stored, MaxImageLength);
+    if (stored > image.span() && stored <= MaxImageLength && looksStamped(header))
+        return stored;
+    return image.span();
 }
 
 namespace {

@@ -23,9 +23,9 @@ struct ImageCheck
     bool isValid() const { return lengthMatches() && crcMatches() && invertedCrcMatches(); }
 };
 
-// The length of a decoded image: its length field where that reaches further than its span,
-// since a sparse output leaves the erased fill out, or where the bytes past it are all fill, as
-// a UF2 file's last block holds them; else its span.
+// The length of a decoded image: its length field where that reaches further than its span and
+// the block looks stamped, since a sparse output leaves the erased fill out, or where the bytes
+// past it are all fill, as a UF2 file's last block holds them; else its span.
 qint64 decodedImageLength(const SparseImage &image, quint8 fill = 0xFF);
 
 // Reads the image of size bytes once, piece by piece: the file at path, or its decoded records

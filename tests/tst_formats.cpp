@@ -89,6 +89,8 @@ private slots:
     void textChangedAfterReading();
     void sparseOutputLeavesTheFillOut_data();
     void sparseOutputLeavesTheFillOut();
+    void verifyUnstampedText_data();
+    void verifyUnstampedText();
     void startAddressCarriedOver_data();
     void startAddressCarriedOver();
 
@@ -722,6 +724,39 @@ void FormatsTest::sparseOutputLeavesTheFillOut()
     const Run verify = runCli({ "verify", path(output) });
     QCOMPARE(verify.status, 0);
     QVERIFY2(verify.out.startsWith("length: 65536 "), verify.out.constData());
+}
+
+void FormatsTest::verifyUnstampedText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("block"); // bytes 372..383 of a 1000-byte image at 0x08000000
+
+    QByteArray code(12, Qt::Uninitialized);
+    qToLittleEndian<quint32>(0x00010000, code.data()); // a "length" past the image, under 2 GiB
+    qToLittleEndian<quint32>(0x11111111, code.data() + 4);
+    qToLittleEndian<quint32>(0x22222222, code.data() + 8);
+    QTest::newRow("hex never stamped") << "erased.hex" << QByteArray(12, '\xFF');
+    QTest::newRow("S-records never stamped") << "erased.srec" << QByteArray(12, '\xFF');
+    QTest::newRow("hex with code where the header goes") << "code.hex" << code;
+}
+
+void FormatsTest::verifyUnstampedText()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, block);
+    // Only a stamped block's length field may reach past the records (a sparse output's erased
+    // end); any other is checked against the decoded image's own length, as a raw file is.
+    QByteArray image = pattern(1000, 6);
+    image.replace(372, 12, block);
+    const QVector<Segment> segments { { 0x08000000, image } };
+    QVERIFY(writeFile(path(name), name.endsWith(".hex") ? intelHexOf(segments) : sRecordsOf(segments)));
+    const Run run = runCli({ "verify", path(name) });
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.out.startsWith("length: 1000 (0x000003E8)\n"), run.out.constData());
+    const quint32 field = qFromLittleEndian<quint32>(block.constData());
+    QVERIFY2(run.out.contains("length field is wrong: expected 0x000003E8, stored 0x"
+                              + QByteArray::number(field, 16).toUpper().rightJustified(8, '0')),
+             run.out.constData());
 }
 
 void FormatsTest::startAddressCarriedOver_data()
