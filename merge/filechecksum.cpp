@@ -114,12 +114,11 @@ StreamStatus passInput(const QString &path, std::shared_ptr<const SparseImage> d
     const std::unique_ptr<ImageSource> source = openImageSource(path, std::move(decoded), 0, fill);
     if (!source)
         return StreamStatus::SourceUnreadable;
-    quint32 ignored = 0;
-    return checksumImage(*source, length,
-                         [&pass](char *piece, qint64 offset, qint64 length) {
-                             pass.take(piece, offset, length);
-                         },
-                         &ignored);
+    // Only the first length bytes: a UF2 file's last block goes on past its image with fill.
+    PieceStream stream(nullptr, [&pass](char *piece, qint64 offset, qint64 length) {
+        pass.take(piece, offset, length);
+    });
+    return stream.copyPart(*source, length);
 }
 
 quint32 fileCrc32(const QString &path)

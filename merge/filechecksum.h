@@ -26,7 +26,7 @@ StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImag
                            const ChecksumAlgorithm &algorithm = headerChecksum(),
                            quint8 fill = 0xFF);
 
-// Streams the length bytes of an input, as checksumInput reads them, through pass.
+// Streams the first length bytes of an input, as checksumInput reads them, through pass.
 StreamStatus passInput(const QString &path, std::shared_ptr<const SparseImage> decoded,
                        qint64 length, ChecksumPass &pass, quint8 fill = 0xFF);
 

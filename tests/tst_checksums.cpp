@@ -81,6 +81,7 @@ private slots:
     void sparseOutputKeepsTheStoredBytes_data();
     void sparseOutputKeepsTheStoredBytes();
     void verifyTellsAWrongValue();
+    void verifyReadsAUf2UpToItsLength();
     void crcOfARange_data();
     void crcOfARange();
     void crcRefusals_data();
@@ -285,6 +286,26 @@ void ChecksumsTest::verifyTellsAWrongValue()
     QVERIFY(wrong.out.endsWith("INVALID\n"));
     const Run refused = runCli({ "verify", out, "--checksum", "crc16-modbus:0x1000..0x6000@0x4FFE" });
     QCOMPARE(refused.status, 2);
+}
+
+// A UF2 image whose length is not a multiple of 256 ends inside its last block, which goes on
+// with fill; verify takes the value over the image alone.
+void ChecksumsTest::verifyReadsAUf2UpToItsLength()
+{
+    const QString out = path(QStringLiteral("out.uf2"));
+    const QString checksum = QStringLiteral("crc32:0x1000..0x4F7C@0x4F7C");
+    QVERIFY(runCli(mergeArguments(out) + QStringList { "--pad-to", "0x4F80", "--uf2-family", "RP2040",
+                                                       "--checksum", checksum })
+                    .status
+            == 0);
+    const QByteArray range = app() + QByteArray(0x4F7C - 0x4000, '\xFF');
+    const quint32 value = referenceChecksum(range, parametersOf(QStringLiteral("crc32")));
+    const Run checked = runCli({ "verify", out, "--checksum", checksum });
+    QVERIFY2(checked.status == 0, checked.err.constData());
+    QVERIFY2(checked.out.contains(QStringLiteral("crc32 0x00001000..0x00004F7C at 0x00004F7C: %1\n")
+                                          .arg(valueText(value, 32))
+                                          .toUtf8()),
+             checked.out.constData());
 }
 
 void ChecksumsTest::crcOfARange_data()
