@@ -1,14 +1,18 @@
 #include "formats/repeatedruns.h"
 #include "io/numbertext.h"
+#include "formats/recordfilereader.h"
 #include "formats/sparseimage.h"
 
 #include <QVector>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
 namespace {
 
-constexpr qint64 ComparePiece = 1 << 20;
+// The bytes of a cluster kept in memory at most; past it, what was read is read again.
+constexpr qint64 MostKeptBytes = qint64(64) << 20;
 
 ByteRange rangeOf(const ImageRun &run)
 {
@@ -21,60 +25,164 @@ ImageRun partOf(const ImageRun &run, const ByteRange &part)
              run.skip + quint32(part.begin - qint64(run.address)) };
 }
 
-// The first address of shared where the two runs' bytes differ; -1 when they agree, -2 when the
-// file cannot be read again.
-qint64 firstDifference(const SparseImage &image, const ImageRun &a, const ImageRun &b,
-                       const ByteRange &shared)
+// The bytes of a cluster's runs, read again through one reader of the file and kept, so that
+// however many records write an address, each run is read about once.
+class ClusterBytes
 {
-    const std::shared_ptr<SparseImage> first = image.withRuns({ partOf(a, shared) });
-    const std::shared_ptr<SparseImage> second = image.withRuns({ partOf(b, shared) });
-    SparseImage::Reader firstReader(*first);
-    SparseImage::Reader secondReader(*second);
-    QByteArray x(int(qMin(ComparePiece, shared.size())), Qt::Uninitialized);
-    QByteArray y(x.size(), Qt::Uninitialized);
-    for (qint64 done = 0; done < shared.size(); done += x.size()) {
-        const qint64 length = qMin<qint64>(x.size(), shared.size() - done);
-        if (!firstReader.read(done, x.data(), length) || !secondReader.read(done, y.data(), length))
-            return -2;
-        const auto mismatch = std::mismatch(x.constData(), x.constData() + length, y.constData());
-        if (mismatch.first != x.constData() + length)
-            return shared.begin + done + (mismatch.first - x.constData());
+public:
+    ClusterBytes(const SparseImage &image, const std::vector<ImageRun> &runs)
+        : image(image), runs(runs), kept(runs.size())
+    {
     }
-    return -1;
+
+    // The bytes of runs[index]; empty when the file cannot be read again.
+    QByteArray of(size_t index);
+
+private:
+    bool read(const ImageRun &run, char *out);
+
+    const SparseImage &image;
+    const std::vector<ImageRun> &runs;
+    std::unique_ptr<RecordFileReader> file;
+    std::vector<QByteArray> kept;
+    qint64 keptBytes = 0;
+};
+
+QByteArray ClusterBytes::of(size_t index)
+{
+    if (!kept[index].isEmpty())
+        return kept[index];
+    const ImageRun &run = runs[index];
+    if (keptBytes + run.length > MostKeptBytes) {
+        std::fill(kept.begin(), kept.end(), QByteArray());
+        keptBytes = 0;
+    }
+    if (!file && !(file = image.openRecords()))
+        return QByteArray();
+    QByteArray bytes(int(run.length), Qt::Uninitialized);
+    if (!read(run, bytes.data()))
+        return QByteArray();
+    keptBytes += run.length;
+    kept[index] = bytes;
+    return bytes;
 }
 
-// Runs that overlap one another, resolved into parts that do not, appended to out.
+bool ClusterBytes::read(const ImageRun &run, char *out)
+{
+    if (!file->seek(run.position, run.line))
+        return false;
+    quint64 skip = run.skip;
+    const unsigned char *data = nullptr;
+    int length = 0;
+    for (quint32 done = 0; done < run.length;) {
+        if (!file->nextData(&data, &length))
+            return false;
+        const int skipped = int(qMin<quint64>(skip, quint64(length)));
+        skip -= quint64(skipped);
+        const quint32 taken = qMin(quint32(length - skipped), run.length - done);
+        std::memcpy(out + done, data + skipped, taken);
+        done += taken;
+    }
+    return true;
+}
+
+// A kept piece of a run, and the run of the cluster it is from.
+struct Part
+{
+    ImageRun run;
+    size_t source;
+};
+
+// The pieces kept so far, by their first address; they lie apart.
+using Parts = std::map<qint64, Part>;
+
+// The pieces that share addresses with range, in address order.
+std::vector<Parts::iterator> partsOver(Parts &parts, const ByteRange &range)
+{
+    auto from = parts.upper_bound(range.begin);
+    if (from != parts.begin() && qint64(std::prev(from)->second.run.end()) > range.begin)
+        --from;
+    std::vector<Parts::iterator> over;
+    for (auto part = from; part != parts.end() && part->first < range.end; ++part)
+        over.push_back(part);
+    return over;
+}
+
+// Under Identical, why cluster[i] writes another byte than the later records whose pieces lie
+// over it, or an empty string. All records after it agree where they meet, so each address is
+// compared with the piece that keeps it; the latest record that differs is named, as a reader
+// going back from the last line finds it.
+QString changedByte(ClusterBytes &bytes, const std::vector<ImageRun> &cluster, size_t i,
+                    const std::vector<Parts::iterator> &over)
+{
+    const QByteArray mine = bytes.of(i);
+    if (mine.isEmpty())
+        return QStringLiteral("cannot be read again");
+    const ByteRange range = rangeOf(cluster[i]);
+    quint32 line = 0;
+    qint64 address = -1;
+    for (const Parts::iterator &part : over) {
+        const ImageRun &source = cluster[part->second.source];
+        if (address >= 0 && source.line < line)
+            continue;
+        const QByteArray theirs = bytes.of(part->second.source);
+        if (theirs.isEmpty())
+            return QStringLiteral("cannot be read again");
+        const ByteRange shared = range.intersected(rangeOf(part->second.run));
+        const char *a = mine.constData() + (shared.begin - range.begin);
+        const char *b = theirs.constData() + (shared.begin - qint64(source.address));
+        const auto mismatch = std::mismatch(a, a + shared.size(), b);
+        if (mismatch.first == a + shared.size())
+            continue;
+        const qint64 at = shared.begin + (mismatch.first - a);
+        if (address < 0 || source.line > line || at < address) {
+            line = source.line;
+            address = at;
+        }
+    }
+    if (address < 0)
+        return QString();
+    return QStringLiteral("line %1: a record from here on writes address %2 again, with another "
+                          "byte")
+            .arg(line)
+            .arg(hexText(quint64(address), 8));
+}
+
+// Runs that overlap one another, resolved into parts that do not, appended to out. The runs
+// are taken from the last line back, each keeping what no later one wrote.
 QString resolveCluster(const SparseImage &image, std::vector<ImageRun> cluster,
                        OverlapPolicy policy, std::vector<ImageRun> &out,
                        QVector<ByteRange> &rewritten)
 {
     std::sort(cluster.begin(), cluster.end(),
               [](const ImageRun &a, const ImageRun &b) { return a.line > b.line; });
-    QVector<ByteRange> covered; // by the runs of later lines
+    ClusterBytes bytes(image, cluster);
+    Parts parts;
     for (size_t i = 0; i < cluster.size(); ++i) {
         const ByteRange range = rangeOf(cluster[i]);
-        for (size_t later = 0; policy == OverlapPolicy::Identical && later < i; ++later) {
-            const ByteRange shared = range.intersected(rangeOf(cluster[later]));
-            if (shared.isEmpty())
-                continue;
-            const qint64 at = firstDifference(image, cluster[later], cluster[i], shared);
-            if (at == -2)
-                return QStringLiteral("cannot be read again");
-            if (at >= 0)
-                return QStringLiteral("line %1: a record from here on writes address %2 again, "
-                                      "with another byte")
-                        .arg(cluster[later].line)
-                        .arg(hexText(quint64(at), 8));
+        const std::vector<Parts::iterator> over = partsOver(parts, range);
+        if (policy == OverlapPolicy::Identical && !over.empty()) {
+            const QString problem = changedByte(bytes, cluster, i, over);
+            if (!problem.isEmpty())
+                return problem;
         }
-        const QVector<ByteRange> kept = subtractRanges({ range }, covered);
-        for (const ByteRange &part : kept)
-            out.push_back(partOf(cluster[i], part));
-        rewritten += subtractRanges({ range }, kept);
-        covered = joinRanges(covered + QVector<ByteRange> { range });
+        qint64 at = range.begin;
+        const auto keep = [&](qint64 to) {
+            if (to > at)
+                parts.emplace(at, Part { partOf(cluster[i], { at, to }), i });
+        };
+        for (const Parts::iterator &part : over) {
+            const ByteRange shared = range.intersected(rangeOf(part->second.run));
+            keep(shared.begin);
+            rewritten.append(shared);
+            at = shared.end;
+        }
+        keep(range.end);
     }
+    for (const auto &part : parts)
+        out.push_back(part.second.run);
     return QString();
 }
-
 bool hasRepeats(const std::vector<ImageRun> &runs)
 {
     quint64 end = 0;

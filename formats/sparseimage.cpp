@@ -44,6 +44,14 @@ void SparseImage::adoptRuns(std::vector<ImageRun> lineOrder)
     });
 }
 
+std::unique_ptr<RecordFileReader> SparseImage::openRecords() const
+{
+    if (stampOf(path) != stamp)
+        return nullptr;
+    auto file = std::make_unique<RecordFileReader>(path, format);
+    return file->open() ? std::move(file) : nullptr;
+}
+
 std::shared_ptr<SparseImage> SparseImage::withRuns(std::vector<ImageRun> kept) const
 {
     auto copy = std::make_shared<SparseImage>(*this);
@@ -137,13 +145,8 @@ bool SparseImage::Reader::readRun(size_t index, quint64 from, quint64 to, char *
     // Reads in address order continue where the last one stopped; anything else starts the
     // run's records again.
     if (!file || currentRun != index || next != from) {
-        if (!file) {
-            if (stampOf(image.path) != image.stamp)
-                return false;
-            file = std::make_unique<RecordFileReader>(image.path, image.format);
-            if (!file->open())
-                return false;
-        }
+        if (!file && !(file = image.openRecords()))
+            return false;
         if (!file->seek(run.position, run.line))
             return false;
         currentRun = index;

@@ -55,6 +55,9 @@ public:
     std::shared_ptr<SparseImage> withRuns(std::vector<ImageRun> kept) const;
 
     bool isEmpty() const { return runs.empty(); }
+    // A reader of the records of the text file the runs index; null when the file was changed
+    // since it was indexed, or cannot be opened.
+    std::unique_ptr<RecordFileReader> openRecords() const;
     quint64 lowest() const { return runs.front().address; }
     quint64 end() const { return runs.back().end(); }
     qint64 span() const { return isEmpty() ? 0 : qint64(end() - lowest()); }

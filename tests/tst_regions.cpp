@@ -365,6 +365,23 @@ void RegionsTest::overlaps_data()
             << QStringList { "againchanged.hex", "--no-header", "--overlap", "replace" } << 0 << replaced
             << "warning: %1/againchanged.hex: later records replace what earlier ones wrote at "
                "0x00000004..0x00000008 (4 bytes)";
+    // Thousands of records that write one address again, or one byte in every two of a block:
+    // each is compared with what the later records left, not with every one of them.
+    QTest::newRow("one input: identical accepts thousands of records of one address")
+            << QStringList { "same.hex", "--no-header", "--overlap", "identical" } << 0
+            << QByteArray(1, '\x5A') << "";
+    QTest::newRow("one input: identical names the last of thousands that differs")
+            << QStringList { "samelast.hex", "--no-header", "--overlap", "identical" } << 2
+            << QByteArray()
+            << "merge: %1/samelast.hex: line 3001: a record from here on writes address 0x00000000 "
+               "again, with another byte";
+    QByteArray oddReplaced(0x10000, '\x55');
+    for (int address = 1; address < oddReplaced.size(); address += 2)
+        oddReplaced[address] = '\xAA';
+    QTest::newRow("one input: replace takes a block's odd bytes from thousands of records")
+            << QStringList { "odd.hex", "--no-header", "--overlap", "replace" } << 0 << oddReplaced
+            << "warning: %1/odd.hex: later records replace what earlier ones wrote at "
+               "0x00000001..0x00000002 (1 bytes)";
     QTest::newRow("replace keeps the header block rules")
             << QStringList { "boot.bin", "app.bin@0x100", "--overlap", "replace" } << 2 << QByteArray()
             << "merge: %1/app.bin@0x100: starts inside the header block";
@@ -393,6 +410,16 @@ void RegionsTest::overlaps()
                       intelRecord(0, 0, record) + intelRecord(0, 4, record.mid(4, 4)) + ":00000001FF\n"));
     QVERIFY(writeFile(path(QStringLiteral("againchanged.hex")),
                       intelRecord(0, 0, record) + intelRecord(0, 4, replaced) + ":00000001FF\n"));
+    const QByteArray same = intelRecord(0, 0, QByteArray(1, '\x5A')).repeated(3000);
+    QVERIFY(writeFile(path(QStringLiteral("same.hex")), same + ":00000001FF\n"));
+    QVERIFY(writeFile(path(QStringLiteral("samelast.hex")),
+                      same + intelRecord(0, 0, QByteArray(1, '\x5B')) + ":00000001FF\n"));
+    QByteArray odd;
+    for (int address = 0; address < 0x10000; address += 128)
+        odd += intelRecord(0, quint16(address), QByteArray(128, '\x55'));
+    for (int address = 0xFFFF; address > 0; address -= 2)
+        odd += intelRecord(0, quint16(address), QByteArray(1, '\xAA'));
+    QVERIFY(writeFile(path(QStringLiteral("odd.hex")), odd + ":00000001FF\n"));
     QVERIFY(writeFile(path(QStringLiteral("out.bin")), "previous image"));
     const Run run = runCli(QStringList { "merge" } + withPaths(arguments) + QStringList { "-o", path("out.bin"), "-q" });
     QCOMPARE(run.status, status);
