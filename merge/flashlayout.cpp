@@ -4,6 +4,7 @@
 #include "formats/sparseimage.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <numeric>
@@ -166,6 +167,7 @@ qint64 FlashLayout::end() const
 FlashLayout parseFlashLayout(const QByteArray &text)
 {
     FlashLayout layout;
+    QHash<QString, int> lineOfName; // a table of many regions is not searched for each
     const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     std::optional<Form> form;
     qint64 previousEnd = -1;
@@ -189,10 +191,11 @@ FlashLayout parseFlashLayout(const QByteArray &text)
             layout.faults.append(*fault);
             return layout;
         }
-        if (const FlashRegion *named = layout.regionNamed(region.name)) {
-            layout.faults.append({ LayoutFileProblem::Duplicate, line, region.name, named->line });
+        if (const int named = lineOfName.value(region.name)) {
+            layout.faults.append({ LayoutFileProblem::Duplicate, line, region.name, named });
             return layout;
         }
+        lineOfName.insert(region.name, line);
         layout.regions.append(region);
         previousEnd = region.range.end;
     }

@@ -204,6 +204,13 @@ void RegionsTest::layouts_data()
     QTest::newRow("a hex image inside a region by its own addresses")
             << QByteArray("boot, 0x08000000, 16K\napp, , 16K\n") << QStringList { "boot.hex", "app.hex" }
             << expectedMergedImage({ boot, app }, { 0, 0x4000 });
+    // Each name is looked up once, not against every region before it.
+    QByteArray many("boot, 0, 4K\nslot, , 2K\n");
+    for (int i = 0; i < 100000; ++i)
+        many += "r" + QByteArray::number(i) + ",,1\n";
+    QTest::newRow("a table of a hundred thousand regions")
+            << many << QStringList { "boot.bin", "app.bin@slot" }
+            << expectedMergedImage({ boot, app }, { 0, 4096 });
 }
 
 void RegionsTest::layouts()
@@ -251,6 +258,9 @@ void RegionsTest::layoutRefusals_data()
             << "%1/layout.csv:2: region 'b' at 0x1800 size 0x1000 overlaps region 'a' at 0x1000 size 0x1000 "
                "on line 1\nquorvel-cli: merge: %1/layout.csv:4: region 'd' at 0x1900 size 0x10 overlaps region "
                "'b' at 0x1800 size 0x1000 on line 2";
+    QTest::newRow("a name given twice")
+            << QByteArray("a, 0, 4K\n# spare\nb, , 1K\na, , 1K\n") << QStringList { "boot.bin" }
+            << "%1/layout.csv:4: region 'a' is named on line 1 already";
     QTest::newRow("no offset on the first line")
             << QByteArray("# name, offset, size\nboot, , 4K\n") << QStringList { "boot.bin" }
             << "%1/layout.csv:2: the first region, 'boot', needs an offset";
