@@ -1,12 +1,14 @@
 #include "formats/chunkedrecordfile.h"
 #include "io/numbertext.h"
 #include "io/parallelwork.h"
+#include "formats/firstrewrite.h"
 #include "formats/recordfilereader.h"
 #include "formats/repeatedruns.h"
 #include "formats/textlines.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -60,51 +62,44 @@ ChunkDecode decodeChunkAt(ImageFormat format, const QString &path, qint64 from, 
     return decoder->decodeChunk(lines, to, progress);
 }
 
-// Runs that share an address: the record of the later one (in the file) that first writes into
-// the earlier one is the one refused, as a reader taking the lines in turn would refuse it.
+// Runs that share an address: the first record, in the order of the lines, that writes an
+// address an earlier record wrote is the one refused, as a reader taking the lines in turn
+// would refuse it.
 QString overlapProblem(const SparseImage &image, ImageFormat format, const QString &path)
 {
-    const std::vector<ImageRun> &runs = image.runList();
-    const ImageRun *earlier = nullptr;
-    const ImageRun *later = nullptr;
-    const ImageRun *reaching = nullptr; // the run that ends highest so far
-    for (const ImageRun &run : runs) {
-        if (reaching && run.address < reaching->end()) {
-            const ImageRun *first = reaching->line <= run.line ? reaching : &run;
-            const ImageRun *second = first == reaching ? &run : reaching;
-            if (!later || second->line < later->line) {
-                earlier = first;
-                later = second;
-            }
-        }
-        if (!reaching || run.end() > reaching->end())
-            reaching = &run;
-    }
-    if (!later)
+    std::vector<ImageRun> runs = image.runList();
+    std::sort(runs.begin(), runs.end(), [](const ImageRun &a, const ImageRun &b) {
+        return a.line != b.line ? a.line < b.line : a.skip < b.skip;
+    });
+    const std::optional<Rewrite> rewrite = firstRewrite(runs);
+    if (!rewrite)
         return QString();
-    const auto overlapText = [](quint64 address) {
-        return QStringLiteral("writes address %1, which an earlier record wrote")
+    const ImageRun &later = runs[rewrite->later];
+    const ImageRun &earlier = runs[rewrite->earlier];
+    const auto overlapText = [](quint32 line, quint64 address) {
+        return QStringLiteral("line %1: writes address %2, which an earlier record wrote")
+                .arg(line)
                 .arg(hexText(address, 8));
     };
-    // Walks the later run's records to the first that overlaps the earlier run.
+    // Walks the later run's records to the first that writes into the earlier run; the runs
+    // before lie apart, so no record before it writes an address twice.
     RecordFileReader reader(path, format);
-    quint64 address = later->address;
-    quint64 skip = later->skip;
+    quint64 address = later.address;
+    quint64 skip = later.skip;
     const unsigned char *data = nullptr;
     int length = 0;
-    if (reader.open() && reader.seek(later->position, later->line)) {
-        while (reader.nextData(&data, &length)) {
+    if (reader.open() && reader.seek(later.position, later.line)) {
+        while (address < later.end() && reader.nextData(&data, &length)) {
             const quint64 taken = qMin<quint64>(quint64(length), skip);
             skip -= taken;
             const quint64 recordStart = address;
             address += quint64(length) - taken;
-            if (address > earlier->address && recordStart < earlier->end())
-                return QStringLiteral("line %1: %2")
-                        .arg(reader.lineNumber())
-                        .arg(overlapText(recordStart));
+            if (address > earlier.address && recordStart < earlier.end())
+                return overlapText(quint32(reader.lineNumber()),
+                                   qMax<quint64>(recordStart, earlier.address));
         }
     }
-    return QStringLiteral("line %1: %2").arg(later->line).arg(overlapText(later->address));
+    return overlapText(later.line, rewrite->address);
 }
 
 DecodedImage refused(quint64 lineNumber, const QString &why)

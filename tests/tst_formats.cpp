@@ -269,6 +269,16 @@ void FormatsTest::decodesInChunks_data()
     QTest::newRow("a wrong S5 count in the second chunk") << "a.srec" << miscounted << lineStart(miscounted, 5) << 0u << QByteArray() << "line 6: record count 3, but 4 data records";
     const QByteArray overlapping = srec.left(lineStart(srec, 6)) + sRecord('3', 4, 0x1008, c) + sRecord('7', 4, 0, QByteArray());
     QTest::newRow("an overlap across chunks") << "a.srec" << overlapping << lineStart(overlapping, 5) << 0u << QByteArray() << "line 6: writes address 0x00001008";
+    // Records at 0x1000..0x1030, then 0x1020..0x1030, then 0x1008..0x1048: the second run is
+    // the first to write an address again, though the third starts lower.
+    QByteArray rewriting;
+    for (int i = 0; i < 3; ++i)
+        rewriting += sRecord('3', 4, 0x1000 + 16 * quint32(i), a.mid(16 * i, 16));
+    rewriting += sRecord('3', 4, 0x1020, c);
+    for (int i = 0; i < 4; ++i)
+        rewriting += sRecord('3', 4, 0x1008 + 16 * quint32(i), a.mid(16 * i, 16));
+    rewriting += sRecord('7', 4, 0, QByteArray());
+    QTest::newRow("the first record in the file that writes an address again") << "a.srec" << rewriting << lineStart(rewriting, 5) << 0u << QByteArray() << "line 4: writes address 0x00001020, which an earlier record wrote";
     QTest::newRow("no end record, lines counted over the chunks") << "a.srec" << srec.left(lineStart(srec, 6)) << 40 << 0u << QByteArray() << "line 6: no end record";
 }
 
