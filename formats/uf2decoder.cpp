@@ -1,4 +1,5 @@
 #include "formats/uf2decoder.h"
+#include "formats/firstrewrite.h"
 #include "formats/uf2block.h"
 #include "formats/uf2families.h"
 
@@ -6,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -19,11 +21,6 @@ struct Block
     quint32 index; // in the file
     std::optional<quint32> family;
 };
-
-quint64 endOf(const Block &block)
-{
-    return quint64(block.address) + block.size;
-}
 
 quint32 fieldOf(const char *block, int offset)
 {
@@ -66,9 +63,12 @@ QString takeBlock(const char *block, quint32 index, std::vector<Block> &blocks)
 QString chooseFamily(std::vector<Block> &blocks, std::optional<quint32> chosen,
                      std::optional<quint32> *taken)
 {
+    // In the order they first come; the set keeps a file of many families from being searched
+    // once for each block.
     std::vector<std::optional<quint32>> families;
+    std::set<std::optional<quint32>> seen;
     for (const Block &block : blocks) {
-        if (std::find(families.begin(), families.end(), block.family) == families.end())
+        if (seen.insert(block.family).second)
             families.push_back(block.family);
     }
     QStringList names;
@@ -91,24 +91,33 @@ QString chooseFamily(std::vector<Block> &blocks, std::optional<quint32> chosen,
     return QString();
 }
 
-// Sorts the blocks by address and refuses two that write the same byte.
-QString placeBlocks(std::vector<Block> &blocks)
+// The blocks as runs of the file, in the order given; each stays a run of its own, read at its
+// own offset.
+std::vector<ImageRun> runsOf(const std::vector<Block> &blocks)
 {
-    std::sort(blocks.begin(), blocks.end(), [](const Block &a, const Block &b) {
-        return a.address != b.address ? a.address < b.address : a.index < b.index;
-    });
-    const Block *reaching = nullptr; // the block that ends highest so far
-    for (const Block &block : blocks) {
-        if (reaching && block.address < endOf(*reaching)) {
-            const Block &later = block.index > reaching->index ? block : *reaching;
-            const Block &earlier = &later == &block ? *reaching : block;
-            return QString::asprintf("block %u: writes address 0x%08X, which block %u wrote",
-                                     later.index, block.address, earlier.index);
-        }
-        if (!reaching || endOf(block) > endOf(*reaching))
-            reaching = &block;
+    std::vector<ImageRun> runs;
+    runs.reserve(blocks.size());
+    for (const Block &block : blocks)
+        runs.push_back({ block.address, block.size,
+                         quint64(block.index) * Uf2BlockSize + Uf2PayloadOffset, block.index, 0 });
+    return runs;
+}
+
+// Refuses the first block, in the order of the file, that writes a byte a block before it
+// wrote, and blocks that span too wide.
+QString placeBlocks(const std::vector<ImageRun> &fileOrder)
+{
+    if (const std::optional<Rewrite> rewrite = firstRewrite(fileOrder))
+        return QString::asprintf("block %u: writes address 0x%08X, which block %u wrote",
+                                 fileOrder[rewrite->later].line, quint32(rewrite->address),
+                                 fileOrder[rewrite->earlier].line);
+    quint64 lowest = ~quint64(0);
+    quint64 highest = 0;
+    for (const ImageRun &run : fileOrder) {
+        lowest = qMin<quint64>(lowest, run.address);
+        highest = qMax(highest, run.end());
     }
-    if (reaching && endOf(*reaching) - blocks.front().address > quint64(MaxDecodedSpan))
+    if (highest > lowest && highest - lowest > quint64(MaxDecodedSpan))
         return QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
     return QString();
 }
@@ -155,19 +164,15 @@ DecodedImage decodeUf2File(const QString &path, const DecodeOptions &options)
         }
     }
     std::optional<quint32> family;
-    QString why = chooseFamily(blocks, options.uf2Family, &family);
-    if (why.isEmpty())
-        why = placeBlocks(blocks);
+    const QString chosen = chooseFamily(blocks, options.uf2Family, &family);
+    if (!chosen.isEmpty())
+        return refusedImage(chosen);
+    std::vector<ImageRun> runs = runsOf(blocks);
+    const QString why = placeBlocks(runs);
     if (!why.isEmpty())
         return refusedImage(why);
     if (blocks.empty())
         return refusedImage(QStringLiteral("holds no blocks for the main flash"));
-    std::vector<ImageRun> runs;
-    runs.reserve(blocks.size());
-    for (const Block &block : blocks)
-        runs.push_back({ block.address, block.size,
-                         quint64(block.index) * Uf2BlockSize + Uf2PayloadOffset, block.index, 0 });
-    // Each block stays a run of its own, read at its own offset.
     auto image = std::make_shared<SparseImage>(ImageFormat::Uf2, path);
     image->adoptRuns(std::move(runs));
     DecodedImage decoded;

@@ -606,6 +606,9 @@ void FormatsTest::refusals_data()
     QTest::newRow("uf2: payload over 476") << "a.uf2" << oversized << QStringList {} << "out.bin" << QByteArray("block 0: a payload of 477 bytes, more than 476");
     QTest::newRow("uf2: cut short") << "a.uf2" << block0 + block0.left(300) << QStringList {} << "out.bin" << QByteArray("block 1: cut short, the file's 812 bytes are not a multiple of 512");
     QTest::newRow("uf2: overlapping blocks") << "a.uf2" << block0 + uf2Block(0x1010, data, 1, 2, 0xe48bff56) << QStringList {} << "out.bin" << QByteArray("block 1: writes address 0x00001010, which block 0 wrote");
+    // Blocks 0 and 1 at 0x1400, blocks 2 and 3 at 0x1000: block 1 is the first to write again.
+    const QByteArray twice = uf2Block(0x1400, data, 0, 4, 0xe48bff56) + uf2Block(0x1400, data, 1, 4, 0xe48bff56) + uf2Block(0x1000, data, 2, 4, 0xe48bff56) + uf2Block(0x1000, data, 3, 4, 0xe48bff56);
+    QTest::newRow("uf2: the first block in the file that writes again") << "a.uf2" << twice << QStringList {} << "out.bin" << QByteArray("block 1: writes address 0x00001400, which block 0 wrote");
     QTest::newRow("uf2: several families") << "a.uf2" << block0 + uf2Block(0x1000, data, 1, 2, 0x68ed2b88) << QStringList {} << "out.bin" << QByteArray("holds blocks of several families (RP2040, SAMD21); --uf2-family picks one");
     QTest::newRow("uf2: a family it does not hold") << "a.uf2" << block0 + uf2Block(0x1000, data, 1, 2, 0x68ed2b88) << QStringList { "--uf2-family", "stm32f4" } << "out.bin" << QByteArray("holds no blocks of family STM32F4, only of RP2040, SAMD21");
     QTest::newRow("uf2: a file container block") << "a.uf2" << uf2Block(0, data, 0, 1, 32, 0x1000) << QStringList {} << "out.bin" << QByteArray("block 0: a file container block");
