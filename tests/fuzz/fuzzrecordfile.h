@@ -5,6 +5,7 @@
 
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -31,6 +32,28 @@ QString scratchFileOf(const uint8_t *data, size_t size)
     return file.flush() ? file.fileName() : QString();
 }
 
+bool sameStart(const DecodedImage &a, const DecodedImage &b)
+{
+    if (a.start.has_value() != b.start.has_value())
+        return false;
+    return !a.start || (a.start->value == b.start->value && a.start->segmented == b.start->segmented);
+}
+
+// The runs, cut where they are, and the lines they start on.
+bool sameRuns(const DecodedImage &a, const DecodedImage &b)
+{
+    if (!a.image || !b.image)
+        return !a.image && !b.image;
+    const std::vector<ImageRun> &x = a.image->runList();
+    const std::vector<ImageRun> &y = b.image->runList();
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [](const ImageRun &r, const ImageRun &s) {
+                          return r.address == s.address && r.length == s.length
+                                  && r.position == s.position && r.line == s.line
+                                  && r.skip == s.skip;
+                      });
+}
+
 } // namespace
 
 // A text input is decoded whole and in chunks of a few bytes, so that every seed crosses chunk
@@ -43,7 +66,8 @@ inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
     const qint64 chunkBytes = size > 0 ? 1 + data[size - 1] % 64 : 1;
     const DecodedImage whole = decodeRecordFile(format, path, {}, qint64(size) + 1);
     const DecodedImage chunked = decodeRecordFile(format, path, {}, chunkBytes);
-    if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked))
+    if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked)
+        || !sameStart(whole, chunked) || !sameRuns(whole, chunked))
         std::abort();
     // Records written again, resolved: the runs that are left must lie apart and ascending. The
     // file is taken whole, since the chunks agree already.
