@@ -92,7 +92,8 @@ QString layoutHelp()
 {
     return wrappedText(QStringLiteral(
                    "A layout file (merge --layout FILE) names the regions of a flash, one a line: "
-                   "'name, offset, size'. '#' starts a comment. Numbers are decimal, 0x "
+                   "'name, offset, size'. '#' starts a comment, and a first line that names the "
+                   "columns is skipped. Numbers are decimal, 0x "
                    "hexadecimal, or decimal with a K (1024) or M (1048576) suffix. Offsets are "
                    "output addresses (base + offset, as for --crop): with a raw FIRST they are "
                    "plain flash offsets. An empty offset means right after the region before; the "
@@ -108,6 +109,12 @@ QString layoutHelp()
                    "none, such as a bootloader below the table, is free. The flash size is the "
                    "end of the last region unless --flash-size is given. --check reports the "
                    "regions without writing, and --json adds them to the report.\n"
+                   "\n"
+                   "Where inputs supply the same bytes, such as a configuration word in two hex "
+                   "files, --overlap error (the default) refuses the merge, identical accepts the "
+                   "bytes where they are equal, and replace lets the later input win, with a "
+                   "warning; under these two a hole is not a byte and meets nothing. The same holds "
+                   "for a hex or S-record file that writes an address twice.\n"
                    "\n"
                    "Example:\n"))
             + QStringLiteral("  # name,     offset,   size\n"
