@@ -18,10 +18,13 @@ roff() {
     sed -e 's/\\/\\e/g' -e 's/-/\\-/g' -e "s/^\([.']\)/\\\\\&\1/"
 }
 
-# A command's help: its description as paragraphs, then each option as a tagged paragraph.
+# A command's help: its description as paragraphs, then each option as a tagged paragraph. An
+# option's text loses its indent here, so a line of it that now starts with "." or "'" is
+# escaped again, or troff would take it for a request.
 command_section() {
     printf '.SH %s\n' "$(printf %s "$1" | tr a-z A-Z)"
     "$cli" "$1" --help | roff | awk '
+        function text_line(line) { return line ~ /^[.\047]/ ? "\\&" line : line }
         /^Usage:/ { next }
         /^Options:$/ { part = "options"; next }
         /^Arguments:$/ { part = "arguments"; next }
@@ -30,10 +33,10 @@ command_section() {
             line = $0; sub(/^  +/, "", line)
             split(line, pieces, /  +/)
             tag = pieces[1]; text = substr(line, length(tag) + 1); sub(/^ +/, "", text)
-            printf ".TP\n.B %s\n%s\n", tag, text
+            printf ".TP\n.B %s\n%s\n", tag, text_line(text)
             next
         }
-        part == "options" { line = $0; sub(/^ +/, "", line); print line; next }
+        part == "options" { line = $0; sub(/^ +/, "", line); print text_line(line); next }
         /^$/ { print ".PP"; next }
         { print }
     '

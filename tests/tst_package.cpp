@@ -162,7 +162,11 @@ void PackageTest::manPageFollowsTheHelp()
     QVERIFY(!text.contains(QLatin1String("Usage:")));
     QVERIFY(!text.contains(QLatin1String("Arguments:")));
     QStringList sections;
+    // A text line that starts with "." or "'" would be taken for a request and vanish.
+    const QRegularExpression request(QStringLiteral("^\\.(SH|TH|TP|PP|B|BR|RB|IR|RI|nf|fi)( |$)"));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
+        QVERIFY2(!line.startsWith(QLatin1Char('\'')), qPrintable(line));
+        QVERIFY2(!line.startsWith(QLatin1Char('.')) || request.match(line).hasMatch(), qPrintable(line));
         if (line.startsWith(QLatin1String(".SH ")))
             sections.append(line.mid(4));
     }
