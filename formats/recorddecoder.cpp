@@ -77,6 +77,9 @@ ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, SharedProgr
             return std::move(chunk);
         }
     }
+    if (lines.tooLong())
+        chunk.refuse(quint32(lines.lineNumber()) + 1,
+                     QStringLiteral("a line longer than %1 MiB").arg(MostLineBytes >> 20));
     if (lines.failed()) {
         chunk.refuse(lineNumber, QStringLiteral("cannot be read: ") + lines.errorString());
         chunk.unreadable = true;

@@ -38,8 +38,13 @@ bool TextLines::refill()
     if (block.isEmpty())
         block.resize(int(qBound<qint64>(4096, file.size() + 1, BlockSize)));
     const int left = filled - used;
-    if (left == block.size())
-        block.resize(block.size() * 2); // a line longer than a block
+    if (left == block.size()) { // a line longer than a block
+        if (block.size() >= MostLineBytes) {
+            lineTooLong = true;
+            return false;
+        }
+        block.resize(qMin(block.size() * 2, MostLineBytes));
+    }
     std::memmove(block.data(), block.constData() + used, size_t(left));
     used = 0;
     filled = left;

@@ -12,6 +12,10 @@ inline bool isLinePadding(char c)
             || c == '\f' || c == '\v';
 }
 
+// The longest line read: far more than any record with its padding, and a block of it still
+// counts in an int.
+constexpr int MostLineBytes = 64 << 20;
+
 // The lines of a text file, read in large blocks: each line is handed out in place, without its
 // line end and trailing padding, with the file offset where it starts, so that a line of only
 // padding comes out empty. A UTF-8 byte-order mark at the start of the file is left out of the
@@ -24,7 +28,8 @@ public:
     bool open() { return file.open(QIODevice::ReadOnly); }
     // Continues from the line that starts at position, numbered lineNumber.
     bool seek(qint64 position, int lineNumber);
-    // False at the end of the file or when it cannot be read (error() then says so).
+    // False at the end of the file, at a line longer than MostLineBytes (tooLong() then says
+    // so), or when it cannot be read (error() then says so).
     bool next(const char **line, int *length);
 
     int lineNumber() const { return number; } // of the line handed out last
@@ -32,6 +37,7 @@ public:
     qint64 position() const { return file.pos() - (filled - used); } // of what follows
     qint64 size() const { return file.size(); }
     bool failed() const { return readFailed; }
+    bool tooLong() const { return lineTooLong; } // the line after lineNumber()
     QString errorString() const { return file.errorString(); }
     int error() const { return readError; } // the errno of the read that failed
 
@@ -45,6 +51,7 @@ private:
     int number = 0;
     qint64 start = 0;
     bool readFailed = false;
+    bool lineTooLong = false;
     int readError = 0;
 };
 

@@ -85,6 +85,7 @@ private slots:
 
     void refusals_data();
     void refusals();
+    void refusesALineLongerThanAnyRecord();
     void verifyAndCrcDecodeFirst();
     void textChangedAfterReading();
     void sparseOutputLeavesTheFillOut_data();
@@ -700,6 +701,22 @@ void FormatsTest::textChangedAfterReading()
     QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
     QByteArray bytes(100, Qt::Uninitialized);
     QVERIFY(!decoded.image->read(0, bytes.data(), bytes.size()));
+}
+
+// A line of a gibibyte, ':' and then the zeros of a sparse file: it is refused once it is
+// longer than any record could be, before its length overflows the block it is read into.
+void FormatsTest::refusesALineLongerThanAnyRecord()
+{
+    QFile file(path(QStringLiteral("long.hex")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(":") == 1);
+    QVERIFY(file.resize((qint64(1) << 30) + 1));
+    file.close();
+    for (const qint64 chunkBytes : { qint64(1) << 29, (qint64(1) << 30) + 2 }) {
+        const DecodedImage decoded
+                = decodeRecordFile(ImageFormat::IntelHex, file.fileName(), {}, chunkBytes);
+        QCOMPARE(decoded.error, QStringLiteral("line 1: a line longer than 64 MiB"));
+        QVERIFY(!decoded.unreadable);
+    }
 }
 
 void FormatsTest::sparseOutputLeavesTheFillOut_data()
