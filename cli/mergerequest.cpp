@@ -284,8 +284,10 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
 QString combinationProblem(const MergeRequest &request)
 {
     const bool toStandardOutput = request.output == QLatin1String("-");
-    // Raw bytes on a terminal show nothing useful and may upset it; text records are readable.
-    if (toStandardOutput && request.format == ImageFormat::Binary && isTerminal(fileno(stdout)))
+    // Raw bytes and UF2 blocks on a terminal show nothing useful and may upset it; text records
+    // are readable.
+    const bool binary = request.format == ImageFormat::Binary || request.format == ImageFormat::Uf2;
+    if (toStandardOutput && binary && isTerminal(fileno(stdout)))
         return QStringLiteral("-o -: standard output is a terminal; redirect it, or write hex or "
                               "S-records with --format");
     if (toStandardOutput && request.listingPath == QLatin1String("-"))

@@ -644,6 +644,7 @@ void CliTest::imageToATerminal_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("status");
     QTest::newRow("raw is refused") << "bin" << 2;
+    QTest::newRow("UF2 is refused too") << "uf2 --uf2-family RP2040" << 2;
     QTest::newRow("Intel HEX is text") << "hex" << 0;
     QTest::newRow("S-records are text") << "srec" << 0;
 }
