@@ -63,7 +63,9 @@ inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
     const QString path = scratchFileOf(data, size);
     if (path.isEmpty())
         return 0;
-    const qint64 chunkBytes = size > 0 ? 1 + data[size - 1] % 64 : 1;
+    // A few bytes a chunk, and no more than about 32 chunks, each of which opens the file.
+    const qint64 chunkBytes
+            = qMax<qint64>(size > 0 ? 1 + data[size - 1] % 64 : 1, qint64(size) / 32);
     const DecodedImage whole = decodeRecordFile(format, path, {}, qint64(size) + 1);
     const DecodedImage chunked = decodeRecordFile(format, path, {}, chunkBytes);
     if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked)
