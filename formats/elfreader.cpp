@@ -47,6 +47,13 @@ struct Section
     quint64 offset, size;
 };
 
+// Bytes of the file that load at address, for segments[segment].
+struct Part
+{
+    quint64 address, offset, size;
+    int segment;
+};
+
 class ElfFile
 {
 public:
@@ -66,7 +73,8 @@ private:
     QString readHeader();
     QString readSegments();
     QString readSections();
-    QString placeSegment(const Segment &segment, SparseImage &image) const;
+    QString partsOf(int position, QVector<Part> &parts) const;
+    QString placeParts(const QVector<Part> &parts, SparseImage &image) const;
     QString where(const Segment &segment) const
     {
         return QStringLiteral("segment %1 at %2: ")
@@ -164,8 +172,9 @@ QString ElfFile::readSections()
     return QString();
 }
 
-QString ElfFile::placeSegment(const Segment &segment, SparseImage &image) const
+QString ElfFile::partsOf(int position, QVector<Part> &parts) const
 {
+    const Segment &segment = segments[position];
     if (!inside(segment.offset, segment.fileSize))
         return where(segment) + QStringLiteral("its bytes lie outside the file");
     if (segment.fileSize > segment.memorySize)
@@ -173,20 +182,36 @@ QString ElfFile::placeSegment(const Segment &segment, SparseImage &image) const
     if (segment.load > quint64(MaxAddress)
         || segment.fileSize - 1 > quint64(MaxAddress) - segment.load)
         return where(segment) + QStringLiteral("runs past address 0xFFFFFFFF");
-    QVector<Section> parts;
+    const auto take = [&](quint64 offset, quint64 size) {
+        parts.append({ segment.load + (offset - segment.offset), offset, size, position });
+    };
     if (!hasSectionHeaders)
-        parts.append({ segment.offset, segment.fileSize });
+        take(segment.offset, segment.fileSize);
     for (const Section &section : sections) {
         if (section.offset >= segment.offset
             && section.offset + section.size <= segment.offset + segment.fileSize)
-            parts.append(section);
+            take(section.offset, section.size);
     }
-    for (const Section &part : parts) {
-        const quint64 address = segment.load + (part.offset - segment.offset);
-        if (!image.add(address, reinterpret_cast<const char *>(bytes + part.offset),
+    return QString();
+}
+
+// Every part is measured before the first is copied, so that parts too far apart are refused
+// without copying gigabytes first.
+QString ElfFile::placeParts(const QVector<Part> &parts, SparseImage &image) const
+{
+    quint64 lowest = ~quint64(0);
+    quint64 highest = 0;
+    for (const Part &part : parts) {
+        lowest = qMin(lowest, part.address);
+        highest = qMax(highest, part.address + part.size);
+    }
+    if (highest > lowest && highest - lowest > quint64(MaxDecodedSpan))
+        return QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
+    for (const Part &part : parts) {
+        if (!image.add(part.address, reinterpret_cast<const char *>(bytes + part.offset),
                        qint64(part.size)))
-            return where(segment)
-                    + QStringLiteral("overlaps another segment at %1").arg(hexText(address, 8));
+            return where(segments[part.segment])
+                    + QStringLiteral("overlaps another segment at %1").arg(hexText(part.address, 8));
     }
     return QString();
 }
@@ -198,13 +223,14 @@ DecodedImage ElfFile::decode()
         why = readSegments();
     if (why.isEmpty())
         why = readSections();
-    auto image = std::make_shared<SparseImage>();
+    QVector<Part> parts;
     for (int i = 0; i < segments.size() && why.isEmpty(); ++i)
-        why = placeSegment(segments[i], *image);
+        why = partsOf(i, parts);
+    auto image = std::make_shared<SparseImage>();
+    if (why.isEmpty())
+        why = placeParts(parts, *image);
     if (why.isEmpty() && image->isEmpty())
         why = QStringLiteral("holds no loadable bytes");
-    if (why.isEmpty() && image->span() > MaxDecodedSpan)
-        why = QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
     if (!why.isEmpty())
         return refusedImage(why);
     DecodedImage decoded;

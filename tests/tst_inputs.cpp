@@ -84,6 +84,7 @@ private slots:
     void elfDecodes();
     void elfRefusals_data();
     void elfRefusals();
+    void elfTooWideRefusedBeforeItsBytesAreCopied();
     void elfMatchesItsBuildsOtherOutput_data();
     void elfMatchesItsBuildsOtherOutput();
 
@@ -205,6 +206,27 @@ void InputsTest::elfRefusals()
     QCOMPARE(run.err.count('\n'), 1);
     QCOMPARE(readFile(path(QStringLiteral("out.bin"))), QByteArray("previous image"));
     QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+}
+
+// Two segments of 1.5 GiB each, 3 GiB apart from the first byte to the last: refused from
+// their headers, not after copying the first and failing to hold both.
+void InputsTest::elfTooWideRefusedBeforeItsBytesAreCopied()
+{
+    ElfSpec two;
+    two.segments = { { 0, 0, pattern(16, 1) }, { 0x60000000, 0x60000000, pattern(16, 2) } };
+    QByteArray elf = elfOf(two);
+    // Program headers at 52, 32 bytes each: p_offset at 4, p_filesz at 16, p_memsz at 20.
+    for (int i = 0; i < 2; ++i) {
+        patch(elf, 52 + 32 * i + 4, 0x1000 + 0x60000000 * quint32(i));
+        patch(elf, 52 + 32 * i + 16, 0x60000000);
+        patch(elf, 52 + 32 * i + 20, 0x60000000);
+    }
+    QFile file(path(QStringLiteral("wide.elf")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(elf) == elf.size());
+    QVERIFY(file.resize(0x1000 + qint64(0xC0000000)));
+    file.close();
+    QCOMPARE(readElfFile(file.fileName()).error,
+             QStringLiteral("the data spans more than 2147483647 bytes"));
 }
 
 void InputsTest::elfMatchesItsBuildsOtherOutput_data()
