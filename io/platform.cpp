@@ -80,6 +80,9 @@ bool writeAt(int fd, const char *data, qint64 length, qint64 offset)
         const ssize_t written = ::pwrite(fd, data, size_t(length), off_t(offset));
         if (written < 0 && errno == EINTR)
             continue;
+        // A write that takes nothing sets no errno; a full file system is what it means.
+        if (written == 0)
+            errno = ENOSPC;
         if (written <= 0)
             return false;
         data += written;
