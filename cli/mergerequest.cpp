@@ -286,8 +286,7 @@ QString combinationProblem(const MergeRequest &request)
     const bool toStandardOutput = request.output == QLatin1String("-");
     // Raw bytes and UF2 blocks on a terminal show nothing useful and may upset it; text records
     // are readable.
-    const bool binary = request.format == ImageFormat::Binary || request.format == ImageFormat::Uf2;
-    if (toStandardOutput && binary && isTerminal(fileno(stdout)))
+    if (toStandardOutput && !isTextFormat(request.format) && isTerminal(fileno(stdout)))
         return QStringLiteral("-o -: standard output is a terminal; redirect it, or write hex or "
                               "S-records with --format");
     if (toStandardOutput && request.listingPath == QLatin1String("-"))
@@ -296,6 +295,12 @@ QString combinationProblem(const MergeRequest &request)
     if (request.json && (toStandardOutput || request.listingPath == QLatin1String("-")))
         return QStringLiteral(
                 "--json takes standard output; it cannot go with -o - or --listing -");
+    // Only a termination record holds a start address; a raw or UF2 image has no place for one.
+    if (request.start && !isTextFormat(request.format))
+        return QStringLiteral("--start needs a hex or S-record OUT: a %1 image holds no start "
+                              "address")
+                .arg(request.format == ImageFormat::Uf2 ? QStringLiteral("UF2")
+                                                        : QStringLiteral("raw"));
     if (request.sparse && request.fill && *request.fill != 0xFF)
         return QStringLiteral("--fill %1 cannot go with --sparse: a sparse output leaves the fill "
                               "to the erased flash, which reads 0xFF")

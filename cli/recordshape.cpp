@@ -7,11 +7,6 @@
 
 namespace {
 
-bool isText(ImageFormat format)
-{
-    return format == ImageFormat::IntelHex || format == ImageFormat::SRecord;
-}
-
 // An S-record's count byte covers the address, the data and the checksum.
 int mostRecordBytes(ImageFormat format)
 {
@@ -47,7 +42,7 @@ QString takeRecordShape(const QCommandLineParser &parser, const RecordShapeOptio
                         MergeRequest &request)
 {
     for (const QCommandLineOption &option : options.all()) {
-        if (parser.isSet(option) && !isText(request.format))
+        if (parser.isSet(option) && !isTextFormat(request.format))
             return QStringLiteral("--%1 needs a hex or S-record OUT").arg(option.names().last());
     }
     if (parser.isSet(options.sRecordAddress) && request.format != ImageFormat::SRecord)

@@ -77,6 +77,11 @@ ImageFormat formatOfPath(const QString &path)
     return ImageFormat::Binary;
 }
 
+bool isTextFormat(ImageFormat format)
+{
+    return format == ImageFormat::IntelHex || format == ImageFormat::SRecord;
+}
+
 QString nameOfFormat(ImageFormat format)
 {
     return QLatin1String(formatInfo(format).name);

@@ -47,6 +47,9 @@ const FormatInfo &formatInfo(ImageFormat format);
 // The format a name's extension gives; anything not listed is a raw binary.
 ImageFormat formatOfPath(const QString &path);
 
+// True for the formats written as lines of text records: Intel HEX and S-records.
+bool isTextFormat(ImageFormat format);
+
 // The format --format and the input prefixes call name.
 std::optional<ImageFormat> formatNamed(const QString &name);
 QString nameOfFormat(ImageFormat format);

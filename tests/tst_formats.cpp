@@ -621,6 +621,8 @@ void FormatsTest::refusals_data()
     QTest::newRow("--fill past a byte") << "a.bin" << QByteArray() << QStringList { "--fill", "0x100" } << "out.bin" << QByteArray("invalid --fill '0x100' (decimal or 0x..., 0 to 255)");
     QTest::newRow(".s19 past 16 bits") << "a.bin" << QByteArray() << QStringList { "--base", "0xFF00" } << "out.s19" << QByteArray("out.s19: the image would end at address 0x102E7, past the 16-bit range");
     QTest::newRow("start address past 24 bits") << "a.bin" << QByteArray() << QStringList { "--start", "0x1000000" } << "out.s28" << QByteArray("the start address 0x1000000 does not fit the 24-bit address of the termination record");
+    QTest::newRow("--start for a raw OUT") << "a.bin" << QByteArray() << QStringList { "--start", "0x100" } << "out.bin" << QByteArray("--start needs a hex or S-record OUT: a raw image holds no start address");
+    QTest::newRow("--start for a UF2 OUT") << "a.bin" << QByteArray() << QStringList { "--start", "0x100", "--uf2-family", "RP2040" } << "out.uf2" << QByteArray("--start needs a hex or S-record OUT: a UF2 image holds no start address");
     QTest::newRow("--record-bytes 251 for S-records") << "a.bin" << QByteArray() << QStringList { "--record-bytes", "251" } << "out.srec" << QByteArray("invalid --record-bytes '251' (an S-record holds 1 to 250 data bytes)");
     QTest::newRow("--record-bytes 0 for hex") << "a.bin" << QByteArray() << QStringList { "--record-bytes", "0" } << "out.hex" << QByteArray("invalid --record-bytes '0' (a hex record holds 1 to 255");
     QTest::newRow("--record-bytes for a raw OUT") << "a.bin" << QByteArray() << QStringList { "--record-bytes", "32" } << "out.bin" << QByteArray("--record-bytes needs a hex or S-record OUT");
