@@ -113,8 +113,8 @@ QString layoutHelp()
                    "Where inputs supply the same bytes, such as a configuration word in two hex "
                    "files, --overlap error (the default) refuses the merge, identical accepts the "
                    "bytes where they are equal, and replace lets the later input win, with a "
-                   "warning; under these two a hole is not a byte and meets nothing. The same holds "
-                   "for a hex or S-record file that writes an address twice.\n"
+                   "warning; under these two a hole is not a byte and meets nothing. The same "
+                   "holds for a hex or S-record file that writes an address twice.\n"
                    "\n"
                    "Example:\n"))
             + QStringLiteral("  # name,     offset,   size\n"

@@ -97,8 +97,8 @@ struct Options
     QCommandLineOption sparse { QStringLiteral("sparse"),
                                 QStringLiteral("Write only the bytes the inputs supply, and the "
                                                "header block, to a hex, S-record or UF2 OUT, "
-                                               "leaving out every fill byte; the range it covers must be "
-                                               "erased before programming.") };
+                                               "leaving out every fill byte; the range it covers "
+                                               "must be erased before programming.") };
     QCommandLineOption json { QStringLiteral("json"),
                               QStringLiteral("Print one JSON object on standard output instead of "
                                              "the listing lines.") };

@@ -15,7 +15,8 @@ _quorvel_cli()
     # --format names OUT's format, so it offers only those written.
     local formats written checksums
     formats=$("${words[0]}" help formats 2>/dev/null | cut -d ' ' -f 1 | tr '\n' ' ')
-    written=$("${words[0]}" help formats 2>/dev/null | grep ' write ' | cut -d ' ' -f 1 | tr '\n' ' ')
+    written=$("${words[0]}" help formats 2>/dev/null | grep ' write ' | cut -d ' ' -f 1 |
+        tr '\n' ' ')
     checksums=$("${words[0]}" help checksums 2>/dev/null | sed -n 's/^\([a-z0-9-]*\)  .*/\1/p')
     case $prev in
         --format)
