@@ -71,8 +71,10 @@ inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
     if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked)
         || !sameStart(whole, chunked) || !sameRuns(whole, chunked))
         std::abort();
-    // Records written again, resolved: the runs that are left must lie apart and ascending. The
-    // file is taken whole, since the chunks agree already.
+    // Records written again, resolved: the runs that are left must lie apart and ascending, and
+    // where identical accepts them, its bytes are those that replace keeps. The file is taken
+    // whole, since the chunks agree already.
+    QByteArray identical;
     for (const OverlapPolicy policy : { OverlapPolicy::Identical, OverlapPolicy::Replace }) {
         const DecodedImage resolved
                 = decodeRecordFile(format, path, {}, qint64(size) + 1, policy);
@@ -84,7 +86,11 @@ inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
                 std::abort();
             end = run.end();
         }
-        bytesOf(resolved);
+        const QByteArray bytes = bytesOf(resolved);
+        if (policy == OverlapPolicy::Identical)
+            identical = bytes;
+        else if (!identical.isEmpty() && identical != bytes)
+            std::abort();
     }
     return 0;
 }
