@@ -18,6 +18,9 @@ constexpr quint32 LoadSegment = 1; // PT_LOAD
 constexpr quint32 NoBitsSection = 8; // SHT_NOBITS
 constexpr quint64 AllocatedSection = 0x2; // SHF_ALLOC
 constexpr quint64 ManyProgramHeaders = 0xFFFF; // PN_XNUM: the real count lives elsewhere
+// A section loads once in a real file; segments that cover the same sections many times over
+// would each add them again.
+constexpr int MostParts = 1 << 20;
 
 // Field offsets and sizes that differ between the two classes.
 struct Layout
@@ -192,6 +195,8 @@ QString ElfFile::partsOf(int position, QVector<Part> &parts) const
             && section.offset + section.size <= segment.offset + segment.fileSize)
             take(section.offset, section.size);
     }
+    if (parts.size() > MostParts)
+        return where(segment) + QStringLiteral("more than %1 pieces to load").arg(MostParts);
     return QString();
 }
 

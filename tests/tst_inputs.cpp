@@ -85,6 +85,7 @@ private slots:
     void elfRefusals_data();
     void elfRefusals();
     void elfTooWideRefusedBeforeItsBytesAreCopied();
+    void elfSectionsLoadedOverAndOverRefused();
     void elfMatchesItsBuildsOtherOutput_data();
     void elfMatchesItsBuildsOtherOutput();
 
@@ -227,6 +228,48 @@ void InputsTest::elfTooWideRefusedBeforeItsBytesAreCopied()
     file.close();
     QCOMPARE(readElfFile(file.fileName()).error,
              QStringLiteral("the data spans more than 2147483647 bytes"));
+}
+
+// 65534 segments over the same 32 KiB of the file, at addresses 32 KiB apart, and 16384
+// one-byte sections in it: a 2.7 MB file that would load a billion pieces.
+void InputsTest::elfSectionsLoadedOverAndOverRefused()
+{
+    const quint32 segments = 65534;
+    const quint32 sections = 16384;
+    const quint32 data = 52 + 32 * segments + 40 * sections;
+    QByteArray elf(int(data + 2 * sections), '\0');
+    elf.replace(0, 7, "\x7F" "ELF\x01\x01\x01"); // 32 bits, little-endian, version 1
+    const auto put16 = [&elf](int at, quint16 value) { qToLittleEndian(value, elf.data() + at); };
+    const auto put32 = [&elf](int at, quint32 value) { qToLittleEndian(value, elf.data() + at); };
+    put16(16, 2); // ET_EXEC
+    put16(18, 40); // EM_ARM
+    put32(20, 1);
+    put32(28, 52); // e_phoff
+    put32(32, 52 + 32 * segments); // e_shoff
+    put16(40, 52);
+    put16(42, 32);
+    put16(44, quint16(segments));
+    put16(46, 40);
+    put16(48, quint16(sections));
+    for (quint32 i = 0; i < segments; ++i) {
+        const int at = int(52 + 32 * i);
+        put32(at, 1); // PT_LOAD
+        put32(at + 4, data);
+        put32(at + 8, 2 * sections * i);
+        put32(at + 12, 2 * sections * i);
+        put32(at + 16, 2 * sections);
+        put32(at + 20, 2 * sections);
+    }
+    for (quint32 j = 0; j < sections; ++j) {
+        const int at = int(52 + 32 * segments + 40 * j);
+        put32(at + 4, 1); // SHT_PROGBITS
+        put32(at + 8, 2); // SHF_ALLOC
+        put32(at + 16, data + 2 * j);
+        put32(at + 20, 1);
+    }
+    const DecodedImage decoded = decodeElf(elf.constData(), elf.size());
+    // After segment 64, 65 times 16384 pieces.
+    QCOMPARE(decoded.error, QStringLiteral("segment 64 at 0x00200000: more than 1048576 pieces to load"));
 }
 
 void InputsTest::elfMatchesItsBuildsOtherOutput_data()
