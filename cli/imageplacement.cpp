@@ -280,12 +280,13 @@ QString overlapProblem(const MergeRequest &request, PlacedImages &placed)
                      hexText(quint64(placed.base + resolution.differentOffset), 8));
     }
     for (const ImageOverlap &overlap : resolution.overlaps) {
-        if (request.overlap == OverlapPolicy::Replace)
-            placed.overlapWarnings.append(
-                    QStringLiteral("%1 replaces %2 at %3 (%4 bytes)")
-                            .arg(nameOf(overlap.later), nameOf(overlap.earlier),
-                                 rangeText(overlap.range.shifted(placed.base)))
-                            .arg(overlap.range.size()));
+        if (request.overlap != OverlapPolicy::Replace)
+            continue;
+        placed.replaced.append(overlap);
+        placed.overlapWarnings.append(QStringLiteral("%1 replaces %2 at %3 (%4 bytes)")
+                                              .arg(nameOf(overlap.later), nameOf(overlap.earlier),
+                                                   rangeText(overlap.range.shifted(placed.base)))
+                                              .arg(overlap.range.size()));
     }
     placed.streamed = resolution.layout;
     return QString();

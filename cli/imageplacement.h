@@ -18,6 +18,7 @@ struct PlacedImages
     QStringList typedPaths; // each image's path as typed, for the region messages
     MergeLayout streamed; // the layout as it is written: overlaps resolved into pieces
     QStringList overlapWarnings; // the overlaps that --overlap replace resolved
+    QVector<ImageOverlap> replaced; // under --overlap replace: the bytes a later input took
     QVector<QPair<QString, quint32>> uf2Families; // of each UF2 input that names one, by its name
     QString problem;
 };

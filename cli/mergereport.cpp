@@ -14,11 +14,18 @@
 
 namespace {
 
+// The ranges whose bytes the image gives the output: not those cleared, nor those a later input
+// replaced.
 QJsonObject imageObject(const PlacedImages &placed, int index)
 {
     const ImagePlacement &image = placed.layout.images[index];
+    QVector<ByteRange> lost = placed.layout.cleared;
+    for (const ImageOverlap &overlap : placed.replaced) {
+        if (overlap.earlier == index)
+            lost.append(overlap.range);
+    }
     QJsonArray ranges;
-    for (const ByteRange &range : imageRanges(image, placed.layout.cleared))
+    for (const ByteRange &range : imageRanges(image, lost))
         ranges.append(rangeJson(range.shifted(placed.base)));
     return { { "path", image.shownPath() },
              { "format", nameOfFormat(placed.formats[index]) },

@@ -43,6 +43,7 @@ private slots:
     void layoutCheck();
     void overlaps_data();
     void overlaps();
+    void replacedBytesLeaveTheReport();
 
 private:
     QString path(const QString &name) const { return work->filePath(name); }
@@ -438,6 +439,19 @@ void RegionsTest::overlaps()
     else
         QVERIFY2(run.err.startsWith(("quorvel-cli: " + message.arg(work->path())).toUtf8()), run.err.constData());
     QCOMPARE(readFile(path(QStringLiteral("out.bin"))), status == 0 ? expected : QByteArray("previous image"));
+}
+
+// Under replace, the report gives each image only the bytes it still supplies.
+void RegionsTest::replacedBytesLeaveTheReport()
+{
+    const Run run = runCli({ "merge", path("boot.bin"), path("app.bin") + "@0x400", "--no-header",
+                             "--overlap", "replace", "-o", path("out.bin"), "--json" });
+    QCOMPARE(run.status, 0);
+    const QJsonArray images = QJsonDocument::fromJson(run.out).object().value("images").toArray();
+    QCOMPARE(images.size(), 2);
+    QCOMPARE(images[0].toObject().value("ranges").toArray(),
+             QJsonArray({ QJsonArray { "0x00000000", "0x00000400" }, QJsonArray { "0x00000C00", "0x00001000" } }));
+    QCOMPARE(images[1].toObject().value("ranges").toArray(), QJsonArray({ QJsonArray { "0x00000400", "0x00000C00" } }));
 }
 
 QTEST_GUILESS_MAIN(RegionsTest)
