@@ -14,6 +14,8 @@ namespace {
 // The blocks read at once: a piece of 1 MiB.
 constexpr qint64 BlocksPerRead = 2048;
 
+constexpr size_t MostNamedFamilies = 8;
+
 struct Block
 {
     quint32 address;
@@ -30,6 +32,18 @@ quint32 fieldOf(const char *block, int offset)
 QString familyText(std::optional<quint32> family)
 {
     return family ? uf2FamilyText(*family) : QStringLiteral("no family");
+}
+
+// The families named in a refusal: the first few, and how many more, so that a file of
+// thousands of families does not fill a message box with them.
+QString familiesText(const std::vector<std::optional<quint32>> &families)
+{
+    QStringList names;
+    for (size_t i = 0; i < families.size() && i < MostNamedFamilies; ++i)
+        names.append(familyText(families[i]));
+    if (families.size() > MostNamedFamilies)
+        names.append(QStringLiteral("and %1 more").arg(families.size() - MostNamedFamilies));
+    return names.join(QLatin1String(", "));
 }
 
 // Checks one block and adds it to blocks when its bytes are for the flash; returns why it is
@@ -71,19 +85,17 @@ QString chooseFamily(std::vector<Block> &blocks, std::optional<quint32> chosen,
         if (seen.insert(block.family).second)
             families.push_back(block.family);
     }
-    QStringList names;
-    for (const std::optional<quint32> &family : families)
-        names.append(familyText(family));
+    const QString names = familiesText(families);
     if (families.size() == 1)
         *taken = families.front();
     if (families.size() <= 1)
         return QString();
     if (!chosen)
         return QStringLiteral("holds blocks of several families (%1); --uf2-family picks one")
-                .arg(names.join(QLatin1String(", ")));
+                .arg(names);
     if (std::find(families.begin(), families.end(), chosen) == families.end())
         return QStringLiteral("holds no blocks of family %1, only of %2")
-                .arg(uf2FamilyText(*chosen), names.join(QLatin1String(", ")));
+                .arg(uf2FamilyText(*chosen), names);
     blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
                                 [chosen](const Block &block) { return block.family != chosen; }),
                  blocks.end());

@@ -612,6 +612,11 @@ void FormatsTest::refusals_data()
     QTest::newRow("uf2: the first block in the file that writes again") << "a.uf2" << twice << QStringList {} << "out.bin" << QByteArray("block 1: writes address 0x00001400, which block 0 wrote");
     QTest::newRow("uf2: several families") << "a.uf2" << block0 + uf2Block(0x1000, data, 1, 2, 0x68ed2b88) << QStringList {} << "out.bin" << QByteArray("holds blocks of several families (RP2040, SAMD21); --uf2-family picks one");
     QTest::newRow("uf2: a family it does not hold") << "a.uf2" << block0 + uf2Block(0x1000, data, 1, 2, 0x68ed2b88) << QStringList { "--uf2-family", "stm32f4" } << "out.bin" << QByteArray("holds no blocks of family STM32F4, only of RP2040, SAMD21");
+    // A thousand blocks of a thousand families: the first eight are named.
+    QByteArray families;
+    for (quint32 i = 0; i < 1000; ++i)
+        families += uf2Block(0x1000 + 256 * i, data.left(256), i, 1000, i);
+    QTest::newRow("uf2: a thousand families") << "a.uf2" << families << QStringList {} << "out.bin" << QByteArray("holds blocks of several families (0x00000000, 0x00000001, 0x00000002, 0x00000003, 0x00000004, 0x00000005, 0x00000006, 0x00000007, and 992 more); --uf2-family picks one\n");
     QTest::newRow("uf2: a file container block") << "a.uf2" << uf2Block(0, data, 0, 1, 32, 0x1000) << QStringList {} << "out.bin" << QByteArray("block 0: a file container block");
     QTest::newRow("uf2 OUT without a family") << "a.bin" << QByteArray() << QStringList {} << "out.uf2" << QByteArray("a UF2 OUT needs --uf2-family NAME|0xID, since no UF2 input carries a family");
     QTest::newRow("unknown family") << "a.bin" << QByteArray() << QStringList { "--uf2-family", "RP204" } << "out.uf2" << QByteArray("unknown UF2 family 'RP204' (closest: RP2040");
