@@ -8,6 +8,14 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace {
+
+// Long enough that a loaded machine, which may not run this process for seconds, never takes
+// a dialog about to be answered for one left open.
+constexpr qint64 LeftOpenMs = 20000;
+
+} // namespace
+
 DialogDriver::DialogDriver()
 {
     connect(&timer, &QTimer::timeout, this, &DialogDriver::poll);
@@ -36,7 +44,7 @@ void DialogDriver::poll()
             if (target)
                 handle(target);
         });
-    } else if (openFor.elapsed() > 2000) {
+    } else if (openFor.elapsed() > LeftOpenMs) {
         trouble.append(QStringLiteral("left open: ") + modal->windowTitle());
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->reject();

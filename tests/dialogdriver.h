@@ -16,9 +16,9 @@ class QWidget;
 // take the queued answers in order (an empty answer cancels); message boxes are recorded as
 // "title: text" and accepted, replace questions are answered Yes. Each dialog is answered once:
 // one back on top when its own nested question closes, as a save dialog after "replace?", is
-// on its way out. A dialog left open for two seconds is rejected so a broken case fails instead
-// of hanging. A progress dialog is recorded as "title|label" for every stage it shows, and its
-// Cancel is clicked at the stage asked for.
+// on its way out. A dialog left open for twenty seconds is rejected so a broken case fails
+// instead of hanging. A progress dialog is recorded as "title|label" for every stage it shows,
+// and its Cancel is clicked at the stage asked for.
 class DialogDriver : public QObject
 {
 public:
