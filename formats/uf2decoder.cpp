@@ -14,6 +14,8 @@ namespace {
 // The blocks read at once: a piece of 1 MiB.
 constexpr qint64 BlocksPerRead = 2048;
 
+constexpr qint64 MostReservedBlocks = 1 << 20;
+
 constexpr size_t MostNamedFamilies = 8;
 
 struct Block
@@ -157,8 +159,10 @@ DecodedImage decodeUf2File(const QString &path, const DecodeOptions &options)
                                     .arg(Uf2BlockSize));
     if (count > qint64(MaxAddress))
         return refusedImage(QStringLiteral("holds more blocks than a 32-bit block number counts"));
+    // The room for a file of a million blocks at most: a sparse file of a terabyte would ask
+    // for gigabytes before its second block is read.
     std::vector<Block> blocks;
-    blocks.reserve(size_t(count));
+    blocks.reserve(size_t(qMin<qint64>(count, MostReservedBlocks)));
     QByteArray piece(int(BlocksPerRead * Uf2BlockSize), Qt::Uninitialized);
     for (qint64 index = 0; index < count;) {
         if (options.progress && !options.progress(index * Uf2BlockSize)) {

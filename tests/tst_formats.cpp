@@ -1,6 +1,7 @@
 #include "formats/chunkedrecordfile.h"
 #include "formats/imageformat.h"
 #include "formats/sparseimage.h"
+#include "formats/uf2decoder.h"
 #include "clirunner.h"
 #include "decodedbytes.h"
 #include "elfbuilder.h"
@@ -85,7 +86,8 @@ private slots:
 
     void refusals_data();
     void refusals();
-    void refusesALineLongerThanAnyRecord();
+    void sparseFileRefusals_data();
+    void sparseFileRefusals();
     void verifyAndCrcDecodeFirst();
     void textChangedAfterReading();
     void sparseOutputLeavesTheFillOut_data();
@@ -710,18 +712,42 @@ void FormatsTest::textChangedAfterReading()
     QVERIFY(!decoded.image->read(0, bytes.data(), bytes.size()));
 }
 
-// A line of a gibibyte, ':' and then the zeros of a sparse file: it is refused once it is
-// longer than any record could be, before its length overflows the block it is read into.
-void FormatsTest::refusesALineLongerThanAnyRecord()
+// Huge files that are mostly the zeros of a sparse file, refused from what their first bytes
+// are, before their size is trusted with an allocation.
+void FormatsTest::sparseFileRefusals_data()
 {
-    QFile file(path(QStringLiteral("long.hex")));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(":") == 1);
-    QVERIFY(file.resize((qint64(1) << 30) + 1));
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("refusal");
+
+    // The line is refused once it is longer than any record could be, before its length
+    // overflows the block it is read into.
+    QTest::newRow("a hex line of a gibibyte") << "long.hex" << QByteArray(":") << (qint64(1) << 30) + 1
+                                             << "line 1: a line longer than 64 MiB";
+    // Room for the blocks is not taken from the file's size.
+    QTest::newRow("a UF2 file of a tebibyte") << "huge.uf2" << uf2Block(0x10000000, pattern(256, 1), 0, 1, 0xe48bff56)
+                                             << (qint64(1) << 40) << "block 1: bad magic number";
+}
+
+void FormatsTest::sparseFileRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, size);
+    QFETCH(QString, refusal);
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+    if (!file.resize(size))
+        QSKIP("The file system holds no sparse file of this size");
     file.close();
-    for (const qint64 chunkBytes : { qint64(1) << 29, (qint64(1) << 30) + 2 }) {
-        const DecodedImage decoded
-                = decodeRecordFile(ImageFormat::IntelHex, file.fileName(), {}, chunkBytes);
-        QCOMPARE(decoded.error, QStringLiteral("line 1: a line longer than 64 MiB"));
+    if (name.endsWith(QLatin1String(".uf2"))) {
+        QCOMPARE(decodeUf2File(file.fileName()).error, refusal);
+        return;
+    }
+    for (const qint64 chunkBytes : { size / 2, size + 1 }) {
+        const DecodedImage decoded = decodeRecordFile(ImageFormat::IntelHex, file.fileName(), {}, chunkBytes);
+        QCOMPARE(decoded.error, refusal);
         QVERIFY(!decoded.unreadable);
     }
 }
