@@ -3,6 +3,8 @@
 #include "cli/formathelp.h"
 #include "cli/imageplacement.h"
 
+#include <algorithm>
+
 namespace {
 
 // "0x70650 (460368)".
@@ -11,13 +13,14 @@ QString countText(qint64 value)
     return QStringLiteral("%1 (%2)").arg(hexText(quint64(value))).arg(value);
 }
 
+// The regions come in the order of their lines, so a layout of many faults is not searched
+// from its start for each.
 const FlashRegion *regionOnLine(const FlashLayout &flash, int line)
 {
-    for (const FlashRegion &region : flash.regions) {
-        if (region.line == line)
-            return &region;
-    }
-    return nullptr;
+    const auto region = std::lower_bound(
+            flash.regions.cbegin(), flash.regions.cend(), line,
+            [](const FlashRegion &region, int at) { return region.line < at; });
+    return region != flash.regions.cend() && region->line == line ? region : nullptr;
 }
 
 QString faultText(const LayoutFault &fault, const FlashLayout &flash)

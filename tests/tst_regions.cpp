@@ -262,6 +262,18 @@ void RegionsTest::layoutRefusals_data()
     QTest::newRow("a name given twice")
             << QByteArray("a, 0, 4K\n# spare\nb, , 1K\na, , 1K\n") << QStringList { "boot.bin" }
             << "%1/layout.csv:4: region 'a' is named on line 1 already";
+    // Each fault finds its two regions without a search through all of them.
+    QByteArray stacked("r0,0,1\n");
+    QString stackedFaults;
+    for (int i = 1; i < 90000; ++i) {
+        stacked += "r" + QByteArray::number(i) + ",0,1\n";
+        if (i > 1)
+            stackedFaults += QStringLiteral("\nquorvel-cli: merge: ");
+        stackedFaults += "%1/layout.csv:" + QString::number(i + 1) + ": region 'r" + QString::number(i)
+                + "' at 0x0 size 0x1 overlaps region 'r0' at 0x0 size 0x1 on line 1";
+    }
+    QTest::newRow("ninety thousand regions at one address")
+            << stacked << QStringList { "boot.bin" } << stackedFaults;
     QTest::newRow("no offset on the first line")
             << QByteArray("# name, offset, size\nboot, , 4K\n") << QStringList { "boot.bin" }
             << "%1/layout.csv:2: the first region, 'boot', needs an offset";
