@@ -66,12 +66,12 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
                           StandardInput &standardInput, std::optional<quint32> uf2Family,
-                          OverlapPolicy overlaps)
+                          OverlapPolicy overlaps, ChunkBytesTaker *bytes)
 {
     const InputName name = parseInputName(typed);
     const std::optional<ImageFormat> format = name.format ? name.format : forced;
     if (name.path != QLatin1String("-"))
-        return loadInput(name.path, format, QString(), {}, uf2Family, overlaps);
+        return loadInput(name.path, format, QString(), {}, uf2Family, overlaps, bytes);
     InputImage input;
     const QString copy = standardInput.copy(&input.problem);
     return copy.isEmpty() ? input

@@ -31,10 +31,12 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 // Loads an input as typed: a format prefix ("hex:fw.txt") or forced decides its format, else
 // its content; "-" is standard input.
 // A UF2 file with blocks of several families gives those of uf2Family; overlaps says what to
-// do with records that write an address again.
+// do with records that write an address again; bytes, when given, is handed the data of a hex
+// or S-record file as it is decoded.
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
                           StandardInput &standardInput, std::optional<quint32> uf2Family = {},
-                          OverlapPolicy overlaps = OverlapPolicy::Error);
+                          OverlapPolicy overlaps = OverlapPolicy::Error,
+                          ChunkBytesTaker *bytes = nullptr);
 
 // ["0xLO", "0xHI"], as the JSON reports give a range.
 QJsonArray rangeJson(const ByteRange &range);

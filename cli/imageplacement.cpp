@@ -362,7 +362,8 @@ QString wholeLayoutProblem(const MergeRequest &request, PlacedImages &placed)
 
 } // namespace
 
-PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInput)
+PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInput,
+                         ChunkBytesTaker *firstBytes)
 {
     PlacedImages placed;
     placed.layout.header = request.header;
@@ -381,7 +382,7 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
             break;
         const InputImage input
                 = loadTypedInput(path, std::nullopt, standardInput, request.uf2Family,
-                                 request.overlap);
+                                 request.overlap, i == 0 ? firstBytes : nullptr);
         placed.problem = input.problem.isEmpty()
                 ? placeInput(request, path, input, start, region, placed)
                 : input.problem;

@@ -26,7 +26,9 @@ struct PlacedImages
 class StandardInput;
 
 // Loads and places every input, then checks the layout, the padding, the flash size and the
-// address range of the output. Nothing is written; standardInput keeps a "-" input's copy.
-PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInput);
+// address range of the output. Nothing is written; standardInput keeps a "-" input's copy, and
+// firstBytes, when given, is handed FIRST's data bytes if it is a hex or S-record file.
+PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInput,
+                         ChunkBytesTaker *firstBytes = nullptr);
 
 #endif

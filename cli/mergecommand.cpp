@@ -6,6 +6,7 @@
 #include "merge/addresslisting.h"
 #include "merge/layoutmerge.h"
 #include "merge/mergewarnings.h"
+#include "merge/prewrittenimage.h"
 #include "cli/imageplacement.h"
 #include "cli/mergereport.h"
 #include "cli/mergerequest.h"
@@ -140,6 +141,17 @@ void printChecksums(CommandContext &context, const MergeRequest &request,
     context.out().flush();
 }
 
+// A hex or S-record FIRST alone is written into a raw file while it is decoded, so that its text
+// is read once. Any option that moves its bytes, adds to them or checks them against more than
+// the file itself takes the usual way: the image written after the layout is checked.
+bool writesWhileDecoding(const MergeRequest &request)
+{
+    return request.images.size() == 1 && request.format == ImageFormat::Binary && request.header
+            && !request.check && !request.sparse && !request.base && !request.padTo
+            && !request.flashSize && request.filter.isEmpty() && request.layoutPath.isEmpty()
+            && request.overlap == OverlapPolicy::Error && request.checksums.isEmpty();
+}
+
 } // namespace
 
 int runMerge(CommandContext &context)
@@ -149,7 +161,14 @@ int runMerge(CommandContext &context)
         return *done;
     const MergeRequest &request = std::get<MergeRequest>(parsedRequest);
 
-    const PlacedImages placed = placeImages(request, context.standardInput());
+    // Nothing is committed before the layout is checked; a refusal discards what was written.
+    PrewrittenImage prewritten;
+    const bool writingAhead = writesWhileDecoding(request)
+            && prewritten.open(request.output, quint8(request.fill.value_or(0xFF)));
+    if (writingAhead)
+        catchInterrupts(); // so that an interrupt leaves no replacement behind
+    const PlacedImages placed
+            = placeImages(request, context.standardInput(), writingAhead ? &prewritten : nullptr);
     QString problem = placed.problem;
     if (problem.isEmpty())
         problem = targetProblem(request, placed.layout);
@@ -158,11 +177,16 @@ int runMerge(CommandContext &context)
     output.sink.recordBytes = request.recordBytes;
     output.sink.sRecordAddressBytes = request.sRecordAddressBytes;
     output.sink.crlf = request.crlf;
+    output.prewritten = writingAhead ? &prewritten : nullptr;
     if (problem.isEmpty() && request.format == ImageFormat::Uf2)
         output.sink.uf2Family = outputUf2Family(context, request, placed, &problem).value_or(0);
     if (!problem.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
+    // A write that failed while FIRST was decoded fails the merge; its bytes give their room
+    // back to the listing first, as they would if the image came after it.
+    if (prewritten.writeFailed())
+        prewritten.discard();
     warnAboutSurprises(context, request, placed);
     if (request.check)
         return printCheckReport(context, request, placed);

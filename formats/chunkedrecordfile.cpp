@@ -1,6 +1,7 @@
 #include "formats/chunkedrecordfile.h"
 #include "io/numbertext.h"
 #include "io/parallelwork.h"
+#include "formats/chunkbytes.h"
 #include "formats/firstrewrite.h"
 #include "formats/recordfilereader.h"
 #include "formats/repeatedruns.h"
@@ -51,7 +52,7 @@ bool seekChunkStart(TextLines &lines, const RecordDecoder &decoder, qint64 from,
 // line of the next chunk, so that every line is decoded once, with what the lines before it
 // set.
 ChunkDecode decodeChunkAt(ImageFormat format, const QString &path, qint64 from, qint64 to,
-                          SharedProgress &progress)
+                          SharedProgress &progress, ChunkBytes *bytes)
 {
     TextLines lines(path);
     if (!lines.open())
@@ -59,7 +60,22 @@ ChunkDecode decodeChunkAt(ImageFormat format, const QString &path, qint64 from, 
     const std::unique_ptr<RecordDecoder> decoder = makeRecordDecoder(format);
     if (from > 0 && !seekChunkStart(lines, *decoder, from, to))
         return lines.failed() ? unreadableChunk(lines.errorString()) : ChunkDecode();
-    return decoder->decodeChunk(lines, to, progress);
+    ChunkDecode decoded = decoder->decodeChunk(lines, to, progress, bytes);
+    if (bytes)
+        bytes->finish();
+    return decoded;
+}
+
+// Tells taker where the file's data starts, read from its first lines; false when it takes
+// none of it.
+bool beginTaking(ChunkBytesTaker *taker, ImageFormat format, const QString &path, int chunks)
+{
+    if (!taker)
+        return false;
+    TextLines lines(path);
+    const std::optional<quint64> first
+            = lines.open() ? makeRecordDecoder(format)->firstDataAddress(lines) : std::nullopt;
+    return first && taker->begin(*first, chunks);
 }
 
 // Runs that share an address: the first record, in the order of the lines, that writes an
@@ -127,7 +143,7 @@ ChunkDecode joinChunks(std::vector<ChunkDecode> &chunks)
 } // namespace
 
 DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Progress &progress,
-                              qint64 chunkBytes, OverlapPolicy overlaps)
+                              qint64 chunkBytes, OverlapPolicy overlaps, ChunkBytesTaker *bytes)
 {
     const qint64 size = QFileInfo(path).size();
     if (chunkBytes <= 0)
@@ -136,11 +152,13 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
     // Stamped before the first read, so that a change while it is read is seen later.
     auto image = std::make_shared<SparseImage>(format, path);
     std::vector<ChunkDecode> chunks(static_cast<size_t>(count));
+    const bool taking = beginTaking(bytes, format, path, count);
     SharedProgress shared;
     const auto decodeChunk = [&](int i) {
         const qint64 to
                 = i + 1 < count ? (i + 1) * chunkBytes : std::numeric_limits<qint64>::max();
-        chunks[size_t(i)] = decodeChunkAt(format, path, i * chunkBytes, to, shared);
+        const std::unique_ptr<ChunkBytes> taker = taking ? bytes->chunk(i) : nullptr;
+        chunks[size_t(i)] = decodeChunkAt(format, path, i * chunkBytes, to, shared, taker.get());
     };
     runInParallel(count, workerThreads(MostChunkThreads), decodeChunk, shared, progress);
     ChunkDecode whole = joinChunks(chunks);

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class ChunkBytesTaker;
+
 // What happens where bytes are written twice: by two inputs of a merge, or by two records of
 // one hex or S-record file.
 enum class OverlapPolicy {
@@ -20,6 +22,7 @@ struct DecodeOptions
     Progress progress; // the bytes of the file read so far; false to stop
     std::optional<quint32> uf2Family;
     OverlapPolicy overlaps = OverlapPolicy::Error;
+    ChunkBytesTaker *bytes = nullptr; // is handed the data bytes of a hex or S-record file
 };
 
 #endif

@@ -29,13 +29,15 @@ constexpr quint64 SegmentSize = 0x10000;
 
 } // namespace
 
-QString IntelHexDecoder::addRecordData(quint64 offset, int length)
+QString IntelHexDecoder::addRecordData(quint64 offset, const unsigned char *data, int length)
 {
     const qint64 beforeWrap = segmented ? qint64(SegmentSize - offset) : length;
     if (beforeWrap >= length)
-        return addData(upperAddress + offset, length);
-    const QString why = addData(upperAddress + offset, int(beforeWrap));
-    return why.isEmpty() ? addData(upperAddress, length - int(beforeWrap), int(beforeWrap)) : why;
+        return addData(upperAddress + offset, data, length);
+    const QString why = addData(upperAddress + offset, data, int(beforeWrap));
+    return why.isEmpty() ? addData(upperAddress, data + beforeWrap, length - int(beforeWrap),
+                                   int(beforeWrap))
+                         : why;
 }
 
 bool IntelHexDecoder::startsChunk(const char *line, int length) const
@@ -58,7 +60,7 @@ QString IntelHexDecoder::take(const char *line, int length)
     const int dataLength = record.count - 5;
     const quint64 offset = quint64(record.bytes[1]) << 8 | record.bytes[2];
     if (type == Data)
-        return addRecordData(offset, dataLength);
+        return addRecordData(offset, data, dataLength);
     const QString typeText = QStringLiteral("%1").arg(type, 2, 16, QLatin1Char('0'));
     if (fixedLengthOf(type) < 0)
         return QStringLiteral("unknown record type ") + typeText;

@@ -34,7 +34,7 @@ public:
     bool startsChunk(const char *line, int length) const override;
 
 private:
-    QString addRecordData(quint64 offset, int length);
+    QString addRecordData(quint64 offset, const unsigned char *data, int length);
 
     quint64 upperAddress = 0;
     bool segmented = false; // after a type 02 record, offsets wrap within the 64 KiB segment

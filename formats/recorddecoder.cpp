@@ -1,6 +1,7 @@
 #include "formats/recorddecoder.h"
 #include "io/numbertext.h"
 #include "io/parallelwork.h"
+#include "formats/chunkbytes.h"
 #include "formats/intelhexdecoder.h"
 #include "formats/srecorddecoder.h"
 #include "formats/textlines.h"
@@ -13,9 +14,12 @@ constexpr quint32 ProgressLines = 1 << 14;
 // Beyond this many runs the list grows as it needs to.
 constexpr qint64 MostReservedRuns = qint64(8) << 20;
 
+// A file whose data starts further in is read without its first address.
+constexpr int FirstDataLines = 4096;
+
 } // namespace
 
-QString RecordDecoder::addData(quint64 address, int length, int skip)
+QString RecordDecoder::addData(quint64 address, const unsigned char *data, int length, int skip)
 {
     if (length == 0)
         return QString();
@@ -27,6 +31,8 @@ QString RecordDecoder::addData(quint64 address, int length, int skip)
     if (chunk.highestEnd - chunk.lowestAddress > quint64(MaxDecodedSpan))
         return QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
     chunk.addRun({ quint32(address), quint32(length), linePosition, lineNumber, quint32(skip) });
+    if (bytes)
+        bytes->take(address, data, length);
     return QString();
 }
 
@@ -36,9 +42,11 @@ void RecordDecoder::countRecords(qint64 stated)
     chunk.countedRecords = stated;
 }
 
-ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, SharedProgress &progress)
+ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, SharedProgress &progress,
+                                       ChunkBytes *taker)
 {
     chunk = ChunkDecode();
+    bytes = taker;
     // No data record is shorter than 14 characters with its line end, and a chunk reads on to
     // the next extended address, at most 64 KiB of one-byte records further. The room is
     // reserved, not touched, so a chunk of long runs costs nothing for it.
@@ -86,6 +94,21 @@ ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, SharedProgr
     }
     progress.done += lines.position() - reported;
     return std::move(chunk);
+}
+
+std::optional<quint64> RecordDecoder::firstDataAddress(TextLines &lines)
+{
+    chunk = ChunkDecode();
+    bytes = nullptr;
+    const char *line = nullptr;
+    int length = 0;
+    for (int read = 0; chunk.runs.empty() && read < FirstDataLines; ++read) {
+        if (!lines.next(&line, &length) || (length != 0 && !take(line, length).isEmpty()))
+            return std::nullopt;
+    }
+    if (chunk.runs.empty())
+        return std::nullopt;
+    return chunk.runs.front().address;
 }
 
 std::unique_ptr<RecordDecoder> makeRecordDecoder(ImageFormat format)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class ChunkBytes;
 struct SharedProgress;
 class TextLines;
 
@@ -60,13 +61,18 @@ public:
     virtual bool startsChunk(const char *line, int length) const = 0;
 
     // Decodes lines from where they stand, numbered from 1, up to the end of the file or the
-    // first line that starts a chunk at or after offset end.
-    ChunkDecode decodeChunk(TextLines &lines, qint64 end, SharedProgress &progress);
+    // first line that starts a chunk at or after offset end; bytes, when given, takes the
+    // data.
+    ChunkDecode decodeChunk(TextLines &lines, qint64 end, SharedProgress &progress,
+                            ChunkBytes *bytes = nullptr);
+    // The address of the first data record from where lines stand; none when a line before it
+    // is refused or none comes within the first lines.
+    std::optional<quint64> firstDataAddress(TextLines &lines);
 
 protected:
     // Indexes length data bytes of the current line at address, after skip bytes of its data
     // went elsewhere; refuses bytes past the 32-bit address range or a span too wide.
-    QString addData(quint64 address, int length, int skip = 0);
+    QString addData(quint64 address, const unsigned char *data, int length, int skip = 0);
     void endHere() { chunk.ended = true; }
     void startAt(StartAddress address) { chunk.start = address; }
     void countRecords(qint64 stated);
@@ -74,6 +80,7 @@ protected:
 
 private:
     ChunkDecode chunk;
+    ChunkBytes *bytes = nullptr;
     quint64 linePosition = 0; // of the line being taken
     quint32 lineNumber = 0;
 };

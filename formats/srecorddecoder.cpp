@@ -15,7 +15,7 @@ QString SRecordDecoder::take(const char *line, int length)
         address = address << 8 | record.bytes[i];
     if (type >= 1 && type <= 3) {
         countData();
-        return addData(address, record.count - addressLength - 2);
+        return addData(address, record.bytes + 1 + addressLength, record.count - addressLength - 2);
     }
     if (type == 5 || type == 6)
         countRecords(qint64(address));

@@ -30,7 +30,7 @@ QString fileProblem(const QString &path)
 
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
                      const Progress &progress, std::optional<quint32> uf2Family,
-                     OverlapPolicy overlaps)
+                     OverlapPolicy overlaps, ChunkBytesTaker *bytes)
 {
     InputImage input;
     input.path = QFileInfo(path).absoluteFilePath();
@@ -54,7 +54,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         return input;
     }
     const DecodedImage decoded
-            = decodeImageFile(input.format, path, { progress, uf2Family, overlaps });
+            = decodeImageFile(input.format, path, { progress, uf2Family, overlaps, bytes });
     input.cancelled = decoded.cancelled;
     if (input.cancelled)
         return input;

@@ -41,10 +41,12 @@ QVector<ByteRange> dataRanges(const InputImage &input);
 // in its extension's. Nothing but a regular file is opened. Messages call it label when one is
 // given, else path as given. Progress counts the bytes of a text file decoded; a UF2 file with
 // blocks of several families gives those of uf2Family, and records of a hex or S-record file that
-// write an address again are refused or resolved as overlaps says.
+// write an address again are refused or resolved as overlaps says; bytes, when given, is
+// handed their data as they are decoded.
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
                      const QString &label = {}, const Progress &progress = {},
                      std::optional<quint32> uf2Family = {},
-                     OverlapPolicy overlaps = OverlapPolicy::Error);
+                     OverlapPolicy overlaps = OverlapPolicy::Error,
+                     ChunkBytesTaker *bytes = nullptr);
 
 #endif

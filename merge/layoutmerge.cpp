@@ -11,6 +11,7 @@
 #include "merge/layoutreader.h"
 #include "merge/parallelencode.h"
 #include "merge/parallelwrite.h"
+#include "merge/prewrittenimage.h"
 #include "merge/sparseoutput.h"
 #include "formats/uf2sink.h"
 
@@ -431,12 +432,21 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
 {
     MergeOutcome outcome;
     outcome.length = mergedLength(layout);
-    OutputTarget target(output.path);
-    if (!target.open()) {
+    if (output.prewritten && output.prewritten->writeFailed()) {
+        outcome.status = output.prewritten->writeFailure();
+        return outcome;
+    }
+    const bool prewritten = output.prewritten && output.prewritten->holds(layout);
+    if (output.prewritten && !prewritten)
+        output.prewritten->discard();
+    OutputTarget fresh(output.path);
+    OutputTarget &target = prewritten ? output.prewritten->target() : fresh;
+    if (!prewritten && !target.open()) {
         outcome.status = failedCall(StreamStatus::TargetUnwritable);
         return outcome;
     }
-    outcome.status = writeMerged(layout, output, target, progress, outcome);
+    outcome.status = prewritten ? output.prewritten->finish(layout, outcome)
+                                : writeMerged(layout, output, target, progress, outcome);
     // A last chance to stop before the replacement counts: the checksum's read-back and the
     // header come after the last piece was reported.
     if (outcome.status == StreamStatus::Ok && progress && !progress(outcome.length))

@@ -5,6 +5,7 @@
 #include "merge/imagestream.h"
 #include "merge/mergeplan.h"
 
+class PrewrittenImage;
 class QFileDevice;
 
 struct MergeOutcome
@@ -24,6 +25,7 @@ struct MergeOutput
     ImageFormat format = ImageFormat::Binary;
     SinkOptions sink = {};
     bool sparse = false; // an output with addresses holds only the bytes the inputs supply
+    PrewrittenImage *prewritten = nullptr; // the image written while its input was decoded
 };
 
 // Walks a layout through stream: 0xFF up to each image's start, the image, 0xFF up to padTo.
@@ -46,7 +48,8 @@ StreamStatus extendLayoutInKernel(const MergeLayout &layout, QFileDevice &device
 // inside the kernel by copyLayoutInKernel, and the header is patched before the commit.
 // Anything else (a pipe, a device, a hex or S-record encoding) is checksummed in a first pass
 // so that the header goes out in order. Progress counts the bytes of the image, each
-// pass weighing half when there are two.
+// pass weighing half when there are two. An output prewritten that holds the whole layout has
+// only its gaps and header left; one that does not is discarded and the layout written anew.
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
                          const Progress &progress = {});
 
