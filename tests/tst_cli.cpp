@@ -197,6 +197,9 @@ void CliTest::refusals_data()
     QTest::newRow("output is an input") << QStringList { "merge", "A", "B", "-o", "B" } << 2 << "input images";
     QTest::newRow("listing over an input") << QStringList { "merge", "A", "B", "-o", "OUT", "--listing", "B" } << 2 << "input images";
     QTest::newRow("listing over the output") << QStringList { "merge", "A", "B", "-o", "OUT", "--listing", "OUT" } << 2 << "listing";
+    // A text input alone is written while it is decoded; the target is checked after.
+    QTest::newRow("output is a text input") << QStringList { "merge", "H", "-o", "H" } << 2 << "input images";
+    QTest::newRow("listing over the output of a text input") << QStringList { "merge", "H", "-o", "OUT", "--listing", "OUT" } << 2 << "listing";
     QTest::newRow("no output") << QStringList { "merge", "A", "B" } << 2 << "-o";
     QTest::newRow("unknown option") << QStringList { "merge", "--frobnicate", "A", "-o", "OUT" } << 2 << "frobnicate";
     QTest::newRow("unknown command") << QStringList { "splice", "A" } << 2 << "splice";
@@ -212,10 +215,14 @@ void CliTest::refusals()
     const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
     const QString b = makeImage(QStringLiteral("b.bin"), 1000, 2);
     const QString shortFirst = makeImage(QStringLiteral("s.bin"), 300, 3);
+    const QString hex = path(QStringLiteral("h.hex"));
+    QVERIFY(writeFile(hex, intelHexOf({ { 0x08000000, QByteArray(1000, '\x5A') } })));
     QVERIFY(QDir(work->path()).mkdir(QStringLiteral("d.bin")));
     const QString out = path(QStringLiteral("out.bin"));
     QVERIFY(writeFile(out, "previous image"));
     const QByteArray bHash = hashOf(b);
+    const QByteArray hexHash = hashOf(hex);
+    const QStringList files = QDir(work->path()).entryList(QDir::AllEntries | QDir::Hidden);
 
     QStringList resolved;
     for (const QString &argument : arguments) {
@@ -224,6 +231,7 @@ void CliTest::refusals()
              .replace(QRegularExpression(QStringLiteral("^B")), b)
              .replace(QRegularExpression(QStringLiteral("^D$")), path("d.bin"))
              .replace(QRegularExpression(QStringLiteral("^S$")), shortFirst)
+             .replace(QRegularExpression(QStringLiteral("^H$")), hex)
              .replace(QRegularExpression(QStringLiteral("^OUT$")), out);
         resolved.append(value);
     }
@@ -232,7 +240,8 @@ void CliTest::refusals()
     QVERIFY2(run.err.contains(mentions.toUtf8()), run.err.constData());
     QCOMPARE(readFile(out), QByteArray("previous image"));
     QCOMPARE(hashOf(b), bHash);
-    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+    QCOMPARE(hashOf(hex), hexHash);
+    QCOMPARE(QDir(work->path()).entryList(QDir::AllEntries | QDir::Hidden), files);
 }
 
 void CliTest::writeFailureLeavesNoTrace()

@@ -450,22 +450,47 @@ void FormatsTest::stampedInOnePassAsInTwo_data()
     QTest::addColumn<QByteArray>("span");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("alone"); // no raw image after it
 
     // With a 9 MiB image after it a raw output is written in two shares, split at 8 MiB, inside
     // the second run.
     const QVector<Segment> runs { { 0x08000000, pattern(1000, 1) }, { 0x08000000 + (8 << 20) - 500, pattern(1000, 2) } };
-    QTest::newRow("raw") << "a.bin" << QByteArray() << pattern(9 << 20, 1) << "out.bin" << QStringList();
-    QTest::newRow("Intel HEX") << "a.hex" << intelHexOf(runs) << spanOf(runs) << "out.bin" << QStringList();
-    QTest::newRow("S-records") << "a.srec" << sRecordsOf(runs) << spanOf(runs) << "out.bin" << QStringList();
+    QTest::newRow("raw") << "a.bin" << QByteArray() << pattern(9 << 20, 1) << "out.bin" << QStringList() << false;
+    QTest::newRow("Intel HEX") << "a.hex" << intelHexOf(runs) << spanOf(runs) << "out.bin" << QStringList() << false;
+    QTest::newRow("S-records") << "a.srec" << sRecordsOf(runs) << spanOf(runs) << "out.bin" << QStringList() << false;
     // A text output's records that hold the header block are written again in place.
-    QTest::newRow("raw to Intel HEX") << "a.bin" << QByteArray() << pattern(9 << 20, 1) << "out.hex" << QStringList();
+    QTest::newRow("raw to Intel HEX") << "a.bin" << QByteArray() << pattern(9 << 20, 1) << "out.hex" << QStringList() << false;
     // Records are cut where the addresses say, wherever the pieces of the image end.
     QTest::newRow("raw to Intel HEX, a base off the records' grid")
-            << "a.bin" << QByteArray() << pattern(9 << 20, 1) << "out.hex" << QStringList { "--base", "0x0800FF13" };
+            << "a.bin" << QByteArray() << pattern(9 << 20, 1) << "out.hex" << QStringList { "--base", "0x0800FF13" } << false;
     QTest::newRow("Intel HEX to Intel HEX, the block in two records")
-            << "a.hex" << intelHexOf(runs) << spanOf(runs) << "out.hex" << QStringList { "--record-bytes", "8" };
+            << "a.hex" << intelHexOf(runs) << spanOf(runs) << "out.hex" << QStringList { "--record-bytes", "8" } << false;
     QTest::newRow("S-records to S-records, the block in two CRLF records")
-            << "a.srec" << sRecordsOf(runs) << spanOf(runs) << "out.srec" << QStringList { "--record-bytes", "10", "--eol", "crlf" };
+            << "a.srec" << sRecordsOf(runs) << spanOf(runs) << "out.srec" << QStringList { "--record-bytes", "10", "--eol", "crlf" } << false;
+
+    // A text file alone is written while it is decoded, in chunks of at least 4 MiB of text.
+    // Runs of 64 KiB and 100 bytes every 128 KiB: chunks start inside runs. Records of 16
+    // bytes every 32: chunks start in the holes, which are written between the chunks' shares.
+    QVector<Segment> spread;
+    for (quint32 i = 0; i < 48; ++i)
+        spread.append({ 0x08000000 + i * 0x20000, pattern(0x10000 + 100, quint8(i + 1)) });
+    QVector<Segment> dotted;
+    for (quint32 i = 0; i < 200000; ++i)
+        dotted.append({ 0x08000000 + i * 32, pattern(16, quint8(i)) });
+    QByteArray zeroFilled = spanOf(dotted);
+    for (int i = 16; i < zeroFilled.size(); i += 32)
+        zeroFilled.replace(i, 16, QByteArray(16, '\0'));
+    QTest::newRow("Intel HEX alone, chunks inside runs") << "a.hex" << intelHexOf(spread) << spanOf(spread) << "out.bin" << QStringList() << true;
+    QTest::newRow("Intel HEX alone, chunks between runs") << "a.hex" << intelHexOf(dotted) << spanOf(dotted) << "out.bin" << QStringList() << true;
+    QTest::newRow("S-records alone, chunks between runs") << "a.srec" << sRecordsOf(dotted) << spanOf(dotted) << "out.bin" << QStringList() << true;
+    QTest::newRow("S-records alone, --fill 0") << "a.srec" << sRecordsOf(dotted) << zeroFilled << "out.bin" << QStringList { "--fill", "0" } << true;
+    // Records that go back down are placed once the whole file is indexed.
+    QVector<Segment> descending = spread;
+    std::reverse(descending.begin(), descending.end());
+    QTest::newRow("Intel HEX alone, descending") << "a.hex" << intelHexOf(descending) << spanOf(spread) << "out.bin" << QStringList() << true;
+    QVector<Segment> swapped = spread;
+    std::swap(swapped[40], swapped[41]);
+    QTest::newRow("S-records alone, two runs swapped near the end") << "a.srec" << sRecordsOf(swapped) << spanOf(spread) << "out.bin" << QStringList() << true;
 }
 
 void FormatsTest::stampedInOnePassAsInTwo()
@@ -475,12 +500,15 @@ void FormatsTest::stampedInOnePassAsInTwo()
     QFETCH(QByteArray, span);
     QFETCH(QString, output);
     QFETCH(QStringList, options);
+    QFETCH(bool, alone);
     QVERIFY(writeFile(path(name), text.isEmpty() ? span : text));
-    const QByteArray tail = pattern(9 << 20, 3);
+    const QByteArray tail = alone ? QByteArray() : pattern(9 << 20, 3);
     QVERIFY(writeFile(path(QStringLiteral("tail.bin")), tail));
     const ImageFormat format = ::formatOfPath(output);
-    const QStringList inputs = QStringList { "merge", path(name), path(QStringLiteral("tail.bin")), "-q",
-                                             "--format", nameOfFormat(format) } + options;
+    QStringList inputs { "merge", path(name), "-q", "--format", nameOfFormat(format) };
+    if (!alone)
+        inputs.insert(2, path(QStringLiteral("tail.bin")));
+    inputs += options;
 
     // A regular file takes the header block last; standard output cannot go back to it.
     const Run onePass = runCli(inputs + QStringList { "-o", path(output) });
@@ -488,7 +516,9 @@ void FormatsTest::stampedInOnePassAsInTwo()
     const Run twoPasses = runCli(inputs + QStringList { "-o", "-", "--listing", path(QStringLiteral("list.txt")) });
     QVERIFY2(twoPasses.status == 0, twoPasses.err.constData());
     QVERIFY(readFile(path(output)) == twoPasses.out);
-    const QByteArray expected = expectedMergedImage({ span, tail }, { 0, span.size() });
+    const char fill = options.contains(QStringLiteral("--fill")) ? '\0' : '\xFF';
+    const QByteArray expected = alone ? expectedMergedImage({ span }, { 0 }, 0, fill)
+                                      : expectedMergedImage({ span, tail }, { 0, span.size() });
     const int baseAt = options.indexOf(QStringLiteral("--base"));
     const quint32 base = baseAt >= 0 ? options[baseAt + 1].toUInt(nullptr, 16) : text.isEmpty() ? 0 : 0x08000000;
     QVERIFY((format == ImageFormat::Binary ? twoPasses.out : decodedBySrecCat(path(output), format, base)) == expected);
@@ -592,6 +622,19 @@ void FormatsTest::refusals_data()
                 << QByteArray("line 2: the address field of a type 0") + char('0' + type) + " record must be 0000";
     }
 
+    // A text input alone is written while it is decoded, chunk by chunk; what is refused in
+    // the last chunk still leaves OUT as it was.
+    QVector<Segment> dotted;
+    for (quint32 i = 0; i < 200000; ++i)
+        dotted.append({ 0x08000000 + i * 32, pattern(16, quint8(i)) });
+    const QByteArray chunked = intelHexOf(dotted).chopped(end.size());
+    const QByteArray lastLine = QByteArray::number(chunked.count('\n') + 1);
+    QByteArray lateBadChecksum = intelRecord(0, 0x1A00, data.left(16));
+    lateBadChecksum[lateBadChecksum.size() - 2] = lateBadChecksum[lateBadChecksum.size() - 2] == '0' ? '1' : '0';
+    QTest::newRow("intel: wrong checksum in the last chunk") << "a.hex" << chunked + lateBadChecksum + end << QStringList {} << "out.bin" << "line " + lastLine + ": wrong checksum";
+    QTest::newRow("intel: an address written again in the last chunk") << "a.hex" << chunked + intelRecord(0, 0x1A00, data.left(4)) + end << QStringList {} << "out.bin" << "line " + lastLine + ": writes address 0x08611A00, which an earlier record wrote";
+    QTest::newRow("srec: no end record after chunks") << "a.srec" << sRecordsOf(dotted).chopped(sRecord('7', 4, 0x08000000, QByteArray()).size()) << QStringList {} << "out.bin" << QByteArray("no end record");
+
     const QByteArray at08 = intelHexOf({ { 0x08000000, pattern(1000, 1) } });
     QTest::newRow("pad-to too small") << "a.bin" << QByteArray() << QStringList { "--pad-to", "512" } << "out.bin" << QByteArray("--pad-to 0x200 (512): 0x1E8 (488) bytes too small for the merged image of 0x3E8 (1000) bytes");
     QTest::newRow("image past the flash") << "a.bin" << QByteArray() << QStringList { "B@0x1000", "--flash-size", "4K" } << "out.bin" << QByteArray("b.bin@0x1000: ends 0x3E8 (1000) bytes past the flash size 0x1000 (4 KiB)");
@@ -666,6 +709,8 @@ void FormatsTest::refusals()
         QVERIFY2(run.err.contains(path(name).toUtf8()), run.err.constData());
     QCOMPARE(readFile(path(output)), QByteArray("previous image"));
     QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+    const QStringList left = QDir(work->path()).entryList({ output + ".*" }, QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
 }
 
 void FormatsTest::verifyAndCrcDecodeFirst()
