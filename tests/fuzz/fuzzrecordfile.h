@@ -1,12 +1,15 @@
 #ifndef FUZZRECORDFILE_H
 #define FUZZRECORDFILE_H
 
+#include "formats/chunkbytes.h"
 #include "formats/chunkedrecordfile.h"
 
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,10 +57,73 @@ bool sameRuns(const DecodedImage &a, const DecodedImage &b)
                       });
 }
 
+// Keeps every byte each chunk hands over, with its address, in the chunks' order.
+class ByteCollector : public ChunkBytesTaker
+{
+public:
+    using Taken = std::vector<std::pair<quint64, unsigned char>>;
+
+    bool begin(quint64 address, int chunks) override
+    {
+        firstAddress = address;
+        taken.assign(size_t(chunks), Taken());
+        return true;
+    }
+    std::unique_ptr<ChunkBytes> chunk(int index) override
+    {
+        return std::make_unique<Chunk>(taken[size_t(index)]);
+    }
+
+    quint64 firstAddress = 0;
+    std::vector<Taken> taken;
+
+private:
+    class Chunk : public ChunkBytes
+    {
+    public:
+        explicit Chunk(Taken &taken) : taken(taken) { }
+        void take(quint64 address, const unsigned char *data, int length) override
+        {
+            for (int i = 0; i < length; ++i)
+                taken.emplace_back(address + quint64(i), data[i]);
+        }
+        void finish() override { }
+
+    private:
+        Taken &taken;
+    };
+};
+
+// The bytes handed over while the chunks were decoded are the image's, each once, and an image
+// whose bytes came in ascending order starts at the address told before the first chunk.
+bool sameBytesTaken(const DecodedImage &decoded, const ByteCollector &collector)
+{
+    if (!decoded.image)
+        return true;
+    const QByteArray bytes = bytesOf(decoded);
+    qint64 count = 0;
+    bool ascending = true;
+    quint64 next = 0;
+    for (const ByteCollector::Taken &chunk : collector.taken) {
+        for (const auto &[address, byte] : chunk) {
+            const quint64 offset = address - decoded.image->lowest();
+            if (address < decoded.image->lowest()
+                || (offset < quint64(bytes.size()) && quint8(bytes[int(offset)]) != byte))
+                return false;
+            ascending = ascending && (count == 0 || address >= next);
+            next = address + 1;
+            ++count;
+        }
+    }
+    return count == decoded.image->dataBytes()
+            && (!ascending || collector.firstAddress == decoded.image->lowest());
+}
+
 } // namespace
 
 // A text input is decoded whole and in chunks of a few bytes, so that every seed crosses chunk
-// boundaries; the two must agree on the bytes and on any refusal, its line included.
+// boundaries; the two must agree on the bytes and on any refusal, its line included, and the
+// bytes the chunks hand over while they are decoded must be the image's.
 inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
 {
     const QString path = scratchFileOf(data, size);
@@ -67,9 +133,12 @@ inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
     const qint64 chunkBytes
             = qMax<qint64>(size > 0 ? 1 + data[size - 1] % 64 : 1, qint64(size) / 32);
     const DecodedImage whole = decodeRecordFile(format, path, {}, qint64(size) + 1);
-    const DecodedImage chunked = decodeRecordFile(format, path, {}, chunkBytes);
+    ByteCollector collector;
+    const DecodedImage chunked = decodeRecordFile(format, path, {}, chunkBytes,
+                                                  OverlapPolicy::Error, &collector);
     if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked)
-        || !sameStart(whole, chunked) || !sameRuns(whole, chunked))
+        || !sameStart(whole, chunked) || !sameRuns(whole, chunked)
+        || !sameBytesTaken(chunked, collector))
         std::abort();
     // Records written again, resolved: the runs that are left must lie apart and ascending, and
     // where identical accepts them, its bytes are those that replace keeps. The file is taken
