@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr qint64 WritebackBytes = qint64(8) << 20;
+
 // Gathers the bytes of one chunk, and the fill between them, into a piece, and writes each
 // piece at its offset once it is full.
 class ShareFiller : public ChunkBytes
@@ -114,6 +116,11 @@ private:
             stop.writeError.compare_exchange_strong(none, errno ? errno : EIO);
             abandon();
         }
+        // The disk starts on what is written while the rest is decoded, so that the sync
+        // before the commit has less left to wait for.
+        const qint64 before = stop.written.fetch_add(used);
+        if ((before + used) / WritebackBytes != before / WritebackBytes)
+            startWriteback(fd);
         pieceStart += used;
         used = 0;
     }

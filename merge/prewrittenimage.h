@@ -52,6 +52,7 @@ public:
     {
         std::atomic<bool> abandoned { false };
         std::atomic<int> writeError { 0 };
+        std::atomic<qint64> written { 0 }; // bytes, by all chunks
     };
 
 private:
