@@ -16,6 +16,9 @@
 namespace {
 
 constexpr qint64 WritebackBytes = qint64(8) << 20;
+// A chunk's piece in flight: less than the image's pieces, as each of eight decoding threads
+// holds one beside its chunk's runs.
+constexpr int PieceBytes = 256 << 10;
 
 // Gathers the bytes of one chunk, and the fill between them, into a piece, and writes each
 // piece at its offset once it is full.
@@ -132,7 +135,7 @@ private:
     PrewrittenImage::Stop &stop;
     const PieceEdit clearHeader = clearingHeader();
     ChecksumRun checksum;
-    QByteArray piece = QByteArray(int(StreamPieceSize), Qt::Uninitialized);
+    QByteArray piece = QByteArray(PieceBytes, Qt::Uninitialized);
     qint64 pieceStart = 0; // the image offset of the piece's first byte
     int used = 0;
     qint64 next = 0; // the image offset that follows the last byte taken
