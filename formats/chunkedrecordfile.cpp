@@ -78,11 +78,26 @@ bool beginTaking(ChunkBytesTaker *taker, ImageFormat format, const QString &path
     return first && taker->begin(*first, chunks);
 }
 
+// Whether two of the runs, in address order, share an address: one look at each, with nothing
+// allocated, for the many files that hold millions of runs and no overlap.
+bool anyRunsOverlap(const std::vector<ImageRun> &byAddress)
+{
+    for (size_t i = 1, reaching = 0; i < byAddress.size(); ++i) {
+        if (byAddress[i].address < byAddress[reaching].end())
+            return true;
+        if (byAddress[i].end() > byAddress[reaching].end())
+            reaching = i;
+    }
+    return false;
+}
+
 // Runs that share an address: the first record, in the order of the lines, that writes an
 // address an earlier record wrote is the one refused, as a reader taking the lines in turn
 // would refuse it.
 QString overlapProblem(const SparseImage &image, ImageFormat format, const QString &path)
 {
+    if (!anyRunsOverlap(image.runList()))
+        return QString();
     std::vector<ImageRun> runs = image.runList();
     std::sort(runs.begin(), runs.end(), [](const ImageRun &a, const ImageRun &b) {
         return a.line != b.line ? a.line < b.line : a.skip < b.skip;
