@@ -1,7 +1,6 @@
 #include "formats/sparseimage.h"
+#include "io/inputfile.h"
 #include "formats/recordfilereader.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -167,7 +166,7 @@ bool SparseImage::Reader::readPayload(const ImageRun &run, quint64 from, quint64
     if (!blocks) {
         if (stampOf(image.path) != image.stamp)
             return false;
-        blocks = std::make_unique<QFile>(image.path);
+        blocks = std::make_unique<InputFile>(image.path);
         if (!blocks->open(QIODevice::ReadOnly))
             return false;
     }

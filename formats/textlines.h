@@ -1,8 +1,9 @@
 #ifndef TEXTLINES_H
 #define TEXTLINES_H
 
+#include "io/inputfile.h"
+
 #include <QByteArray>
-#include <QFile>
 
 // What text tools leave at the end of a line or of a file besides records: blanks, the NUL
 // padding of some editors and the ^Z (0x1A) end-of-file mark of DOS tools.
@@ -44,7 +45,7 @@ public:
 private:
     bool refill();
 
-    QFile file;
+    InputFile file;
     QByteArray block;
     int used = 0;
     int filled = 0;

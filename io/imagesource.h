@@ -1,7 +1,8 @@
 #ifndef IMAGESOURCE_H
 #define IMAGESOURCE_H
 
-#include <QFile>
+#include "io/inputfile.h"
+
 #include <QString>
 
 // The bytes of one input image, read front to back: a raw file, or the decoded records of an
@@ -34,7 +35,7 @@ public:
     int error() const override { return failure; }
 
 private:
-    QFile file;
+    InputFile file;
     int failure = 0;
 };
 

@@ -8,10 +8,8 @@
 
 #ifdef Q_OS_UNIX
 #include <cstdio>
-#include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -70,6 +68,30 @@ qint64 copyInKernel(int in, int out, qint64 length)
     Q_UNUSED(out);
     Q_UNUSED(length);
     return KernelCopyUnsupported;
+#endif
+}
+
+int openForReading(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+#else
+    Q_UNUSED(path);
+    return NoDescriptors;
+#endif
+}
+
+void closeOnce(int fd)
+{
+#ifdef Q_OS_UNIX
+    ::close(fd);
+#else
+    Q_UNUSED(fd);
 #endif
 }
 

@@ -25,6 +25,16 @@ constexpr qint64 KernelCopyFailed = -2; // the copy failed; errno says why
 // cannot do it for these files (across filesystems, on an old kernel) or KernelCopyFailed.
 qint64 copyInKernel(int in, int out, qint64 length);
 
+// What openForReading returns where the system has no such call: the caller opens through Qt.
+constexpr int NoDescriptors = -2;
+
+// Opens path for reading, repeating an interrupted open; -1, with errno set, when it cannot be.
+int openForReading(const QString &path);
+
+// Closes fd once. After a close interrupted by a signal the descriptor is gone on Linux, so a
+// second close could take one that another thread has just opened.
+void closeOnce(int fd);
+
 // Writes length bytes at offset of fd, from several threads at once if need be, repeating a
 // short or interrupted write. False, with errno set, when the file refuses them.
 bool writeAt(int fd, const char *data, qint64 length, qint64 offset);

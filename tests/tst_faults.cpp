@@ -1,3 +1,4 @@
+#include "io/inputfile.h"
 #include "window/mainwindow.h"
 #include "clirunner.h"
 #include "dialogdriver.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 
 using namespace TestSupport;
 
@@ -174,6 +176,7 @@ private slots:
     void window();
     void fullDisk_data();
     void fullDisk();
+    void interruptedInputClose();
 
 private:
     QVector<CliCase> cliCases() const;
@@ -605,4 +608,27 @@ void FaultTest::fullDisk()
 }
 
 QTEST_MAIN(FaultTest)
+// On Linux an interrupted close has released the descriptor already, so a second close could take
+// a file that another thread has just opened. Qt 5's own close tries again, and fails on the
+// released descriptor; an input's close must not try again.
+void FaultTest::interruptedInputClose()
+{
+    if (!arm)
+        QSKIP("the fault library is not preloaded");
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.bin"));
+    QVERIFY(writeFile(path, pattern(16, 1)));
+    InputFile input(path);
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    const int descriptor = input.handle();
+    arm(QFile::encodeName(dir.path()).constData(), "close", 1, "EINTR");
+    input.close();
+    const long closes = tally();
+    arm("", "", 0, "");
+    QCOMPARE(closes, 1L);
+    QCOMPARE(input.error(), QFileDevice::NoError);
+    QVERIFY(!input.isOpen());
+    QVERIFY(::fcntl(descriptor, F_GETFD) < 0);
+}
+
 #include "tst_faults.moc"
