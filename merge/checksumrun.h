@@ -24,4 +24,8 @@ private:
     int partialLength = 0;
 };
 
+// The checksum of count bytes of value, built up by doubling rather than read: the fill of a gap
+// or an erased end costs a few dozen combines, whatever its length. Not for a word-wise algorithm.
+quint32 fillChecksum(const ChecksumAlgorithm &algorithm, qint64 count, quint8 value = 0xFF);
+
 #endif

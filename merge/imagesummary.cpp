@@ -28,21 +28,6 @@ private:
     ChecksumRun run;
 };
 
-// The checksum of count bytes of 0xFF, built up by doubling rather than read.
-quint32 erasedChecksum(const ChecksumAlgorithm &algorithm, qint64 count)
-{
-    ChecksumRun one(algorithm);
-    one.add("\xFF", 1);
-    quint32 power = one.value();
-    std::optional<quint32> total;
-    for (qint64 rest = count, length = 1; rest > 0; rest >>= 1, length *= 2) {
-        if (rest & 1)
-            total = total ? algorithm.combine(*total, power, length) : power;
-        power = algorithm.combine(power, power, length);
-    }
-    return total.value_or(ChecksumRun(algorithm).value());
-}
-
 // A sparse hex or S-record image leaves its erased end out, so its length field may reach past
 // its last byte: the header then holds when it matches the image filled with 0xFF up to there.
 void extendToLengthField(ImageCheck &header)
@@ -52,7 +37,7 @@ void extendToLengthField(ImageCheck &header)
         return;
     const ChecksumAlgorithm &algorithm = headerChecksum();
     const quint32 extended
-            = algorithm.combine(header.computedCrc, erasedChecksum(algorithm, erased), erased);
+            = algorithm.combine(header.computedCrc, fillChecksum(algorithm, erased), erased);
     if (extended != header.storedCrc)
         return;
     header.size = header.storedLength;

@@ -153,10 +153,10 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
 {
     quint32 total = 0;
     qint64 position = 0;
+    const ChecksumAlgorithm &algorithm = headerChecksum();
     const auto addFill = [&](qint64 end) {
-        PieceStream gap(nullptr);
-        gap.fill(end - position, layout.fill);
-        total = headerChecksum().combine(total, gap.crc(), end - position);
+        const qint64 length = end - position;
+        total = algorithm.combine(total, fillChecksum(algorithm, length, layout.fill), length);
     };
     for (int i = 0; i < layout.images.size(); ++i) {
         const ImagePlacement &image = layout.images[i];
@@ -171,7 +171,7 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
             *failedImage = i;
             return status;
         }
-        total = headerChecksum().combine(total, part, image.size);
+        total = algorithm.combine(total, part, image.size);
         position = image.start + image.size;
     }
     addFill(qMax(position, layout.padTo));
