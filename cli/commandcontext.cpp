@@ -2,9 +2,13 @@
 
 CommandContext::CommandContext(QStringList arguments, FILE *output, FILE *error)
     : args(std::move(arguments))
-    , outStream(output)
-    , errStream(error)
+    , outDevice(output)
+    , errDevice(error)
+    , outStream(&outDevice)
+    , errStream(&errDevice)
 {
+    outStream.setCodec("UTF-8");
+    errStream.setCodec("UTF-8");
 }
 
 int CommandContext::fail(int status, const QString &message)

@@ -2,6 +2,7 @@
 #define COMMANDCONTEXT_H
 
 #include "cli/standardinput.h"
+#include "io/textoutput.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -31,6 +32,8 @@ public:
 
 private:
     QStringList args;
+    TextOutput outDevice;
+    TextOutput errDevice;
     QTextStream outStream;
     QTextStream errStream;
     StandardInput input;

@@ -7,6 +7,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     ignoreBrokenPipes();
+    useBinaryStandardStreams();
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     return runCommandLine(QCoreApplication::arguments());

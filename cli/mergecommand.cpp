@@ -47,7 +47,7 @@ QString targetProblem(const MergeRequest &request, const MergeLayout &layout)
 QString reasonOf(const StreamStatus &status)
 {
     if (status.error != 0)
-        return QString::fromLocal8Bit(std::strerror(status.error));
+        return errorText(status.error);
     switch (status.code) {
     case StreamStatus::SourceUnreadable:
     case StreamStatus::ShortRead:
@@ -122,7 +122,7 @@ bool hasListingFile(const MergeRequest &request)
 void printListing(CommandContext &context, const MergeRequest &request, const QString &listing)
 {
     if (request.listingPath == QLatin1String("-"))
-        context.out() << listing << Qt::flush;
+        context.out() << listingFileText(listing) << Qt::flush;
     // With the image on standard output, the listing lines would corrupt it.
     else if (!request.quiet && !request.json && request.output != QLatin1String("-"))
         context.out() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n") << Qt::flush;

@@ -1,4 +1,5 @@
 #include "io/filehelpers.h"
+#include "io/platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,8 +49,7 @@ bool isRegularFile(const QString &path)
 
 bool isSameFile(const QString &first, const QString &second)
 {
-    const QString canonical = QFileInfo(first).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(second).canonicalFilePath();
+    return isSameFileIdentity(first, second);
 }
 
 QString directoryPrefix(const QString &path)

@@ -1,5 +1,6 @@
 #include "merge/inputimage.h"
 #include "io/filehelpers.h"
+#include "io/platform.h"
 #include "formats/formatdetection.h"
 #include "formats/sparseimage.h"
 
@@ -44,7 +45,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     const std::optional<ImageFormat> format = forced ? forced : detectFormat(path);
     if (!format) {
         input.problem = named + QStringLiteral(": cannot be read: ")
-                + QString::fromLocal8Bit(std::strerror(errno));
+                + errorText(errno);
         input.unreadable = true;
         return input;
     }

@@ -86,7 +86,7 @@ Progress scaled(const Progress &progress, qint64 before, int passes)
 bool takesPiecesAtOffsets(const MergeOutput &output, OutputTarget &target)
 {
     return output.format == ImageFormat::Binary && target.canSeek()
-            && QFileInfo(descriptorPath(target.device().handle())).isFile();
+            && isRegularFile(target.device().handle());
 }
 
 // The files of a raw layout go into such a target inside the kernel, which costs less than a
@@ -241,7 +241,7 @@ bool canStampTextInPlace(const MergeLayout &layout, const MergeOutput &output,
                          OutputTarget &target)
 {
     return layout.header && layout.checksums.isEmpty() && !output.sparse && target.canSeek()
-            && QFileInfo(descriptorPath(target.device().handle())).isFile();
+            && isRegularFile(target.device().handle());
 }
 
 // Raw inputs are encoded in pieces on several threads. A text input is read as one stream, as
