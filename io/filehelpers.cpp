@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 qint32 fileSizeOf(const QString &path)
 {
@@ -45,6 +46,14 @@ void removeFileIfPresent(const QString &path)
 bool isRegularFile(const QString &path)
 {
     return QFileInfo(path).isFile();
+}
+
+bool canCreateFilesIn(const QString &path)
+{
+    if (!QFileInfo(path).isDir())
+        return false;
+    QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".quorvel-probe-XXXXXX")));
+    return probe.open();
 }
 
 bool isSameFile(const QString &first, const QString &second)

@@ -39,6 +39,10 @@ void removeFileIfPresent(const QString &path);
 // which may block a reader or never end.
 bool isRegularFile(const QString &path);
 
+// True when a file can be created in the directory at path: a probe file is created and removed.
+// Permission bits do not tell, since Qt 5 reads no NTFS permissions and root passes every bit.
+bool canCreateFilesIn(const QString &path);
+
 // True when both paths name the same existing file, after links are resolved.
 bool isSameFile(const QString &first, const QString &second);
 
