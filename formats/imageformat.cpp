@@ -53,6 +53,14 @@ QStringList FormatInfo::suffixList() const
     return QString::fromLatin1(suffixes).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+QStringList FormatInfo::patterns() const
+{
+    const QString text = QString::fromLatin1(filter);
+    const int open = text.lastIndexOf(QLatin1Char('('));
+    const int close = text.indexOf(QLatin1Char(')'), open);
+    return text.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 const std::vector<FormatInfo> &imageFormats()
 {
     return Formats;

@@ -37,6 +37,8 @@ struct FormatInfo
     std::unique_ptr<AddressedSink> (*makeSink)(QIODevice &device, const SinkOptions &options);
 
     QStringList suffixList() const;
+    // The patterns of its filter: "*.hex *.ihex *.ihx".
+    QStringList patterns() const;
     bool isWritten() const { return makeSink || format == ImageFormat::Binary; }
 };
 

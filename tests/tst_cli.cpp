@@ -562,7 +562,8 @@ void CliTest::helpAndVersion_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("shown");
     QTest::newRow("tool help") << QStringList { "--help" } << QByteArray("merge FIRST");
-    QTest::newRow("tool version") << QStringList { "--version" } << QByteArray("quorvel-cli 1.");
+    QTest::newRow("tool version") << QStringList { "--version" }
+                                  << QByteArray("quorvel-cli " QUORVEL_VERSION "\n");
     QTest::newRow("help") << QStringList { "help" } << QByteArray("merge FIRST");
     QTest::newRow("help merge") << QStringList { "help", "merge" } << QByteArray("--no-header");
     QTest::newRow("help formats") << QStringList { "help", "formats" }
@@ -577,7 +578,7 @@ void CliTest::helpAndVersion_data()
         QTest::newRow(qPrintable(QString::fromLatin1(command) + " help"))
                 << QStringList { command, "--help" } << QByteArray("Usage:");
         QTest::newRow(qPrintable(QString::fromLatin1(command) + " version"))
-                << QStringList { command, "--version" } << QByteArray("quorvel-cli 1.");
+                << QStringList { command, "--version" } << QByteArray("quorvel-cli " QUORVEL_VERSION "\n");
     }
 }
 

@@ -246,7 +246,9 @@ QVector<Shown> LanguageTest::englishTexts() const
         { "file dialog", saveDialog },
         { "file dialog", saveDialog },
     };
-    const QStringList selectFilters { filters[0], filters[1], filters[2], filters[3],
+    const QStringList selectFilters { "All images (*.bin *.hex *.ihex *.ihx *.srec *.s19 *.s28 *.s37 "
+                                      "*.mot *.uf2 *.elf *.axf *.out *.abs)",
+                                      filters[0], filters[1], filters[2], filters[3],
                                       "ELF (*.elf *.axf *.out *.abs)", filters[4] };
     for (const QStringList &dialogFilters : { selectFilters, filters, filters, filters, filters })
         for (const QString &filter : dialogFilters)

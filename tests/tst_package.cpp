@@ -37,6 +37,8 @@ private slots:
     void controlFields_data();
     void controlFields();
     void manPageFollowsTheHelp();
+    void documentsNameTheVersion_data();
+    void documentsNameTheVersion();
     void completion_data();
     void completion();
     void completionFollowsTheHelp_data();
@@ -176,6 +178,36 @@ void PackageTest::manPageFollowsTheHelp()
                                      "LISTING", "EXIT STATUS", "EXAMPLES", "SEE ALSO" }));
     for (const char *page : { "srec_cat (1)", "objcopy (1)", "quorvel (1)" })
         QVERIFY2(text.contains(QLatin1String(page)), page);
+}
+
+void PackageTest::documentsNameTheVersion_data()
+{
+    QTest::addColumn<QString>("file"); // in the source tree
+    QTest::addColumn<QString>("pattern"); // its first group is a version
+    QTest::addColumn<bool>("every"); // every match names the version, or only the first
+    QTest::newRow("the window's manual page") << "docs/quorvel.1" << "^\\.TH QUORVEL 1 \"[^\"]*\" \"Quorvel ([^\"]+)\"" << true;
+    QTest::newRow("the README's packages") << "README.md" << "quorvel(?:-cli)?_([0-9.]+)_amd64\\.deb" << true;
+    QTest::newRow("the newest release of the metainfo")
+            << "window/io.github.quorvel.Quorvel.metainfo.xml" << "<release version=\"([^\"]+)\"" << false;
+}
+
+// The version is set once, in the build; a text that names the current one follows it.
+void PackageTest::documentsNameTheVersion()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, pattern);
+    QFETCH(bool, every);
+    QFile source(QStringLiteral(QUORVEL_SOURCE_DIR "/") + file);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(source.readAll());
+    QRegularExpressionMatchIterator it =
+            QRegularExpression(pattern, QRegularExpression::MultilineOption).globalMatch(text);
+    QVERIFY2(it.hasNext(), qPrintable(pattern));
+    while (it.hasNext()) {
+        QCOMPARE(it.next().captured(1), QStringLiteral(QUORVEL_VERSION));
+        if (!every)
+            break;
+    }
 }
 
 void PackageTest::completionFollowsTheHelp_data()

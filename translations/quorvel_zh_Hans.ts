@@ -147,5 +147,9 @@
         <source>A UF2 output needs the family of a UF2 input, and no input image carries one.</source>
         <translation>输出 UF2 文件需要 UF2 输入中的芯片系列（family ID），但所有输入镜像都没有。</translation>
     </message>
+    <message>
+        <source>All images (%1)</source>
+        <translation>所有镜像文件 (%1)</translation>
+    </message>
 </context>
 </TS>
