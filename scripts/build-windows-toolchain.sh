@@ -7,7 +7,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/windows-cache.sh"
 jobs="$(nproc)"
 
-windows_cache_ready && exit 0
 mkdir -p "$WINDOWS_CACHE"
 work="$WINDOWS_CACHE/src"
 mkdir -p "$work"
@@ -65,8 +64,30 @@ build_qt() {
         -opengl desktop)
     make -C "$build" -j"$jobs"
     make -C "$build" install
-    cp "$source/LICENSE.LGPL3" "$source/LICENSE.GPL3" "$QT_PREFIX/" 2>/dev/null || true
+    collect_qt_notices "$source"
     date -u +%FT%TZ > "$QT_PREFIX/.complete"
+}
+
+# Qt's licence, the Debian source version it was built from (for the written offer) and the
+# notices of the code Qt bundles that the programs link.
+collect_qt_notices() {
+    local source="$1" part
+    mkdir -p "$QT_PREFIX/notices"
+    cp "$source/LICENSE.LGPL3" "$QT_PREFIX/notices/Qt-LICENSE.LGPL3.txt"
+    cp "$source/LICENSE.GPL3" "$QT_PREFIX/notices/Qt-LICENSE.GPL3.txt"
+    debian_version "$source" > "$QT_PREFIX/debian-source-version"
+    for part in zlib libpng pcre2 harfbuzz-ng freetype double-conversion md4c tinycbor; do
+        find "$source/src/3rdparty/$part" -maxdepth 2 -type f \
+            \( -iname 'LICEN[CS]E*' -o -iname 'COPYING*' -o -iname '*-LICENSE.txt' \) |
+            while read -r file; do
+                cp "$file" "$QT_PREFIX/notices/$part-$(basename "$file" .txt).txt"
+            done
+    done
+}
+
+# The Debian version of the source package unpacked at $1, from its changelog.
+debian_version() {
+    (cd "$1" && dpkg-parsechangelog -S Version)
 }
 
 build_isal() {
@@ -80,6 +101,7 @@ build_isal() {
     cp "$source/include/"*.h "$ISAL_PREFIX/include/isa-l/"
     cp "$source/isa-l.h" "$ISAL_PREFIX/include/" 2>/dev/null || cp "$source/include/isa-l.h" "$ISAL_PREFIX/include/" 2>/dev/null || true
     cp "$source/LICENSE" "$ISAL_PREFIX/LICENSE"
+    debian_version "$source" > "$ISAL_PREFIX/debian-source-version"
     cat > "$ISAL_PREFIX/lib/pkgconfig/libisal.pc" <<PC
 prefix=$ISAL_PREFIX
 Name: libisal
@@ -93,3 +115,9 @@ PC
 
 build_isal
 build_qt
+# A cache from before the notices were collected gets them from the unpacked source.
+if [ ! -d "$QT_PREFIX/notices" ]; then
+    collect_qt_notices "$(fetch_source qtbase-opensource-src "$QT_VERSION")"
+fi
+[ -f "$ISAL_PREFIX/debian-source-version" ] ||
+    debian_version "$(fetch_source libisal "$ISAL_VERSION")" > "$ISAL_PREFIX/debian-source-version"
