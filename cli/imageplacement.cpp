@@ -369,7 +369,7 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
     placed.layout.header = request.header;
     placed.layout.fill = quint8(request.fill.value_or(0xFF));
     if (!request.layoutPath.isEmpty()) {
-        placed.flash = readFlashLayout(request.layoutPath);
+        placed.flash = readFlashLayout(request.layoutPath, request.espIdf);
         placed.problem = layoutFaultTexts(request.layoutPath, placed.flash)
                                  .join(QLatin1String("\nquorvel-cli: merge: "));
     }

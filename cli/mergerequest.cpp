@@ -110,6 +110,25 @@ struct Options
                                                "end of the last region unless --flash-size is "
                                                "given."),
                                 QStringLiteral("FILE") };
+    QCommandLineOption partitionTableOffset {
+        QStringLiteral("partition-table-offset"),
+        QStringLiteral("Where an ESP-IDF --layout's partition table lies "
+                       "(CONFIG_PARTITION_TABLE_OFFSET, default 0x8000): its partition_table row, "
+                       "and its first free offset 0x1000 above it."),
+        QStringLiteral("ADDR")
+    };
+    QCommandLineOption primaryBootloaderOffset {
+        QStringLiteral("primary-bootloader-offset"),
+        QStringLiteral("Where the bootloader of an ESP-IDF --layout lies, for its 'bootloader' "
+                       "rows, which run up to the partition table."),
+        QStringLiteral("ADDR")
+    };
+    QCommandLineOption recoveryBootloaderOffset {
+        QStringLiteral("recovery-bootloader-offset"),
+        QStringLiteral("Where the recovery bootloader of an ESP-IDF --layout lies, for its "
+                       "'bootloader, recovery' row."),
+        QStringLiteral("ADDR")
+    };
     QCommandLineOption check { QStringLiteral("check"),
                                QStringLiteral("Check the merge and report the regions and the "
                                               "images in them, writing nothing; needs no -o.") };
@@ -206,6 +225,32 @@ bool takeRanges(CommandContext &context, const QCommandLineParser &parser,
     return true;
 }
 
+// Parses the offsets of an ESP-IDF table into *offsets; false (after printing why) when one
+// does not parse or there is no --layout for them.
+bool takeEspIdfOffsets(CommandContext &context, const QCommandLineParser &parser,
+                       const Options &options, bool layout, EspIdfOffsets *offsets)
+{
+    for (const QCommandLineOption *option : { &options.partitionTableOffset,
+                                              &options.primaryBootloaderOffset,
+                                              &options.recoveryBootloaderOffset }) {
+        if (parser.isSet(*option) && !layout) {
+            context.fail(ExitUsage,
+                         QStringLiteral("merge: --%1 needs --layout, an ESP-IDF partition table")
+                                 .arg(option->names().last()));
+            return false;
+        }
+    }
+    std::optional<qint64> table = offsets->partitionTable;
+    const bool parsed
+            = takeNumber(context, parser, options.partitionTableOffset, parseAddress, &table)
+            && takeNumber(context, parser, options.primaryBootloaderOffset, parseAddress,
+                          &offsets->primaryBootloader)
+            && takeNumber(context, parser, options.recoveryBootloaderOffset, parseAddress,
+                          &offsets->recoveryBootloader);
+    offsets->partitionTable = table.value_or(offsets->partitionTable);
+    return parsed;
+}
+
 // Parses every --checksum; false (after printing why) when one does not parse.
 bool takeChecksums(CommandContext &context, const QCommandLineParser &parser,
                    const QCommandLineOption &option, QVector<ChecksumOption> *checksums)
@@ -277,7 +322,9 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
             && takeNumber(context, parser, options.fill, parseByteValue, &request.fill)
             && takeRanges(context, parser, options.crop, &request.filter.crops)
             && takeRanges(context, parser, options.exclude, &request.filter.excludes)
-            && takeChecksums(context, parser, options.checksum, &request.checksums);
+            && takeChecksums(context, parser, options.checksum, &request.checksums)
+            && takeEspIdfOffsets(context, parser, options, !request.layoutPath.isEmpty(),
+                                 &request.espIdf);
 }
 
 // Options that cannot go together, or with this OUT; empty when they all can.
@@ -326,7 +373,9 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
     parser.addOptions({ options.output, options.format, options.base, options.padTo,
                         options.flashSize, options.listing, options.quiet, options.noHeader,
                         options.start, options.crop, options.exclude, options.sparse,
-                        options.json, options.layout, options.check, options.overlap,
+                        options.json, options.layout, options.partitionTableOffset,
+                        options.primaryBootloaderOffset, options.recoveryBootloaderOffset,
+                        options.check, options.overlap,
                         options.checksum, options.forceChecksum, options.uf2Family,
                         options.fill });
     parser.addOptions(options.shape.all());

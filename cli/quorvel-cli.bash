@@ -51,7 +51,8 @@ _quorvel_cli()
             COMPREPLY=($(compgen -S : -W "$checksums" -- "$cur"))
             return
             ;;
-        --base | --pad-to | --flash-size | --start | --crop | --exclude | --range | --fill | --record-bytes)
+        --base | --pad-to | --flash-size | --start | --crop | --exclude | --range | --fill | --record-bytes | \
+            --partition-table-offset | --primary-bootloader-offset | --recovery-bootloader-offset)
             return
             ;;
         -o | --output | --listing | --layout)
@@ -62,7 +63,7 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum --uf2-family --fill --record-bytes --srec-address --eol -h --help -v --version' ;;
+        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --partition-table-offset --primary-bootloader-offset --recovery-bootloader-offset --check --overlap --checksum --force-checksum --uf2-family --fill --record-bytes --srec-address --eol -h --help -v --version' ;;
         verify) options='--format --uf2-family --readback --json --checksum --fill -h --help -v --version' ;;
         crc) options='--format --uf2-family --algorithm --range -h --help -v --version' ;;
         info) options='--format --uf2-family --json -h --help -v --version' ;;

@@ -7,8 +7,9 @@
 
 #include <optional>
 
-// Whether a number may carry a K (1024) or M (1,048,576) suffix, which only decimal takes.
-enum class NumberUnits { None, KiloMega };
+// Whether a number may carry a K (1024) or M (1,048,576) suffix: never, on decimal only, or on
+// hexadecimal too ("0x10K"), as ESP-IDF's partition tables write them.
+enum class NumberUnits { None, KiloMega, KiloMegaAnyBase };
 
 // A number as typed: decimal (surrounding spaces and a leading "+" allowed) or "0x"/"0X"
 // hexadecimal, with a K or M suffix where units allows one. Empty when the text is none of
