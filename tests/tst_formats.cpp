@@ -106,6 +106,8 @@ private slots:
     void uf2Output();
     void uf2RoundTrip();
     void uf2Families();
+    void uf2FamilyNames_data();
+    void uf2FamilyNames();
 
 private:
     QString path(const QString &name) const { return work->filePath(name); }
@@ -1177,12 +1179,67 @@ void FormatsTest::uf2Families()
     QVERIFY2(renamed.err.contains("its blocks are of family RP2040, but OUT is written as RP2350_ARM_S"), renamed.err.constData());
     QCOMPARE(uf2BlocksOf(readFile(path(QStringLiteral("other.uf2"))))[0].family, 0xe48bff59u);
 
-    // The family list names the published IDs.
+    // The family list names the published IDs, the latest additions among them, and the aliases.
     const Run list = runCli({ "help", "uf2" });
     QCOMPARE(list.status, 0);
     for (const char *line : { "RP2040           0xe48bff56", "SAMD21           0x68ed2b88", "NRF52840         0xada52840",
-                              "ESP32S2          0xbfdd4eee", "STM32F4          0x57755a57", "RP2350_ARM_S     0xe48bff59" })
+                              "ESP32S2          0xbfdd4eee", "STM32F4          0x57755a57", "RP2350_ARM_S     0xe48bff59",
+                              "RP2XXX_ABSOLUTE  0xe48bff57", "RP2XXX_DATA      0xe48bff58", "RP2350_RISCV     0xe48bff5a",
+                              "RP2350_ARM_NS    0xe48bff5b",
+                              "STM32H5          0x4e8f1c5d", "RA4M1            0x7be8976d", "NRF52820         0x820d9a5f",
+                              "ESP32H21         0xb6dd00af", "ESP32H4          0x9e0baa8a", "ESP32S31         0x3101f7c1",
+                              "MAX32690         0x7410520a", "MAX32650         0xd63f8632", "MAX32666         0xf0c30d71",
+                              "MAX78002         0x91d3fd18", "BK7231U          0x675a40b0", "BK7231N          0x7b3ef230",
+                              "BK7251           0x6a82cc42", "RTL8710A         0x9fffd543", "RTL8710B         0x22e0d6fc",
+                              "RTL8720C         0xe08f7564", "RTL8720D         0x3379cfe2", "XR809            0x51e903a8",
+                              "BL602            0xde1270b7", "PY32F071-UVK5-V3 0x7d7a66ef",
+                              "absolute         RP2XXX_ABSOLUTE", "data             RP2XXX_DATA", "rp2040           RP2040",
+                              "rp2350-arm-s     RP2350_ARM_S", "rp2350-arm-ns    RP2350_ARM_NS", "rp2350-riscv     RP2350_RISCV" })
         QVERIFY2(list.out.contains(line), line);
+}
+
+// What --uf2-family takes: names and the aliases of Raspberry Pi's tools in any case, and IDs
+// of up to 32 bits; what it refuses, with the names nearest to what was typed.
+void FormatsTest::uf2FamilyNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("family"); // -1 when refused
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("absolute") << "absolute" << qint64(0xe48bff57) << QString();
+    QTest::newRow("ABSOLUTE") << "ABSOLUTE" << qint64(0xe48bff57) << QString();
+    QTest::newRow("Data") << "Data" << qint64(0xe48bff58) << QString();
+    QTest::newRow("rp2040") << "rp2040" << qint64(0xe48bff56) << QString();
+    QTest::newRow("RP2350-ARM-S") << "RP2350-ARM-S" << qint64(0xe48bff59) << QString();
+    QTest::newRow("rp2350-arm-ns") << "rp2350-arm-ns" << qint64(0xe48bff5b) << QString();
+    QTest::newRow("Rp2350-Riscv") << "Rp2350-Riscv" << qint64(0xe48bff5a) << QString();
+    QTest::newRow("a published name in lower case") << "rp2xxx_absolute" << qint64(0xe48bff57) << QString();
+    QTest::newRow("a new family") << "stm32h5" << qint64(0x4e8f1c5d) << QString();
+    QTest::newRow("an ID with leading zeros") << "0x0000000012345678" << qint64(0x12345678) << QString();
+    QTest::newRow("an alias cut short") << "absolut" << qint64(-1) << "unknown UF2 family 'absolut' (closest: RP2XXX_ABSOLUTE, ";
+    QTest::newRow("the start of three names") << "rp2350" << qint64(-1) << "(closest: RP2350_ARM_S, RP2350_RISCV or RP2350_ARM_NS;";
+    QTest::newRow("the end of a name") << "h5" << qint64(-1) << "(closest: STM32H5, ";
+    QTest::newRow("nine digits") << "0x123456789" << qint64(-1) << "UF2 family ID '0x123456789' has more than 32 bits; an ID is 0x0 to 0xFFFFFFFF";
+    QTest::newRow("sixty-four bits") << "0xFFFFFFFFFFFFFFFF" << qint64(-1) << "UF2 family ID '0xFFFFFFFFFFFFFFFF' has more than 32 bits";
+}
+
+void FormatsTest::uf2FamilyNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, family);
+    QFETCH(QString, refusal);
+    writeImage(path(QStringLiteral("a.bin")), 300, 1);
+    const Run run = runCli({ "merge", path("a.bin"), "-o", path("out.uf2"), "--no-header", "-q", "--uf2-family", typed });
+    if (family < 0) {
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(refusal.toUtf8()), run.err.constData());
+        if (refusal.contains(QLatin1String("32 bits")))
+            QVERIFY2(!run.err.contains("unknown"), run.err.constData());
+        return;
+    }
+    QVERIFY2(run.status == 0, run.err.constData());
+    const QVector<Uf2Fields> blocks = uf2BlocksOf(readFile(path(QStringLiteral("out.uf2"))));
+    QCOMPARE(blocks.size(), 2);
+    QCOMPARE(qint64(blocks[0].family), family);
 }
 
 QTEST_GUILESS_MAIN(FormatsTest)
