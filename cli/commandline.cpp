@@ -88,7 +88,7 @@ QCommandLineOption uf2FamilyOption(const QString &inputs)
     return { QStringLiteral("uf2-family"),
              QStringLiteral("Read the blocks of family <NAME> (a name or alias of 'quorvel-cli "
                             "help uf2' in any case, or 0xID) from a UF2 %1 with blocks of several "
-                            "families.")
+                            "families, with those tagged 'ignore this block' among them.")
                      .arg(inputs),
              QStringLiteral("NAME") };
 }

@@ -134,7 +134,8 @@ struct Options
                                                   "of 'quorvel-cli help uf2' in any case, or "
                                                   "0xID (default: the one family its UF2 inputs "
                                                   "carry). It also picks the blocks read from a "
-                                                  "UF2 input of several families."),
+                                                  "UF2 input of several families, with those "
+                                                  "tagged 'ignore this block' among them."),
                                    QStringLiteral("NAME") };
     QCommandLineOption fill { QStringLiteral("fill"),
                               QStringLiteral("Fill gaps, holes, --pad-to, the bytes --crop and "
