@@ -67,7 +67,7 @@ QString checksumTable()
             "32-bit little-endian words from their most significant bit, as the STM32 CRC unit\n"
             "does after reset: its range must be whole words, and its check is over the 16 bytes\n"
             "00..0F. Fill counts as the fill byte (0xFF or --fill's), as the device reads erased\n"
-            "flash.\n");
+            "flash. --checksum and crc --algorithm take the names in any case.\n");
     return text;
 }
 

@@ -86,8 +86,9 @@ QJsonArray rangeJson(const ByteRange &range)
 QCommandLineOption uf2FamilyOption(const QString &inputs)
 {
     return { QStringLiteral("uf2-family"),
-             QStringLiteral("Read the blocks of family <NAME> (as 'quorvel-cli help uf2' lists "
-                            "them, or 0xID) from a UF2 %1 with blocks of several families.")
+             QStringLiteral("Read the blocks of family <NAME> (a name or alias of 'quorvel-cli "
+                            "help uf2' in any case, or 0xID) from a UF2 %1 with blocks of several "
+                            "families, with those tagged 'ignore this block' among them.")
                      .arg(inputs),
              QStringLiteral("NAME") };
 }

@@ -20,7 +20,8 @@ constexpr int ListedRegions = 20;
 const char Description[] =
         "Prints what each FILE holds: its format; each region of bytes as 0xLO..0xHI (N bytes), "
         "the first %1 of them and then a count of the rest; its holes, when it has any; its "
-        "start address; the family of a UF2 file; its header block at 372 (absent when the length field differs from the "
+        "start address; the family of a UF2 file, and how many of its blocks were skipped (not for "
+        "the main flash, or tagged 'ignore this block'); its header block at 372 (absent when the length field differs from the "
         "image's length, else valid, or invalid naming the field), and the header block's CRC "
         "and zlib's crc32 of the decoded image, holes as 0xFF. A raw file's regions are "
         "offsets. Each file is read piece by piece; FILE may be '-' (standard input) or carry a "
@@ -73,6 +74,8 @@ void printText(QTextStream &out, const FileReport &file)
         << '\n';
     if (file.input.uf2Family)
         out << "uf2 family: " << uf2FamilyText(*file.input.uf2Family) << '\n';
+    if (file.input.uf2Skipped > 0)
+        out << "uf2 skipped blocks: " << file.input.uf2Skipped << '\n';
     const ImageCheck &header = file.summary.header;
     QString field;
     const QString state = headerState(header, &field);
@@ -118,6 +121,8 @@ void printJson(QTextStream &out, const FileReport &file)
     };
     if (file.input.uf2Family)
         object.insert(QStringLiteral("uf2Family"), uf2FamilyText(*file.input.uf2Family));
+    if (file.input.uf2Skipped > 0)
+        object.insert(QStringLiteral("uf2SkippedBlocks"), qint64(file.input.uf2Skipped));
     out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
 }
 

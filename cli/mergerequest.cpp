@@ -149,11 +149,12 @@ struct Options
                                        QStringLiteral("Let a --checksum value replace input "
                                                       "bytes, with a warning.") };
     QCommandLineOption uf2Family { QStringLiteral("uf2-family"),
-                                   QStringLiteral("The family of a UF2 OUT: a name of 'quorvel-cli "
-                                                  "help uf2' or 0xID (default: the one family "
-                                                  "its UF2 inputs carry). It also picks the "
-                                                  "blocks read from a UF2 input of several "
-                                                  "families."),
+                                   QStringLiteral("The family of a UF2 OUT: a name or alias "
+                                                  "of 'quorvel-cli help uf2' in any case, or "
+                                                  "0xID (default: the one family its UF2 inputs "
+                                                  "carry). It also picks the blocks read from a "
+                                                  "UF2 input of several families, with those "
+                                                  "tagged 'ignore this block' among them."),
                                    QStringLiteral("NAME") };
     QCommandLineOption fill { QStringLiteral("fill"),
                               QStringLiteral("Fill gaps, holes, --pad-to, the bytes --crop and "

@@ -1,5 +1,16 @@
 # bash completion for quorvel-cli
 
+# The words of $1 that begin with $2 whatever the case of either, since quorvel-cli takes
+# family and checksum names in any case.
+_quorvel_cli_any_case()
+{
+    local word typed=${2,,}
+    COMPREPLY=()
+    for word in $1; do
+        [[ ${word,,} == "$typed"* ]] && COMPREPLY+=("$word")
+    done
+}
+
 _quorvel_cli()
 {
     local cur prev words cword
@@ -37,18 +48,21 @@ _quorvel_cli()
             return
             ;;
         --uf2-family)
-            COMPREPLY=($(compgen -W "$("${words[0]}" help uf2 2>/dev/null | sed -n 's/^  \([^ ]*\) .*/\1/p')" -- "$cur"))
+            # The names and aliases, as a name typed in any case matches them.
+            _quorvel_cli_any_case "$("${words[0]}" help uf2 2>/dev/null |
+                sed -n 's/^  \([^ ]*\) .*/\1/p' | sort -fu)" "$cur"
             return
             ;;
         --algorithm)
-            COMPREPLY=($(compgen -W "$checksums" -- "$cur"))
+            _quorvel_cli_any_case "$checksums" "$cur"
             return
             ;;
         --checksum)
             # ALGO: first, then the range and the address, which are typed.
             [[ $cur == *:* ]] && return
             compopt -o nospace
-            COMPREPLY=($(compgen -S : -W "$checksums" -- "$cur"))
+            _quorvel_cli_any_case "$checksums" "$cur"
+            COMPREPLY=("${COMPREPLY[@]/%/:}")
             return
             ;;
         --base | --pad-to | --flash-size | --start | --crop | --exclude | --range | --fill | --record-bytes | \

@@ -9,9 +9,15 @@
 std::optional<quint32> parseUf2FamilyOption(CommandContext &context, const QString &text,
                                             const QString &command, bool *known)
 {
-    const std::optional<quint32> family = uf2FamilyNamed(text);
+    Uf2FamilyMiss miss = Uf2FamilyMiss::Unknown;
+    const std::optional<quint32> family = uf2FamilyNamed(text, &miss);
     *known = family.has_value();
-    if (!family)
+    if (!family && miss == Uf2FamilyMiss::WiderThan32Bits)
+        context.fail(ExitUsage,
+                     QStringLiteral("%1: UF2 family ID '%2' has more than 32 bits; an ID is "
+                                    "0x0 to 0xFFFFFFFF")
+                             .arg(command, text));
+    else if (!family)
         context.fail(ExitUsage,
                      QStringLiteral("%1: unknown UF2 family '%2' (closest: %3; 'quorvel-cli help "
                                     "uf2' lists every name, and 0x... gives any ID)")
@@ -50,12 +56,18 @@ std::optional<quint32> outputUf2Family(CommandContext &context, const MergeReque
 
 QString uf2FamilyTable()
 {
-    QString text = QStringLiteral(
-            "UF2 families (--uf2-family takes a name in any case, or 0x and any ID):\n");
+    QString text = QStringLiteral("UF2 families, as the UF2 project lists them; --uf2-family "
+                                  "takes a name or an alias\nin any case, or 0x and any ID:\n");
     for (const Uf2Family &family : uf2Families())
         text += QStringLiteral("  %1 0x%2  %3\n")
                         .arg(QLatin1String(family.name), -16)
                         .arg(family.id, 8, 16, QLatin1Char('0'))
                         .arg(QLatin1String(family.description));
+    text += QStringLiteral("Aliases, as Raspberry Pi's tools name the RP2040 and RP2350 "
+                           "families:\n");
+    for (const Uf2Alias &alias : uf2Aliases())
+        text += QStringLiteral("  %1 %2\n")
+                        .arg(QLatin1String(alias.alias), -16)
+                        .arg(uf2FamilyText(alias.id));
     return text;
 }

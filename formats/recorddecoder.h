@@ -25,6 +25,7 @@ struct DecodedImage
     QString error;
     std::optional<StartAddress> start; // where the code starts running, when the file says
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
+    quint32 uf2Skipped = 0; // UF2 blocks passed over: not for the main flash, or to be ignored
     QVector<ByteRange> rewritten; // addresses that records wrote again, as an overlap policy let
     bool cancelled = false; // the progress callback asked to stop
     bool unreadable = false; // error names a read that failed, not a malformed file

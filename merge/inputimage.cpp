@@ -68,6 +68,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     input.size = decoded.image->span();
     input.start = decoded.start;
     input.uf2Family = decoded.uf2Family;
+    input.uf2Skipped = decoded.uf2Skipped;
     input.rewritten = decoded.rewritten;
     return input;
 }

@@ -25,6 +25,7 @@ struct InputImage
     std::shared_ptr<const SparseImage> decoded;
     std::optional<StartAddress> start; // where the code starts running, when the file says
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
+    quint32 uf2Skipped = 0; // UF2 blocks passed over: not for the main flash, or to be ignored
     QVector<ByteRange> rewritten; // addresses its records wrote again, as an overlap policy let
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked

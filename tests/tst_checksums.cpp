@@ -25,13 +25,14 @@ struct Stored
     bool bigEndian = false;
 };
 
-// "crc32:0x1000..0x4FFC@0x4FFC,be" as the test's rows spell it: hexadecimal numbers only.
+// "crc32:0x1000..0x4FFC@0x4FFC,be" as the test's rows spell it: hexadecimal numbers only. The
+// name, typed in any case, is the catalogue's, in lower case.
 Stored storedOf(const QString &option)
 {
     const QRegularExpressionMatch match =
             QRegularExpression(QStringLiteral("^([^:]+):0x(\\w+)\\.\\.0x(\\w+)@0x(\\w+)(,be)?$"))
                     .match(option);
-    return { match.captured(1), match.captured(2).toLongLong(nullptr, 16),
+    return { match.captured(1).toLower(), match.captured(2).toLongLong(nullptr, 16),
              match.captured(3).toLongLong(nullptr, 16), match.captured(4).toLongLong(nullptr, 16),
              !match.captured(5).isEmpty() };
 }
@@ -129,6 +130,7 @@ void ChecksumsTest::storedChecksums_data()
     QTest::newRow("forced over input data") << "out.bin" << QStringList { "crc32:0x1000..0x2000@0x3000" } << QStringList { "--force-checksum" };
     QTest::newRow("another fill byte, raw") << "out.bin" << QStringList { "crc32:0x1000..0x4FFC@0x4FFC" } << QStringList { "--fill", "0x00" };
     QTest::newRow("another fill byte, S-records") << "out.srec" << QStringList { "sum32:0x3000..0x4FFC@0x4FFC" } << QStringList { "--fill", "0x5A" };
+    QTest::newRow("a name in upper case") << "out.bin" << QStringList { "CRC32-BZIP2:0x1000..0x4FFC@0x4FFC" } << none;
 }
 
 // The image as the device must see it: fill counted as 0xFF, each value stored before the ones
@@ -318,6 +320,7 @@ void ChecksumsTest::crcOfARange_data()
     QTest::newRow("the header CRC by default") << check << "raw.bin" << QStringList {} << "0x2DFD2D88";
     QTest::newRow("a 16-bit value") << check << "raw.bin" << QStringList { "--algorithm", "crc16-modbus" } << "0x4B37";
     QTest::newRow("an 8-bit sum") << check << "raw.bin" << QStringList { "--algorithm", "sum8" } << "0xDD";
+    QTest::newRow("a name in any case") << check << "raw.bin" << QStringList { "--algorithm", "CRC16-Modbus" } << "0x4B37";
     QTest::newRow("a range in offsets") << check << "raw.bin" << QStringList { "--algorithm", "sum16", "--range", "1..4" } << "0x0099";
     QTest::newRow("a range in addresses")
             << intelHexOf({ { 0x20000000, "xx123456789yy" } }) << "fw.hex"

@@ -9,6 +9,8 @@
 #include "testsupport.h"
 #include "uf2blocks.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -106,6 +108,11 @@ private slots:
     void uf2Output();
     void uf2RoundTrip();
     void uf2Families();
+    void uf2FamilyNames_data();
+    void uf2FamilyNames();
+    void uf2ExtensionTags_data();
+    void uf2ExtensionTags();
+    void rp2350FileWithItsIgnoreBlock();
 
 private:
     QString path(const QString &name) const { return work->filePath(name); }
@@ -1177,12 +1184,175 @@ void FormatsTest::uf2Families()
     QVERIFY2(renamed.err.contains("its blocks are of family RP2040, but OUT is written as RP2350_ARM_S"), renamed.err.constData());
     QCOMPARE(uf2BlocksOf(readFile(path(QStringLiteral("other.uf2"))))[0].family, 0xe48bff59u);
 
-    // The family list names the published IDs.
+    // The family list names the published IDs, the latest additions among them, and the aliases.
     const Run list = runCli({ "help", "uf2" });
     QCOMPARE(list.status, 0);
     for (const char *line : { "RP2040           0xe48bff56", "SAMD21           0x68ed2b88", "NRF52840         0xada52840",
-                              "ESP32S2          0xbfdd4eee", "STM32F4          0x57755a57", "RP2350_ARM_S     0xe48bff59" })
+                              "ESP32S2          0xbfdd4eee", "STM32F4          0x57755a57", "RP2350_ARM_S     0xe48bff59",
+                              "RP2XXX_ABSOLUTE  0xe48bff57", "RP2XXX_DATA      0xe48bff58", "RP2350_RISCV     0xe48bff5a",
+                              "RP2350_ARM_NS    0xe48bff5b",
+                              "STM32H5          0x4e8f1c5d", "RA4M1            0x7be8976d", "NRF52820         0x820d9a5f",
+                              "ESP32H21         0xb6dd00af", "ESP32H4          0x9e0baa8a", "ESP32S31         0x3101f7c1",
+                              "MAX32690         0x7410520a", "MAX32650         0xd63f8632", "MAX32666         0xf0c30d71",
+                              "MAX78002         0x91d3fd18", "BK7231U          0x675a40b0", "BK7231N          0x7b3ef230",
+                              "BK7251           0x6a82cc42", "RTL8710A         0x9fffd543", "RTL8710B         0x22e0d6fc",
+                              "RTL8720C         0xe08f7564", "RTL8720D         0x3379cfe2", "XR809            0x51e903a8",
+                              "BL602            0xde1270b7", "PY32F071-UVK5-V3 0x7d7a66ef",
+                              "absolute         RP2XXX_ABSOLUTE", "data             RP2XXX_DATA", "rp2040           RP2040",
+                              "rp2350-arm-s     RP2350_ARM_S", "rp2350-arm-ns    RP2350_ARM_NS", "rp2350-riscv     RP2350_RISCV" })
         QVERIFY2(list.out.contains(line), line);
+}
+
+// What --uf2-family takes: names and the aliases of Raspberry Pi's tools in any case, and IDs
+// of up to 32 bits; what it refuses, with the names nearest to what was typed.
+void FormatsTest::uf2FamilyNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("family"); // -1 when refused
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("absolute") << "absolute" << qint64(0xe48bff57) << QString();
+    QTest::newRow("ABSOLUTE") << "ABSOLUTE" << qint64(0xe48bff57) << QString();
+    QTest::newRow("Data") << "Data" << qint64(0xe48bff58) << QString();
+    QTest::newRow("rp2040") << "rp2040" << qint64(0xe48bff56) << QString();
+    QTest::newRow("RP2350-ARM-S") << "RP2350-ARM-S" << qint64(0xe48bff59) << QString();
+    QTest::newRow("rp2350-arm-ns") << "rp2350-arm-ns" << qint64(0xe48bff5b) << QString();
+    QTest::newRow("Rp2350-Riscv") << "Rp2350-Riscv" << qint64(0xe48bff5a) << QString();
+    QTest::newRow("a published name in lower case") << "rp2xxx_absolute" << qint64(0xe48bff57) << QString();
+    QTest::newRow("a new family") << "stm32h5" << qint64(0x4e8f1c5d) << QString();
+    QTest::newRow("an ID with leading zeros") << "0x0000000012345678" << qint64(0x12345678) << QString();
+    QTest::newRow("an alias cut short") << "absolut" << qint64(-1) << "unknown UF2 family 'absolut' (closest: RP2XXX_ABSOLUTE, ";
+    QTest::newRow("the start of three names") << "rp2350" << qint64(-1) << "(closest: RP2350_ARM_S, RP2350_RISCV or RP2350_ARM_NS;";
+    QTest::newRow("the end of a name") << "h5" << qint64(-1) << "(closest: STM32H5, ";
+    QTest::newRow("nine digits") << "0x123456789" << qint64(-1) << "UF2 family ID '0x123456789' has more than 32 bits; an ID is 0x0 to 0xFFFFFFFF";
+    QTest::newRow("sixty-four bits") << "0xFFFFFFFFFFFFFFFF" << qint64(-1) << "UF2 family ID '0xFFFFFFFFFFFFFFFF' has more than 32 bits";
+}
+
+void FormatsTest::uf2FamilyNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, family);
+    QFETCH(QString, refusal);
+    writeImage(path(QStringLiteral("a.bin")), 300, 1);
+    const Run run = runCli({ "merge", path("a.bin"), "-o", path("out.uf2"), "--no-header", "-q", "--uf2-family", typed });
+    if (family < 0) {
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(refusal.toUtf8()), run.err.constData());
+        if (refusal.contains(QLatin1String("32 bits")))
+            QVERIFY2(!run.err.contains("unknown"), run.err.constData());
+        return;
+    }
+    QVERIFY2(run.status == 0, run.err.constData());
+    const QVector<Uf2Fields> blocks = uf2BlocksOf(readFile(path(QStringLiteral("out.uf2"))));
+    QCOMPARE(blocks.size(), 2);
+    QCOMPARE(qint64(blocks[0].family), family);
+}
+
+// Extension tags follow the payload when flag 0x8000 is set; the RP2350 boot ROM's tag
+// 0x9957e3 (bytes 04 e3 57 99) says "ignore this block", which the first block of every
+// RP2350 file carries: 256 bytes of 0xEF at 0x10FFFF00, family RP2XXX_ABSOLUTE, flags 0xa000.
+void FormatsTest::uf2ExtensionTags_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("family"); // what --uf2-family names; -1 for none
+    QTest::addColumn<quint32>("lowest");
+    QTest::addColumn<QByteArray>("span"); // empty when the file is refused
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<QString>("refusal");
+
+    const QByteArray ignoreTag("\x04\xe3\x57\x99", 4);
+    const QByteArray erased(256, '\xEF');
+    const QByteArray ignoreBlock = uf2Tagged(uf2Block(0x10FFFF00, erased, 0, 2, 0xe48bff57, 0xa000), ignoreTag, false);
+    const QByteArray arm = pattern(512, 3);
+    const QByteArray armBlocks = uf2Block(0x10000000, arm.left(256), 0, 2, 0xe48bff59)
+            + uf2Block(0x10000100, arm.mid(256), 1, 2, 0xe48bff59);
+    const QByteArray rp2350 = ignoreBlock + armBlocks;
+    QTest::newRow("RP2350: the ignore block is passed over") << rp2350 << qint64(-1) << 0x10000000u << arm << 1 << QString();
+    QTest::newRow("RP2350: naming its own family") << rp2350 << qint64(0xe48bff59) << 0x10000000u << arm << 1 << QString();
+    QTest::newRow("RP2350: naming the absolute family takes the ignore block") << rp2350 << qint64(0xe48bff57) << 0x10FFFF00u << erased << 0 << QString();
+    // The same bytes after the payload, without the flag, are padding: the block is data.
+    const QByteArray unflagged = uf2Tagged(uf2Block(0x10FFFF00, erased, 0, 2, 0xe48bff57), ignoreTag, false) + armBlocks;
+    QTest::newRow("the tag without flag 0x8000 is padding") << unflagged << qint64(-1) << 0u << QByteArray() << 0
+                                                            << "holds blocks of several families (RP2XXX_ABSOLUTE, RP2350_ARM_S); --uf2-family picks one";
+    // The specification's example: firmware version 0.1.2 (size 9, padded to 12).
+    const QByteArray version = QByteArray::fromHex("09bcc79f302e312e32000000");
+    const QByteArray data = pattern(256, 4);
+    QTest::newRow("the ignore tag after another tag")
+            << uf2Tagged(uf2Block(0x1000, data, 0, 2, 0xe48bff56), version + ignoreTag) + uf2Block(0x1100, data, 1, 2, 0xe48bff56)
+            << qint64(-1) << 0x1100u << data << 1 << QString();
+    QTest::newRow("other tags only: the block is data") << uf2Tagged(uf2Block(0x1000, data, 0, 1, 0xe48bff56), version)
+                                                      << qint64(-1) << 0x1000u << data << 0 << QString();
+    QTest::newRow("tags start on the 4-byte boundary after a 254-byte payload")
+            << uf2Tagged(uf2Block(0x1000, data.left(254), 0, 2, 0xe48bff56), ignoreTag) + uf2Block(0x1100, data, 1, 2, 0xe48bff56)
+            << qint64(-1) << 0x1100u << data << 1 << QString();
+    // One tag of 220 bytes from 288 fills the data area to 508: no room, and no need, for the end.
+    QByteArray filling(220, 'v');
+    filling.replace(0, 4, QByteArray("\xDC\x11\x22\x33", 4));
+    QTest::newRow("tags that fill the data area") << uf2Tagged(uf2Block(0x1000, data, 0, 1, 0xe48bff56), filling)
+                                                 << qint64(-1) << 0x1000u << data << 0 << QString();
+    QTest::newRow("a full payload leaves no room for tags") << uf2Tagged(uf2Block(0x1000, pattern(476, 5), 0, 1, 0xe48bff56), QByteArray())
+                                                           << qint64(-1) << 0x1000u << pattern(476, 5) << 0 << QString();
+    QTest::newRow("not main flash and ignored blocks are counted together")
+            << uf2Block(0x0, data, 0, 1, 0xe48bff56, 0x2001) + rp2350 << qint64(-1) << 0x10000000u << arm << 2 << QString();
+    QTest::newRow("nothing but an ignore block") << ignoreBlock << qint64(-1) << 0u << QByteArray() << 0
+                                                << "holds no blocks for the main flash (passed over: 1 block flagged not for it or tagged 'ignore this block')";
+    QTest::newRow("a tag shorter than its header")
+            << uf2Tagged(uf2Block(0x1000, data, 0, 1, 0xe48bff56), QByteArray("\x02\xe3\x57\x99", 4))
+            << qint64(-1) << 0u << QByteArray() << 0 << "block 0: an extension tag at byte 288 gives a size of 2, less than its own 4 bytes";
+    QTest::newRow("a zero size with a type")
+            << uf2Tagged(uf2Block(0x1000, data, 0, 1, 0xe48bff56), QByteArray("\x00\xe3\x57\x99", 4))
+            << qint64(-1) << 0u << QByteArray() << 0 << "block 0: an extension tag at byte 288 gives a size of 0, less than its own 4 bytes";
+    QTest::newRow("a tag past the data area, in the second block")
+            << uf2Block(0x1000, data, 0, 2, 0xe48bff56) + uf2Tagged(uf2Block(0x1100, data, 1, 2, 0xe48bff56), version + QByteArray("\xFF\xe3\x57\x99", 4))
+            << qint64(-1) << 0u << QByteArray() << 0 << "block 1: an extension tag at byte 300 of 255 bytes runs past the data area's end at byte 508";
+}
+
+void FormatsTest::uf2ExtensionTags()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, family);
+    QFETCH(quint32, lowest);
+    QFETCH(QByteArray, span);
+    QFETCH(int, skipped);
+    QFETCH(QString, refusal);
+    QVERIFY(writeFile(path(QStringLiteral("a.uf2")), file));
+    DecodeOptions options;
+    if (family >= 0)
+        options.uf2Family = quint32(family);
+    const DecodedImage decoded = decodeUf2File(path(QStringLiteral("a.uf2")), options);
+    QCOMPARE(decoded.error, refusal);
+    if (!refusal.isEmpty())
+        return;
+    QCOMPARE(decoded.image->lowest(), quint64(lowest));
+    QCOMPARE(decodedBytes(*decoded.image), span);
+    QCOMPARE(int(decoded.uf2Skipped), skipped);
+}
+
+// An RP2350 file from the command line: info counts its ignore block, a merge leaves it out,
+// and the absolute family, by its alias, takes it as 256 bytes of flash at 0x10FFFF00.
+void FormatsTest::rp2350FileWithItsIgnoreBlock()
+{
+    const QByteArray erased(256, '\xEF');
+    const QByteArray arm = pattern(512, 3);
+    QVERIFY(writeFile(path(QStringLiteral("fw.uf2")),
+                      uf2Tagged(uf2Block(0x10FFFF00, erased, 0, 2, 0xe48bff57, 0xa000), QByteArray("\x04\xe3\x57\x99", 4), false)
+                              + uf2Block(0x10000000, arm.left(256), 0, 2, 0xe48bff59)
+                              + uf2Block(0x10000100, arm.mid(256), 1, 2, 0xe48bff59)));
+    const Run info = runCli({ "info", path("fw.uf2") });
+    QCOMPARE(info.status, 0);
+    QVERIFY2(info.out.contains("uf2 family: RP2350_ARM_S\nuf2 skipped blocks: 1\n"), info.out.constData());
+    const Run json = runCli({ "info", "--json", path("fw.uf2") });
+    QCOMPARE(QJsonDocument::fromJson(json.out).object().value("uf2SkippedBlocks").toInt(), 1);
+
+    QCOMPARE(runCli({ "merge", path("fw.uf2"), "-o", path("arm.bin"), "--no-header", "-q" }).status, 0);
+    QCOMPARE(readFile(path(QStringLiteral("arm.bin"))), arm);
+    const Run absolute = runCli({ "merge", path("fw.uf2"), "-o", path("abs.uf2"), "--no-header", "-q", "--uf2-family", "absolute" });
+    QVERIFY2(absolute.status == 0, absolute.err.constData());
+    const QVector<Uf2Fields> blocks = uf2BlocksOf(readFile(path(QStringLiteral("abs.uf2"))));
+    QCOMPARE(blocks.size(), 1);
+    QCOMPARE(blocks[0].address, 0x10FFFF00u);
+    QCOMPARE(blocks[0].family, 0xe48bff57u);
+    QCOMPARE(blocks[0].flags, 0x2000u);
+    QVERIFY(blocks[0].payload == erased);
 }
 
 QTEST_GUILESS_MAIN(FormatsTest)

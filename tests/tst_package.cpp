@@ -248,6 +248,11 @@ void PackageTest::completion_data()
     QTest::newRow("formats merge writes") << "quorvel-cli merge a.bin --format "
                                           << QStringList { "bin", "hex", "srec", "uf2" } << QStringList { "elf" };
     QTest::newRow("UF2 families") << "quorvel-cli merge a.bin --uf2-family RP2" << QStringList { "RP2040", "RP2350_ARM_S" } << QStringList {};
+    QTest::newRow("UF2 families in any case") << "quorvel-cli merge a.bin --uf2-family rp2350_a" << QStringList { "RP2350_ARM_NS", "RP2350_ARM_S" } << QStringList { "RP2040", "RP2350_RISCV" };
+    QTest::newRow("UF2 aliases") << "quorvel-cli info --uf2-family RP2350-A" << QStringList { "rp2350-arm-ns", "rp2350-arm-s" } << QStringList { "RP2350_ARM_S", "rp2350-riscv" };
+    QTest::newRow("a name and its alias once") << "quorvel-cli crc --uf2-family rp2040" << QStringList { "RP2040" } << QStringList { "rp2040" };
+    QTest::newRow("checksums in any case") << "quorvel-cli crc a.bin --algorithm CRC32-S" << QStringList { "crc32-stm32" } << QStringList { "crc32" };
+    QTest::newRow("--checksum in any case") << "quorvel-cli merge a.bin --checksum CRC16-X" << QStringList { "crc16-xmodem:" } << QStringList {};
 }
 
 void PackageTest::completion()
