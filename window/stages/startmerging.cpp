@@ -134,6 +134,12 @@ void MainWindow::logMergeWarnings(const MergeLayout &layout)
     for (const FarFillWarning &fill : warnings.farFills)
         ui->textEdit->append(tr("warning: %1: %2 of fill between %3 and %4")
                                      .arg(fill.path, fill.size, fill.from, fill.to));
+    // The window keeps a short image's length; an empty first image is refused later as
+    // unreadable, so it gets no word here.
+    if (tooShortForHeader(layout) && layout.images.first().size > 0)
+        ui->textEdit->append(tr("warning: the image is %1 bytes, too short for the header block "
+                                "(bytes 372 to 383): it gets only the part below its end")
+                                     .arg(mergedLength(layout)));
 }
 
 void MainWindow::removeScratchFiles(const QString &keep)
