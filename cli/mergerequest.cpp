@@ -35,7 +35,8 @@ QString description()
                     "OFFSET and ADDRESS are decimal or 0x hexadecimal; SIZE is the same or decimal "
                     "with a K (1024) or M (1048576) suffix. Exit status: 0 done, 1 a read or write "
                     "failed (OUT and the listing unchanged, unless the message says that OUT was "
-                    "written but its listing was not), 2 the command was refused (nothing "
+                    "written but its listing was not, or its directory could not be synced), 2 "
+                    "the command was refused (nothing "
                     "written), 130 interrupted.")
                     .arg(formatPrefixes(), formatSuffixes()));
 }

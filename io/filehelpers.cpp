@@ -46,6 +46,13 @@ bool isRegularFile(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+QString directoryOfRegularFile(const QString &path)
+{
+    if (!isRegularFile(path))
+        return QString();
+    return QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
+}
+
 bool isSameFile(const QString &first, const QString &second)
 {
     const QString canonical = QFileInfo(first).canonicalFilePath();

@@ -39,6 +39,10 @@ void removeFileIfPresent(const QString &path);
 // which may block a reader or never end.
 bool isRegularFile(const QString &path);
 
+// The directory that holds the regular file at path, after links are resolved: where a
+// replacement of it was renamed. Empty for anything else, which is written in place.
+QString directoryOfRegularFile(const QString &path);
+
 // True when both paths name the same existing file, after links are resolved.
 bool isSameFile(const QString &first, const QString &second);
 

@@ -180,6 +180,8 @@ void MainWindow::on_pushButton_Merge_clicked()
     const bool outputWritten = status == 0;
     if (outputWritten)
         status = commitAddressFile();
+    if (status == 0)
+        status = syncOutputDirectory();
     addressFile.reset();
     // An output chosen under a scratch file's name is the merged image by now.
     removeScratchFiles(outputWritten ? outputPath : QString());
