@@ -75,6 +75,17 @@ QString layoutProblem(const MergeLayout &layout, bool overlapsAllowed)
     return QString();
 }
 
+// The bootloader checks the block, so an image that ends before it would be rejected there.
+QString shortImageProblem(const MergeLayout &layout)
+{
+    if (!tooShortForHeader(layout))
+        return QString();
+    return QStringLiteral("the image is %1 bytes; the header block needs %2: add --pad-to %2, "
+                          "or --no-header")
+            .arg(mergedLength(layout))
+            .arg(HeaderEnd);
+}
+
 QString paddingProblem(const MergeRequest &request, MergeLayout &layout)
 {
     if (!request.padTo)
@@ -347,6 +358,8 @@ QString wholeLayoutProblem(const MergeRequest &request, PlacedImages &placed)
     QString problem = paddingProblem(request, placed.layout);
     if (problem.isEmpty())
         problem = layoutProblem(placed.layout, request.overlap != OverlapPolicy::Error);
+    if (problem.isEmpty())
+        problem = shortImageProblem(placed.layout);
     if (problem.isEmpty())
         problem = regionsProblem(placed);
     if (problem.isEmpty())

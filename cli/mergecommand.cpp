@@ -128,6 +128,28 @@ void printListing(CommandContext &context, const MergeRequest &request, const QS
         context.out() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n") << Qt::flush;
 }
 
+// The renames count only once the directories that hold them are on the disk: before that, a
+// power cut may bring back the old files, or neither. The line of a failure, else empty.
+QString directorySyncProblem(const MergeRequest &request)
+{
+    const QString outputDirectory = request.output == QLatin1String("-")
+            ? QString()
+            : directoryOfRegularFile(request.output);
+    const QString listingDirectory
+            = hasListingFile(request) ? directoryOfRegularFile(request.listingPath) : QString();
+    const auto reason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    if (!outputDirectory.isEmpty() && !syncDirectory(outputDirectory))
+        return QStringLiteral("merge: %1 was written, but its directory could not be synced: %2; "
+                              "it may not survive a power cut")
+                .arg(request.output, reason());
+    if (!listingDirectory.isEmpty() && listingDirectory != outputDirectory
+        && !syncDirectory(listingDirectory))
+        return QStringLiteral("merge: %1 was written, but the directory of its listing %2 could "
+                              "not be synced: %3; it may not survive a power cut")
+                .arg(request.output, request.listingPath, reason());
+    return QString();
+}
+
 // After the listing lines, and like them only where they do not go into the image or the JSON.
 void printChecksums(CommandContext &context, const MergeRequest &request,
                     const PlacedImages &placed, const MergeOutcome &outcome)
@@ -223,6 +245,9 @@ int runMerge(CommandContext &context)
                             QStringLiteral("merge: %1 was written, but its listing %2 was not: %3")
                                     .arg(request.output, request.listingPath,
                                          reasonOf(committed)));
+    const QString unsynced = directorySyncProblem(request);
+    if (!unsynced.isEmpty())
+        return context.fail(ExitFailure, unsynced);
     if (request.json)
         printMergeReport(context, request, placed, outcome);
     return ExitOk;

@@ -25,7 +25,9 @@ QString description()
                     "base. Each input is read in the format its content shows, else by its "
                     "extension; a prefix %1 decides for one input, and '-' is standard input (at "
                     "most one). Gaps are filled with 0xFF (or --fill's byte) and the header block "
-                    "at 372 receives the length, the CRC-32 and the inverted CRC-32. OUT is written in the format of "
+                    "at 372 receives the length, the CRC-32 and the inverted CRC-32; an image "
+                    "that ends before byte 384 has no room for it and is refused (--pad-to 384 or "
+                    "--no-header). OUT is written in the format of "
                     "its extension (%2) or of --format, else as a raw image; a regular OUT is "
                     "replaced only by a complete file, a device or FIFO is written in place, and "
                     "'-' is standard output.\n"
@@ -33,7 +35,8 @@ QString description()
                     "OFFSET and ADDRESS are decimal or 0x hexadecimal; SIZE is the same or decimal "
                     "with a K (1024) or M (1048576) suffix. Exit status: 0 done, 1 a read or write "
                     "failed (OUT and the listing unchanged, unless the message says that OUT was "
-                    "written but its listing was not), 2 the command was refused (nothing "
+                    "written but its listing was not, or its directory could not be synced), 2 "
+                    "the command was refused (nothing "
                     "written), 130 interrupted.")
                     .arg(formatPrefixes(), formatSuffixes()));
 }

@@ -229,12 +229,17 @@ int runVerify(CommandContext &context)
                 ? checkReadback(input.path, input.size, input.decoded, fill).image
                 : checkImage(input.path, length, input.decoded, fill);
     }
+    if (!readback.image.readable && readback.image.size < HeaderEnd)
+        return context.fail(ExitUsage,
+                            QStringLiteral("verify: %1: the image is %2 bytes; the header block "
+                                           "needs %3")
+                                    .arg(input.shownPath())
+                                    .arg(readback.image.size)
+                                    .arg(HeaderEnd));
     if (!readback.image.readable)
-        return context.fail(
-                ExitUsage,
-                QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
-                        .arg(input.shownPath())
-                        .arg(HeaderEnd));
+        return context.fail(ExitUsage,
+                            QStringLiteral("verify: %1: cannot be read in full")
+                                    .arg(input.shownPath()));
     ChecksumsFound checksums;
     if (const std::optional<int> refused =
                 findChecksums(context, values.value(QStringLiteral("checksum")), input,

@@ -56,6 +56,13 @@ bool canCreateFilesIn(const QString &path)
     return probe.open();
 }
 
+QString directoryOfRegularFile(const QString &path)
+{
+    if (!isRegularFile(path))
+        return QString();
+    return QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
+}
+
 bool isSameFile(const QString &first, const QString &second)
 {
     return isSameFileIdentity(first, second);

@@ -43,6 +43,10 @@ bool isRegularFile(const QString &path);
 // Permission bits do not tell, since Qt 5 reads no NTFS permissions and root passes every bit.
 bool canCreateFilesIn(const QString &path);
 
+// The directory that holds the regular file at path, after links are resolved: where a
+// replacement of it was renamed. Empty for anything else, which is written in place.
+QString directoryOfRegularFile(const QString &path);
+
 // True when both paths name the same existing file, after links are resolved.
 bool isSameFile(const QString &first, const QString &second);
 

@@ -268,6 +268,32 @@ bool syncToDisk(int fd)
 #endif
 }
 
+bool syncDirectory(const QString &directory)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray name = QFile::encodeName(directory);
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    int synced;
+    do
+        synced = ::fsync(fd);
+    while (synced != 0 && errno == EINTR);
+    const int error = errno;
+    // Nothing was written through this descriptor, so its close can lose nothing.
+    closeOnce(fd);
+    errno = error;
+    return synced == 0;
+#else
+    // On Windows the rename itself is written through (renameOver); a directory cannot be synced.
+    Q_UNUSED(directory);
+    return true;
+#endif
+}
+
 bool renameOver(const QString &from, const QString &to)
 {
 #if defined(Q_OS_UNIX)

@@ -52,6 +52,11 @@ void startWriteback(int fd);
 // buffer. False, with errno set, when the disk refuses it; true where there is no such call.
 bool syncToDisk(int fd);
 
+// Writes the entries of directory to the disk (fsync on the directory), so that a file renamed
+// into it keeps its new name after a power cut. False, with errno set, when it cannot be opened
+// or the disk refuses it; true where there is no such call.
+bool syncDirectory(const QString &directory);
+
 // Renames from over to in one step, replacing what is there (POSIX rename; on Windows a
 // write-through move, retried for a moment while another program holds either file). False,
 // with errno set, where that is not possible, for example across filesystems.

@@ -147,6 +147,21 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
     return fillGap(sink, position, layout.padTo, layout.fill, progress);
 }
 
+// The checksum of the fill from begin to end: the fill byte, but 0xFF where the header block
+// lies in it, as it does in the gap after a short first image.
+quint32 gapChecksum(const ChecksumAlgorithm &algorithm, quint32 crc, qint64 begin, qint64 end,
+                    quint8 fill)
+{
+    const qint64 bounds[] = { begin, qBound(begin, HeaderOffset, end),
+                              qBound(begin, HeaderEnd, end), end };
+    for (int i = 0; i < 3; ++i) {
+        const qint64 length = bounds[i + 1] - bounds[i];
+        const quint8 value = i == 1 ? quint8(0xFF) : fill;
+        crc = algorithm.combine(crc, fillChecksum(algorithm, length, value), length);
+    }
+    return crc;
+}
+
 // The image's checksum from its input files, with the header block as 0xFF: what the output
 // will hold, taken on other threads while the kernel copies the files.
 StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *failedImage)
@@ -155,8 +170,7 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
     qint64 position = 0;
     const ChecksumAlgorithm &algorithm = headerChecksum();
     const auto addFill = [&](qint64 end) {
-        const qint64 length = end - position;
-        total = algorithm.combine(total, fillChecksum(algorithm, length, layout.fill), length);
+        total = gapChecksum(algorithm, total, position, end, layout.fill);
     };
     for (int i = 0; i < layout.images.size(); ++i) {
         const ImagePlacement &image = layout.images[i];

@@ -70,6 +70,11 @@ bool isRawLayout(const MergeLayout &layout)
     return true;
 }
 
+bool tooShortForHeader(const MergeLayout &layout)
+{
+    return layout.header && mergedLength(layout) < HeaderEnd;
+}
+
 LayoutCheck checkLayout(const MergeLayout &layout, bool overlapsAllowed)
 {
     for (int i = 0; i < layout.images.size(); ++i) {

@@ -103,6 +103,9 @@ QVector<ByteRange> holesOf(const ImagePlacement &image);
 // True when every image is a whole raw file and nothing is cleared: the bytes can move as they
 // are, inside the kernel.
 bool isRawLayout(const MergeLayout &layout);
+// True when a header is stamped and the merged image ends before the header block does, so
+// that the block, or some of it, finds no room.
+bool tooShortForHeader(const MergeLayout &layout);
 // Checks the images' sizes, order and overlaps and the header block; overlapsAllowed leaves
 // out the order and the overlaps, which an overlap policy resolves.
 LayoutCheck checkLayout(const MergeLayout &layout, bool overlapsAllowed = false);

@@ -2,7 +2,8 @@
 // function on files under one directory, and the N-th of them fails as asked:
 //   QUORVEL_FAULT_DIR   the directory whose files count
 //   QUORVEL_FAULT_CALL  the function: read, write, pread, pwrite, copy_file_range, fsync,
-//                       fdatasync, ftruncate, close, linkat or rename
+//                       fdatasync, ftruncate, close, linkat or rename; or dirfsync, an fsync
+//                       of the directory itself, counted apart from its files' fsyncs
 //   QUORVEL_FAULT_AT    N, from 1; 0 or unset only counts
 //   QUORVEL_FAULT_MODE  ENOSPC, EIO or EXDEV (fails with that errno), half (moves half of the
 //                       bytes) or EINTR (interrupted before anything happened)
@@ -61,20 +62,37 @@ static int underDirectory(const char *path)
     return directory[1] && strncmp(path, directory, strlen(directory)) == 0;
 }
 
-static int fileUnderDirectory(int fd)
+// What fd names, into target; 0 when it cannot be told.
+static int pathOf(int fd, char *target, size_t size)
 {
-    char link[64], target[4096];
+    char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = readlink(link, target, sizeof target - 1);
+    const ssize_t length = readlink(link, target, size - 1);
     if (length < 0)
         return 0;
     target[length] = '\0';
-    return underDirectory(target);
+    return 1;
+}
+
+static int fileUnderDirectory(int fd)
+{
+    char target[4096];
+    return pathOf(fd, target, sizeof target) && underDirectory(target);
+}
+
+// The directory itself, which the path names without its trailing "/".
+static int isTheDirectory(int fd)
+{
+    char target[4096];
+    const size_t length = strlen(directory);
+    return directory[1] && pathOf(fd, target, sizeof target) && strlen(target) + 1 == length
+            && strncmp(target, directory, length - 1) == 0;
 }
 
 // How the current call of function ends: 0 goes on as asked, 'h' moves half, or an errno to
 // fail with. counts tells whether the call is on a file under the directory.
-#define VERDICT(function, counts) (strcmp(#function, call) == 0 && (counts) ? nextCall() : 0)
+#define VERDICT(function, counts) VERDICT_OF(#function, counts)
+#define VERDICT_OF(name, counts) (strcmp(name, call) == 0 && (counts) ? nextCall() : 0)
 
 static int nextCall(void)
 {
@@ -143,7 +161,9 @@ ssize_t copy_file_range(int in, loff_t *inOffset, int fd, loff_t *outOffset, siz
 
 int fsync(int fd)
 {
-    PLAIN(fsync, fileUnderDirectory(fd), fd);
+    const int how = isTheDirectory(fd) ? VERDICT_OF("dirfsync", 1)
+                                       : VERDICT(fsync, fileUnderDirectory(fd));
+    return how && how != 'h' ? FAIL(how) : REAL(fsync)(fd);
 }
 
 int fdatasync(int fd)

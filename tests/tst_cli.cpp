@@ -34,6 +34,8 @@ private slots:
 
     void refusals_data();
     void refusals();
+    void shortImageRemedies_data();
+    void shortImageRemedies();
     void writeFailureLeavesNoTrace();
 
     void deviceThatTakesNothing();
@@ -96,7 +98,6 @@ void CliTest::merges_data()
     QTest::addColumn<QVector<qint64>>("starts");
 
     const auto v = [](std::initializer_list<qint64> list) { return QVector<qint64>(list); };
-    QTest::newRow("one image below 372") << v({ 300 }) << QStringList { "" } << v({ 0 });
     QTest::newRow("one image above 384") << v({ 1000 }) << QStringList { "" } << v({ 0 });
     QTest::newRow("two, decimal") << v({ 300, 200 }) << QStringList { "", "512" } << v({ 0, 512 });
     QTest::newRow("two, hex") << v({ 1000, 300 }) << QStringList { "", "0x1000" } << v({ 0, 4096 });
@@ -133,10 +134,8 @@ void CliTest::merges()
     QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))), listing);
     QCOMPARE(QString::fromUtf8(run.out).trimmed(), listing.trimmed());
 
-    // Every row leaves 0xFF under the header block before stamping, so verify can check it;
-    // an image too short to hold the block is refused.
-    const Run verify = runCli({ "verify", out });
-    QCOMPARE(verify.status, readFile(out).size() >= 384 ? 0 : 2);
+    // Every row leaves 0xFF under the header block before stamping, so verify can check it.
+    QCOMPARE(runCli({ "verify", out }).status, 0);
 }
 
 void CliTest::twoImagesMatchTheWindow()
@@ -192,6 +191,13 @@ void CliTest::refusals_data()
     QTest::newRow("overlap") << QStringList { "merge", "A", "B@999", "-o", "OUT" } << 2 << "overlaps";
     QTest::newRow("over the header block of a short first image")
             << QStringList { "merge", "S", "B", "-o", "OUT" } << 2 << "@0x12C: starts inside the header block";
+    // The bootloader would reject an image that ends before its header block does.
+    const QString tooShort = QStringLiteral("quorvel-cli: merge: the image is %1 bytes; the header block needs 384: add --pad-to 384, or --no-header\n");
+    QTest::newRow("a lone image shorter than the header block") << QStringList { "merge", "S", "-o", "OUT" } << 2 << tooShort.arg(300);
+    QTest::newRow("an empty image") << QStringList { "merge", "E", "-o", "OUT" } << 2 << tooShort.arg(0);
+    QTest::newRow("padded short of the header block's end") << QStringList { "merge", "S", "--pad-to", "383", "-o", "OUT" } << 2 << tooShort.arg(383);
+    QTest::newRow("a short hex, written while decoded") << QStringList { "merge", "T", "-o", "OUT" } << 2 << tooShort.arg(300);
+    QTest::newRow("a short image to standard output") << QStringList { "merge", "S", "-o", "-" } << 2 << tooShort.arg(300);
     QTest::newRow("out of order") << QStringList { "merge", "A", "B@0x2000", "B@0x1000", "-o", "OUT" } << 2 << "ascend";
     QTest::newRow("result too large") << QStringList { "merge", "A", "B@2147483000", "-o", "OUT" } << 2 << "2147483647";
     QTest::newRow("output is an input") << QStringList { "merge", "A", "B", "-o", "B" } << 2 << "input images";
@@ -217,6 +223,10 @@ void CliTest::refusals()
     const QString shortFirst = makeImage(QStringLiteral("s.bin"), 300, 3);
     const QString hex = path(QStringLiteral("h.hex"));
     QVERIFY(writeFile(hex, intelHexOf({ { 0x08000000, QByteArray(1000, '\x5A') } })));
+    const QString shortHex = path(QStringLiteral("t.hex"));
+    QVERIFY(writeFile(shortHex, intelHexOf({ { 0x08000000, pattern(300, 4) } })));
+    const QString empty = path(QStringLiteral("e.bin"));
+    QVERIFY(writeFile(empty, QByteArray()));
     QVERIFY(QDir(work->path()).mkdir(QStringLiteral("d.bin")));
     const QString out = path(QStringLiteral("out.bin"));
     QVERIFY(writeFile(out, "previous image"));
@@ -231,6 +241,8 @@ void CliTest::refusals()
              .replace(QRegularExpression(QStringLiteral("^B")), b)
              .replace(QRegularExpression(QStringLiteral("^D$")), path("d.bin"))
              .replace(QRegularExpression(QStringLiteral("^S$")), shortFirst)
+             .replace(QRegularExpression(QStringLiteral("^E$")), empty)
+             .replace(QRegularExpression(QStringLiteral("^T$")), shortHex)
              .replace(QRegularExpression(QStringLiteral("^H$")), hex)
              .replace(QRegularExpression(QStringLiteral("^OUT$")), out);
         resolved.append(value);
@@ -238,10 +250,30 @@ void CliTest::refusals()
     const Run run = runCli(resolved);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(mentions.toUtf8()), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
     QCOMPARE(readFile(out), QByteArray("previous image"));
     QCOMPARE(hashOf(b), bHash);
     QCOMPARE(hashOf(hex), hexHash);
     QCOMPARE(QDir(work->path()).entryList(QDir::AllEntries | QDir::Hidden), files);
+}
+
+void CliTest::shortImageRemedies_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("image");
+    QTest::newRow("--pad-to 384") << "--pad-to=384" << expectedMergedImage({ pattern(300, 3) }, { 0 }, 384);
+    QTest::newRow("--no-header") << "--no-header" << pattern(300, 3);
+}
+
+// The two ways out that the refusal of a short image names.
+void CliTest::shortImageRemedies()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, image);
+    const QString out = path(QStringLiteral("out.bin"));
+    const Run run = runCli({ "merge", makeImage("s.bin", 300, 3), option, "-o", out, "-q" });
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(readFile(out).toHex(), image.toHex());
 }
 
 void CliTest::writeFailureLeavesNoTrace()
@@ -537,15 +569,21 @@ void CliTest::verifyRejectsDamage()
 void CliTest::verifyUnreadable_data()
 {
     QTest::addColumn<int>("size"); // -1: no file at all
-    QTest::newRow("missing") << -1;
-    QTest::newRow("383 bytes") << 383;
+    QTest::addColumn<QByteArray>("says");
+    QTest::newRow("missing") << -1 << QByteArray("none.bin: no such file\n");
+    QTest::newRow("383 bytes") << 383 << QByteArray("s.bin: the image is 383 bytes; the header block needs 384\n");
+    QTest::newRow("empty") << 0 << QByteArray("s.bin: the image is 0 bytes; the header block needs 384\n");
 }
 
+// A file verify cannot check says why: it is missing or unreadable, or too short, and how long.
 void CliTest::verifyUnreadable()
 {
     QFETCH(int, size);
+    QFETCH(QByteArray, says);
     const QString file = size < 0 ? path(QStringLiteral("none.bin")) : makeImage(QStringLiteral("s.bin"), size, 1);
-    QCOMPARE(runCli({ "verify", file }).status, 2);
+    const Run run = runCli({ "verify", file });
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.endsWith(says), run.err.constData());
 }
 
 void CliTest::crcOfAFile()

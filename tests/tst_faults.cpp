@@ -56,6 +56,11 @@ Expect expectedOutcome(const QString &call, const QString &mode)
     return call == QLatin1String("close") ? Expect::Either : Expect::SomeFail;
 }
 
+// What a failed merge may leave: every file as it was; the new image beside the old listing,
+// when the listing failed after the image's rename; or both new, when the sync of their
+// directory failed after both renames.
+enum class Left { Before, NewImage, NewFiles };
+
 // The calls to fail out of count: each of a few, else the first, the last and a spread between,
 // which keeps the campaign short.
 QVector<long> callsToFail(long count)
@@ -181,7 +186,7 @@ private slots:
 private:
     QVector<CliCase> cliCases() const;
     void callsTable(const QStringList &errors);
-    void checkOutcome(Expect expect, const QString &what, bool succeeded, bool onlyListingFailed,
+    void checkOutcome(Expect expect, const QString &what, bool succeeded, Left left,
                       const QMap<QString, QByteArray> &before,
                       const QMap<QString, QByteArray> &written, const QString &dir);
     Run runFaulted(const CliCase &merge, const QString &dir, const QString &call, long at,
@@ -208,7 +213,7 @@ void FaultTest::callsTable(const QStringList &errors)
     QTest::addColumn<QString>("mode");
     const QStringList calls { "read",  "write",     "pread",     "pwrite", "copy_file_range",
                               "fsync", "fdatasync", "ftruncate", "linkat", "rename",
-                              "close" };
+                              "close", "dirfsync" };
     for (const QString &call : calls) {
         for (const QString &mode : errors + QStringList { "half", "EINTR" }) {
             if (mode == QLatin1String("half") && !movesBytes(call))
@@ -302,9 +307,10 @@ QVector<CliCase> FaultTest::cliCases() const
 }
 
 // The outcome of one faulted merge: the exact result, or everything as it was. Only a listing
-// that failed after its image was renamed may leave the new image beside the old listing.
-void FaultTest::checkOutcome(Expect expect, const QString &what, bool succeeded,
-                             bool onlyListingFailed, const QMap<QString, QByteArray> &before,
+// that failed after its image was renamed may leave the new image beside the old listing, and
+// only a directory that could not be synced after both renames may leave both new.
+void FaultTest::checkOutcome(Expect expect, const QString &what, bool succeeded, Left left,
+                             const QMap<QString, QByteArray> &before,
                              const QMap<QString, QByteArray> &written, const QString &dir)
 {
     const QMap<QString, QByteArray> after = snapshot(dir);
@@ -315,7 +321,11 @@ void FaultTest::checkOutcome(Expect expect, const QString &what, bool succeeded,
     imageOnly.insert(ListingName, before.value(ListingName));
     if (succeeded) {
         QVERIFY2(after == done, qPrintable(what + QStringLiteral(": not the exact result")));
-    } else if (onlyListingFailed) {
+    } else if (left == Left::NewFiles) {
+        QVERIFY2(expect != Expect::Done, qPrintable(what + QStringLiteral(": failed")));
+        QVERIFY2(after == done,
+                 qPrintable(what + QStringLiteral(": not the new image and listing")));
+    } else if (left == Left::NewImage) {
         QVERIFY2(expect != Expect::Done, qPrintable(what + QStringLiteral(": failed")));
         QVERIFY2(after == imageOnly,
                  qPrintable(what + QStringLiteral(": not the new image beside the old listing")));
@@ -392,7 +402,7 @@ void FaultTest::commandLine()
         long count = 0;
         const Run plain = runFaulted(merge, dir, call, 0, mode, &count);
         QVERIFY2(plain.status == 0, plain.err.constData());
-        checkOutcome(Expect::Done, merge.name, true, false, before, written, dir);
+        checkOutcome(Expect::Done, merge.name, true, Left::Before, before, written, dir);
         bool someFailed = false;
         for (const long at : callsToFail(count)) {
             QVERIFY(writeFiles(dir, before));
@@ -406,14 +416,20 @@ void FaultTest::commandLine()
                                  && run.err.startsWith("quorvel-cli: merge: " + dir.toUtf8())
                                  && run.err.count('\n') == 1 && run.err.contains(reason),
                          qPrintable(what + QStringLiteral(": ") + run.err));
-            checkOutcome(expect, what, run.status == 0,
-                         run.err.contains("was written, but its listing"), before, written, dir);
+            const Left left = run.err.contains("was written, but its listing") ? Left::NewImage
+                    : run.err.contains("could not be synced: " + reason + "; it may not survive a power cut")
+                    ? Left::NewFiles
+                    : Left::Before;
+            checkOutcome(expect, what, run.status == 0, left, before, written, dir);
             if (QTest::currentTestFailed())
                 return;
             someFailed = someFailed || run.status != 0;
         }
         QVERIFY2(someFailed || count == 0 || expect != Expect::SomeFail,
                  qPrintable(merge.name + QStringLiteral(": no failed call failed the merge")));
+        // Every merge renames into the directory, so it must sync it.
+        QVERIFY2(count > 0 || call != QLatin1String("dirfsync"),
+                 qPrintable(merge.name + QStringLiteral(": the directory was not synced")));
     }
 }
 
@@ -497,7 +513,7 @@ void FaultTest::window()
         long count = 0;
         QCOMPARE(windowMerge(window, driver, merge, dir, call, 0, mode, &count),
                  QStringList { complete });
-        checkOutcome(Expect::Done, merge.name, true, false, before, written, dir);
+        checkOutcome(Expect::Done, merge.name, true, Left::Before, before, written, dir);
         bool someFailed = false;
         for (const long at : callsToFail(count)) {
             QVERIFY(writeFiles(dir, before));
@@ -509,15 +525,22 @@ void FaultTest::window()
             const bool succeeded = messages == QStringList { complete };
             QVERIFY2(succeeded || (messages.size() == 1 && failures.contains(messages.first())),
                      qPrintable(what + QStringLiteral(": ") + messages.join(QLatin1Char('|'))));
-            const bool onlyListing = !succeeded
-                    && readFile(dir + QLatin1Char('/') + merge.output) == merge.image;
-            checkOutcome(expect, what, succeeded, onlyListing, before, written, dir);
+            // The window says the same for every failure: a directory's sync comes after both
+            // renames, a listing's rename after the image's.
+            const Left left = succeeded                   ? Left::Before
+                    : call == QLatin1String("dirfsync")   ? Left::NewFiles
+                    : readFile(dir + QLatin1Char('/') + merge.output) == merge.image ? Left::NewImage
+                                                          : Left::Before;
+            checkOutcome(expect, what, succeeded, left, before, written, dir);
             if (QTest::currentTestFailed())
                 return;
             someFailed = someFailed || !succeeded;
         }
         QVERIFY2(someFailed || count == 0 || expect != Expect::SomeFail,
                  qPrintable(merge.name + QStringLiteral(": no failed call failed the merge")));
+        // Every merge renames into the directory, so it must sync it.
+        QVERIFY2(count > 0 || call != QLatin1String("dirfsync"),
+                 qPrintable(merge.name + QStringLiteral(": the directory was not synced")));
     }
 }
 

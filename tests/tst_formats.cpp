@@ -104,6 +104,8 @@ private slots:
     void fillByte_data();
     void fillByte();
     void verifyTakesTheFill();
+    void headerCrcOverAnotherFill_data();
+    void headerCrcOverAnotherFill();
     void uf2Output_data();
     void uf2Output();
     void uf2RoundTrip();
@@ -1055,6 +1057,81 @@ void FormatsTest::verifyTakesTheFill()
     QVERIFY2(readback.out.contains("erased: 3000 bytes after the image"), readback.out.constData());
     QCOMPARE(runCli({ "verify", path("readback.bin"), "--readback" }).status, 1);
     QCOMPARE(runCli({ "verify", path("readback.bin"), "--fill", "300" }).status, 2);
+}
+
+void FormatsTest::headerCrcOverAnotherFill_data()
+{
+    QTest::addColumn<QStringList>("inputs"); // "a.bin", "b.bin" and "holed.hex" name fixtures
+    QTest::addColumn<QString>("output"); // a file name, "-" or "fifo"
+    QTest::addColumn<qint64>("padTo"); // 0: a.bin's bytes, the fill, b.bin's at 0x400
+
+    const QStringList two { "a.bin", "b.bin@0x400" };
+    QTest::newRow("raw, regular .bin") << two << "out.bin" << qint64(0);
+    QTest::newRow("raw, regular .bin, --pad-to") << QStringList { "a.bin", "--pad-to", "512" } << "out.bin" << qint64(512);
+    QTest::newRow("hex and raw, regular .bin") << QStringList { "a.hex", "b.bin@0x400" } << "out.bin" << qint64(0);
+    QTest::newRow("hex alone, written while decoded") << QStringList { "holed.hex" } << "out.bin" << qint64(0);
+    QTest::newRow("Intel HEX") << two << "out.hex" << qint64(0);
+    QTest::newRow("S-records") << two << "out.srec" << qint64(0);
+    QTest::newRow("standard output") << two << "-" << qint64(0);
+    QTest::newRow("a FIFO") << two << "fifo" << qint64(0);
+    QTest::newRow("UF2") << QStringList { "a.bin", "b.bin@0x400", "--uf2-family", "RP2040" } << "out.uf2" << qint64(0);
+}
+
+// A first image shorter than the header block leaves the block in the fill after it; the CRC
+// is taken with the block as 0xFF there too, whatever the fill, on every way out.
+void FormatsTest::headerCrcOverAnotherFill()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, output);
+    QFETCH(qint64, padTo);
+    const char fill = '\x12';
+    const QByteArray a = pattern(300, 1);
+    const QByteArray b = pattern(200, 2);
+    QVERIFY(writeFile(path(QStringLiteral("a.bin")), a));
+    QVERIFY(writeFile(path(QStringLiteral("b.bin")), b));
+    QVERIFY(writeFile(path(QStringLiteral("a.hex")), intelHexOf({ { 0, a } })));
+    QVERIFY(writeFile(path(QStringLiteral("holed.hex")), intelHexOf({ { 0, a }, { 0x400, b } })));
+
+    QByteArray image = padTo ? a + QByteArray(int(padTo) - a.size(), fill)
+                             : a + QByteArray(0x400 - a.size(), fill) + b;
+    QByteArray erased = image;
+    erased.replace(372, 12, QByteArray(12, '\xFF'));
+    const quint32 crc = referenceCrc(erased);
+    char header[12];
+    qToLittleEndian<quint32>(quint32(image.size()), header);
+    qToLittleEndian<quint32>(crc, header + 4);
+    qToLittleEndian<quint32>(~crc, header + 8);
+    image.replace(372, 12, QByteArray(header, 12));
+
+    const QString target = output == "-" ? output : path(output);
+    QStringList command { "merge", "--fill", "0x12", "-q", "-o", target };
+    for (const QString &input : inputs)
+        command.append(QFileInfo::exists(path(input.section('@', 0, 0))) ? path(input) : input);
+    QProcess reader;
+    if (output == "fifo") {
+        QVERIFY(makeFifo(target));
+        reader.start(QStringLiteral("cat"), { target });
+        QVERIFY(reader.waitForStarted());
+    }
+    const Run run = runCli(command);
+    QVERIFY2(run.status == 0, run.err.constData());
+
+    QByteArray written;
+    if (output == "-") {
+        written = run.out;
+    } else if (output == "fifo") {
+        QVERIFY(hasEnded(reader));
+        written = reader.readAllStandardOutput();
+    } else if (output.endsWith(".uf2")) {
+        for (const Uf2Fields &block : uf2BlocksOf(readFile(target)))
+            written += block.payload;
+        image += QByteArray(int(written.size() - image.size()), fill); // the last block's rest
+    } else if (output.endsWith(".bin")) {
+        written = readFile(target);
+    } else {
+        written = decodedBySrecCat(target, ::formatOfPath(output), 0);
+    }
+    QCOMPARE(written.toHex(), image.toHex());
 }
 
 void FormatsTest::uf2Output_data()
