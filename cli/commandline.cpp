@@ -65,17 +65,36 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 }
 
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
-                          StandardInput &standardInput, std::optional<quint32> uf2Family,
-                          OverlapPolicy overlaps, ChunkBytesTaker *bytes)
+                          StandardInput &standardInput, const DecodeOptions &options)
 {
     const InputName name = parseInputName(typed);
     const std::optional<ImageFormat> format = name.format ? name.format : forced;
     if (name.path != QLatin1String("-"))
-        return loadInput(name.path, format, QString(), {}, uf2Family, overlaps, bytes);
+        return loadInput(name.path, format, QString(), {}, options.uf2Family, options.overlaps,
+                         options.bytes, options.anySpan);
     InputImage input;
     const QString copy = standardInput.copy(&input.problem);
     return copy.isEmpty() ? input
-                          : loadInput(copy, format, name.path, {}, uf2Family, overlaps);
+                          : loadInput(copy, format, name.path, {}, options.uf2Family,
+                                      options.overlaps, nullptr, options.anySpan);
+}
+
+QStringList readWarnings(const InputImage &input)
+{
+    QStringList warnings;
+    if (input.afterEndLine != 0)
+        warnings.append(QStringLiteral("%1: line %2: records follow the end record (files "
+                                       "joined?); they are read as well")
+                                .arg(input.shownPath())
+                                .arg(input.afterEndLine));
+    if (input.otherStart && input.start)
+        warnings.append(QStringLiteral("%1: line %2: another start address, %3, after an end "
+                                       "record; the first, %4, stands")
+                                .arg(input.shownPath())
+                                .arg(input.otherStart->line)
+                                .arg(hexText(input.otherStart->address.linear(), 8),
+                                     hexText(input.start->linear(), 8)));
+    return warnings;
 }
 
 QJsonArray rangeJson(const ByteRange &range)
@@ -133,8 +152,12 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
         if (!known)
             return ExitUsage;
     }
-    InputImage input = loadTypedInput(files.first(), forced, context.standardInput(), uf2Family);
+    DecodeOptions decoding;
+    decoding.uf2Family = uf2Family;
+    InputImage input = loadTypedInput(files.first(), forced, context.standardInput(), decoding);
     if (!input.problem.isEmpty())
         return context.fail(ExitUsage, command + QStringLiteral(": ") + input.problem);
+    for (const QString &warning : readWarnings(input))
+        context.warn(warning);
     return input;
 }

@@ -29,14 +29,16 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
                                        bool *known);
 
 // Loads an input as typed: a format prefix ("hex:fw.txt") or forced decides its format, else
-// its content; "-" is standard input.
-// A UF2 file with blocks of several families gives those of uf2Family; overlaps says what to
-// do with records that write an address again; bytes, when given, is handed the data of a hex
-// or S-record file as it is decoded.
+// its content; "-" is standard input. The options say which blocks of a UF2 file with several
+// families to take, what to do with records that write an address again and how wide the data
+// may span; their bytes, when given, is handed the data of a hex or S-record file as it is
+// decoded, except from standard input. Their progress is not called.
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
-                          StandardInput &standardInput, std::optional<quint32> uf2Family = {},
-                          OverlapPolicy overlaps = OverlapPolicy::Error,
-                          ChunkBytesTaker *bytes = nullptr);
+                          StandardInput &standardInput, const DecodeOptions &options = {});
+
+// What reading input gives warning of: records after an end record, and a later start address
+// that differs from the one that stands.
+QStringList readWarnings(const InputImage &input);
 
 // ["0xLO", "0xHI"], as the JSON reports give a range.
 QJsonArray rangeJson(const ByteRange &range);

@@ -240,13 +240,13 @@ QString placeInput(const MergeRequest &request, const QString &typed, const Inpu
     placed.layout.images.append(image);
     placed.regions.append(region);
     placed.typedPaths.append(typed);
+    placed.warnings += readWarnings(input);
     for (const ByteRange &range : input.rewritten) {
         if (request.overlap == OverlapPolicy::Replace)
-            placed.overlapWarnings.append(
-                    QStringLiteral("%1: later records replace what earlier ones wrote at %2 (%3 "
-                                   "bytes)")
-                            .arg(input.shownPath(), rangeText(range))
-                            .arg(range.size()));
+            placed.warnings.append(
+                    QStringLiteral("%1: later records replace what earlier ones wrote at %2 (%3)")
+                            .arg(input.shownPath(), rangeText(range),
+                                 countedText(range.size(), "byte", "bytes")));
     }
     placed.formats.append(input.format);
     if (input.uf2Family)
@@ -283,10 +283,10 @@ QString overlapProblem(const MergeRequest &request, PlacedImages &placed)
         if (request.overlap != OverlapPolicy::Replace)
             continue;
         placed.replaced.append(overlap);
-        placed.overlapWarnings.append(QStringLiteral("%1 replaces %2 at %3 (%4 bytes)")
-                                              .arg(nameOf(overlap.later), nameOf(overlap.earlier),
-                                                   rangeText(overlap.range.shifted(placed.base)))
-                                              .arg(overlap.range.size()));
+        placed.warnings.append(QStringLiteral("%1 replaces %2 at %3 (%4)")
+                                       .arg(nameOf(overlap.later), nameOf(overlap.earlier),
+                                            rangeText(overlap.range.shifted(placed.base)),
+                                            countedText(overlap.range.size(), "byte", "bytes")));
     }
     placed.streamed = resolution.layout;
     return QString();
@@ -319,9 +319,9 @@ QString checksumWords(const ChecksumCheck &check, const MergeRequest &request,
                                      "only the whole stored bytes of a checksum given before it")
                               .arg(request.checksums[check.other].text);
     case ChecksumProblem::NotWholeWords:
-        return name + QStringLiteral(": %1 takes whole 32-bit words, and the range is %2 bytes")
-                              .arg(QLatin1String(checksum.algorithm->name))
-                              .arg(checksum.range.size());
+        return name + QStringLiteral(": %1 takes whole 32-bit words, and the range is %2")
+                              .arg(QLatin1String(checksum.algorithm->name),
+                                   countedText(checksum.range.size(), "byte", "bytes"));
     case ChecksumProblem::None:
         break;
     }
@@ -380,9 +380,11 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
         placed.problem = splitOffset(request.images[i], i, placed.flash, &path, &start, &region);
         if (!placed.problem.isEmpty())
             break;
-        const InputImage input
-                = loadTypedInput(path, std::nullopt, standardInput, request.uf2Family,
-                                 request.overlap, i == 0 ? firstBytes : nullptr);
+        DecodeOptions decoding;
+        decoding.uf2Family = request.uf2Family;
+        decoding.overlaps = request.overlap;
+        decoding.bytes = i == 0 ? firstBytes : nullptr;
+        const InputImage input = loadTypedInput(path, std::nullopt, standardInput, decoding);
         placed.problem = input.problem.isEmpty()
                 ? placeInput(request, path, input, start, region, placed)
                 : input.problem;

@@ -61,13 +61,13 @@ void printText(QTextStream &out, const FileReport &file)
         << "format: " << nameOfFormat(file.input.format) << '\n'
         << "regions: " << file.regions.size() << '\n';
     for (int i = 0; i < file.regions.size() && i < ListedRegions; ++i)
-        out << "  " << rangeText(file.regions[i]) << " (" << file.regions[i].size()
-            << " bytes)\n";
+        out << "  " << rangeText(file.regions[i]) << " ("
+            << countedText(file.regions[i].size(), "byte", "bytes") << ")\n";
     if (file.regions.size() > ListedRegions)
         out << "  ... and " << file.regions.size() - ListedRegions << " more\n";
     if (file.regions.size() > 1)
-        out << "holes: " << file.regions.size() - 1 << " (" << holeBytes(file.regions)
-            << " bytes)\n";
+        out << "holes: " << file.regions.size() - 1 << " ("
+            << countedText(holeBytes(file.regions), "byte", "bytes") << ")\n";
     out << "start: "
         << (file.input.start ? hexText(file.input.start->linear(), 8) : QStringLiteral("none"))
         << '\n';
@@ -127,11 +127,16 @@ bool describeFile(CommandContext &context, const QString &typed, std::optional<I
 {
     FileReport file;
     file.path = typed;
-    file.input = loadTypedInput(typed, forced, context.standardInput(), uf2Family);
+    DecodeOptions decoding;
+    decoding.uf2Family = uf2Family;
+    decoding.anySpan = true; // nothing is built of it
+    file.input = loadTypedInput(typed, forced, context.standardInput(), decoding);
     if (!file.input.problem.isEmpty()) {
         context.fail(ExitUsage, QStringLiteral("info: ") + file.input.problem);
         return false;
     }
+    for (const QString &warning : readWarnings(file.input))
+        context.warn(warning);
     file.regions = dataRanges(file.input);
     file.summary = summarizeImage(file.input.path, file.input.decoded, file.input.size);
     if (file.summary.status != StreamStatus::Ok) {

@@ -94,8 +94,8 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
 void warnAboutSurprises(CommandContext &context, const MergeRequest &request,
                         const PlacedImages &placed)
 {
-    for (const QString &overlap : placed.overlapWarnings)
-        context.warn(overlap);
+    for (const QString &warning : placed.warnings)
+        context.warn(warning);
     for (int i = 0; i < placed.layout.checksums.size(); ++i) {
         if (storedOverData(placed.layout, placed.layout.checksums[i]))
             context.warn(QStringLiteral("--checksum %1: the stored bytes replace input data "

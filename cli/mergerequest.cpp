@@ -88,11 +88,12 @@ struct Options
                                QStringLiteral("ADDRESS") };
     QCommandLineOption crop { QStringLiteral("crop"),
                               QStringLiteral("Keep only the bytes at output addresses LO to HI - 1 "
-                                             "(base + offset); may be given again."),
+                                             "(base + offset; HI up to 0x100000000); may be "
+                                             "given again."),
                               QStringLiteral("LO..HI") };
     QCommandLineOption exclude { QStringLiteral("exclude"),
-                                 QStringLiteral("Drop the bytes at output addresses LO to HI - 1; "
-                                                "may be given again."),
+                                 QStringLiteral("Drop the bytes at output addresses LO to HI - 1 "
+                                                "(HI up to 0x100000000); may be given again."),
                                  QStringLiteral("LO..HI") };
     QCommandLineOption sparse { QStringLiteral("sparse"),
                                 QStringLiteral("Write only the bytes the inputs supply, and the "
@@ -193,12 +194,11 @@ bool takeRanges(CommandContext &context, const QCommandLineParser &parser,
                 const QCommandLineOption &option, QVector<ByteRange> *ranges)
 {
     for (const QString &text : parser.values(option)) {
-        const std::optional<ByteRange> range = parseByteRange(text, MaxAddress);
+        const std::optional<ByteRange> range = parseByteRange(text, AddressSpaceEnd);
         if (!range) {
-            context.fail(ExitUsage,
-                         QStringLiteral("merge: invalid --%1 '%2' (LO..HI with LO below HI, "
-                                        "each decimal, 0x... or with K or M)")
-                                 .arg(option.names().last(), text));
+            context.fail(ExitUsage, QStringLiteral("merge: invalid --%1 '%2' (%3)")
+                                            .arg(option.names().last(), text,
+                                                 byteRangeForms(AddressSpaceEnd)));
             return false;
         }
         ranges->append(*range);

@@ -30,7 +30,7 @@ QString fileProblem(const QString &path)
 
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
                      const Progress &progress, std::optional<quint32> uf2Family,
-                     OverlapPolicy overlaps, ChunkBytesTaker *bytes)
+                     OverlapPolicy overlaps, ChunkBytesTaker *bytes, bool anySpan)
 {
     InputImage input;
     input.path = QFileInfo(path).absoluteFilePath();
@@ -54,7 +54,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         return input;
     }
     const DecodedImage decoded
-            = decodeImageFile(input.format, path, { progress, uf2Family, overlaps, bytes });
+            = decodeImageFile(input.format, path, { progress, uf2Family, overlaps, bytes, anySpan });
     input.cancelled = decoded.cancelled;
     if (input.cancelled)
         return input;
@@ -68,6 +68,8 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     input.start = decoded.start;
     input.uf2Family = decoded.uf2Family;
     input.rewritten = decoded.rewritten;
+    input.afterEndLine = decoded.afterEndLine;
+    input.otherStart = decoded.otherStart;
     return input;
 }
 

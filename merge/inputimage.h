@@ -26,6 +26,8 @@ struct InputImage
     std::optional<StartAddress> start; // where the code starts running, when the file says
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
     QVector<ByteRange> rewritten; // addresses its records wrote again, as an overlap policy let
+    quint32 afterEndLine = 0; // its first record after an end record; 0 for none
+    std::optional<StatedStart> otherStart; // a later part's start address, which start overrules
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked
     bool unreadable = false; // the problem is a read that failed
@@ -42,11 +44,12 @@ QVector<ByteRange> dataRanges(const InputImage &input);
 // given, else path as given. Progress counts the bytes of a text file decoded; a UF2 file with
 // blocks of several families gives those of uf2Family, and records of a hex or S-record file that
 // write an address again are refused or resolved as overlaps says; bytes, when given, is
-// handed their data as they are decoded.
+// handed their data as they are decoded. With anySpan the data may span more than an image
+// holds (see DecodeOptions).
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
                      const QString &label = {}, const Progress &progress = {},
                      std::optional<quint32> uf2Family = {},
                      OverlapPolicy overlaps = OverlapPolicy::Error,
-                     ChunkBytesTaker *bytes = nullptr);
+                     ChunkBytesTaker *bytes = nullptr, bool anySpan = false);
 
 #endif

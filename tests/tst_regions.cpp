@@ -65,6 +65,8 @@ void RegionsTest::init()
     // A bootloader with a configuration word 17 MiB above its code.
     QVERIFY(writeFile(path(QStringLiteral("config.hex")),
                       intelHexOf({ { 0x08000000, boot }, { 0x09100000, QByteArray("\x01\x02\x03\x04", 4) } })));
+    // The last 256 bytes of the 32-bit address space.
+    QVERIFY(writeFile(path(QStringLiteral("top.hex")), intelHexOf({ { 0xFFFFFF00, boot.left(256) } })));
 }
 
 QStringList RegionsTest::withPaths(const QStringList &arguments) const
@@ -126,6 +128,10 @@ void RegionsTest::cropAndExclude_data()
     QTest::newRow("hex FIRST cropped at its head, raw IMAGE after it")
             << QStringList { "boot.hex", "app.bin", "--exclude", "0..0x08000400", "--no-header" } << "out.hex"
             << boot.mid(1024) + app << 0x08000400u;
+    QTest::newRow("hex at the top: crop up to the end of the address space")
+            << QStringList { "top.hex", "--crop", "0xFFFFFF80..0x100000000", "--no-header" } << "out.bin" << boot.mid(128, 128) << 0u;
+    QTest::newRow("hex at the top: exclude up to the end of the address space")
+            << QStringList { "top.hex", "--exclude", "0xFFFFFF80..0x100000000", "--no-header" } << "out.bin" << boot.left(128) << 0u;
     QTest::newRow("several crops, the gap between them filled")
             << QStringList { "boot.bin", "--crop", "0..16", "--crop", "32..48", "--no-header" } << "out.bin"
             << boot.left(16) + QByteArray(16, '\xFF') + boot.mid(32, 16) << 0u;
@@ -157,6 +163,8 @@ void RegionsTest::cropRefusals_data()
     QTest::newRow("a range upside down") << QStringList { "boot.bin", "--exclude", "2K..1K" }
                                          << QByteArray("invalid --exclude '2K..1K' (LO..HI with LO below HI");
     QTest::newRow("no range") << QStringList { "boot.bin", "--crop", "4K" } << QByteArray("invalid --crop '4K'");
+    QTest::newRow("a range past the address space") << QStringList { "boot.bin", "--crop", "0..0x100000001" }
+                                                    << QByteArray("HI at most 0x100000000");
 }
 
 void RegionsTest::cropRefusals()
@@ -404,7 +412,7 @@ void RegionsTest::overlaps_data()
     QTest::newRow("one input: replace takes a block's odd bytes from thousands of records")
             << QStringList { "odd.hex", "--no-header", "--overlap", "replace" } << 0 << oddReplaced
             << "warning: %1/odd.hex: later records replace what earlier ones wrote at "
-               "0x00000001..0x00000002 (1 bytes)";
+               "0x00000001..0x00000002 (1 byte)";
     QTest::newRow("replace keeps the header block rules")
             << QStringList { "boot.bin", "app.bin@0x100", "--overlap", "replace" } << 2 << QByteArray()
             << "merge: %1/app.bin@0x100: starts inside the header block";
