@@ -17,10 +17,14 @@ class QCommandLineParser;
 // Prints the tool's name and version, the same for the tool and every command; returns ExitOk.
 int printVersion(CommandContext &context);
 
-// Parses the context's arguments for the command named first; the command's own positional
-// arguments follow it in positionalArguments(). Returns an exit status when the command is done
-// already (--help, --version or a usage error), nothing when the command should run.
-std::optional<int> parseCommand(CommandContext &context, QCommandLineParser &parser);
+// Parses the context's arguments for the command named first, with its options and the help
+// and version options; the command's own positional arguments follow it in
+// positionalArguments(). Its help shows usage ("merge FIRST ... -o OUT") after "quorvel-cli",
+// then "[options]". Returns an exit status when the command is done already (--help, --version
+// or a usage error, told in one line with the closest option to a mistyped one), nothing when
+// the command should run.
+std::optional<int> parseCommand(CommandContext &context, QCommandLineParser &parser,
+                                const QList<QCommandLineOption> &options, const QString &usage);
 
 // The format named by --format, when it is given and known; after a usage error has been
 // printed, *known is false.

@@ -123,10 +123,11 @@ int runDiff(CommandContext &context)
     parser.addPositionalArgument(QStringLiteral("A"), QStringLiteral("The first image."));
     parser.addPositionalArgument(QStringLiteral("B"), QStringLiteral("The second image."));
     const Options options;
-    parser.addOptions(
-            { options.format, options.family, options.base, options.fill, options.ignoreHeader,
-              options.json });
-    if (const std::optional<int> done = parseCommand(context, parser))
+    if (const std::optional<int> done = parseCommand(
+                context, parser,
+                { options.format, options.family, options.base, options.fill, options.ignoreHeader,
+                  options.json },
+                QStringLiteral("diff A B")))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.size() != 2)

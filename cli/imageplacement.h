@@ -16,6 +16,7 @@ struct PlacedImages
     FlashLayout flash; // --layout's regions
     QVector<int> regions; // the region each image was put in by IMAGE@NAME, or -1
     QStringList typedPaths; // each image's path as typed, for the region messages
+    QStringList typedOffsets; // each image's OFFSET or NAME after "@" as typed; empty for none
     MergeLayout streamed; // the layout as it is written: overlaps resolved into pieces
     // What reading the inputs warned of, and the overlaps that --overlap replace resolved.
     QStringList warnings;

@@ -173,8 +173,8 @@ int runInfo(CommandContext &context)
     const QCommandLineOption family = uf2FamilyOption(QStringLiteral("FILE"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print one JSON object per file, one a line."));
-    parser.addOptions({ format, family, json });
-    if (const std::optional<int> done = parseCommand(context, parser))
+    if (const std::optional<int> done
+        = parseCommand(context, parser, { format, family, json }, QStringLiteral("info FILE...")))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.isEmpty())

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -210,6 +211,11 @@ int runMerge(CommandContext &context)
     }
     if (outcome.status == StreamStatus::Cancelled)
         return ExitInterrupted;
+    // A reader that took what it wanted and went (head) ends the merge without a word, as cat.
+    if (outcome.status.error == EPIPE
+        && (outcome.status.code == StreamStatus::ShortWrite
+            || outcome.status.code == StreamStatus::TargetUnwritable))
+        return ExitBrokenPipe;
     if (outcome.status != StreamStatus::Ok)
         return context.fail(ExitFailure,
                             QStringLiteral("merge: ")

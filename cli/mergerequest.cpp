@@ -323,14 +323,20 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
                                  QStringLiteral("Further images and their start offsets."),
                                  QStringLiteral("[IMAGE[@OFFSET]...]"));
     const Options options;
-    parser.addOptions({ options.output, options.format, options.base, options.padTo,
-                        options.flashSize, options.listing, options.quiet, options.noHeader,
-                        options.start, options.crop, options.exclude, options.sparse,
-                        options.json, options.layout, options.check, options.overlap,
-                        options.checksum, options.forceChecksum, options.uf2Family,
-                        options.fill });
-    parser.addOptions(options.shape.all());
-    if (const std::optional<int> done = parseCommand(context, parser))
+    const QList<QCommandLineOption> all
+            = QList<QCommandLineOption> { options.output,        options.format,
+                                          options.base,          options.padTo,
+                                          options.flashSize,     options.listing,
+                                          options.quiet,         options.noHeader,
+                                          options.start,         options.crop,
+                                          options.exclude,       options.sparse,
+                                          options.json,          options.layout,
+                                          options.check,         options.overlap,
+                                          options.checksum,      options.forceChecksum,
+                                          options.uf2Family,     options.fill }
+            + options.shape.all();
+    if (const std::optional<int> done = parseCommand(
+                context, parser, all, QStringLiteral("merge FIRST [IMAGE[@OFFSET]...] -o OUT")))
         return *done;
 
     MergeRequest request;

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
 QString fileProblem(const QString &path)
 {
     const QFileInfo info(path);
@@ -25,8 +23,6 @@ QString fileProblem(const QString &path)
         return QStringLiteral("cannot be read: ") + file.errorString();
     return QString();
 }
-
-} // namespace
 
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
                      const Progress &progress, std::optional<quint32> uf2Family,

@@ -35,6 +35,10 @@ struct InputImage
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };
 
+// Why the file at path cannot be read as an input ("no such file", "is a directory", "not a
+// regular file", ...); empty when it can. Nothing but a regular file is opened.
+QString fileProblem(const QString &path);
+
 // The addresses of an input's bytes, ascending and apart: its records' for a decoded input, 0
 // to its size for a raw one.
 QVector<ByteRange> dataRanges(const InputImage &input);

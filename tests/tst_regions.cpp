@@ -260,7 +260,7 @@ void RegionsTest::layoutRefusals_data()
             << "%1/app.bin@0x2000: ends 0x1400 (5 KiB) bytes past the flash size 0x1400 (5 KiB)";
     QTest::newRow("a region that is not in the layout")
             << twoSlots << QStringList { "boot.bin", "app.bin@nothing" }
-            << "invalid offset 'nothing' for %1/app.bin (decimal, 0x... or a region of --layout)";
+            << "%1/app.bin@nothing: --layout has no region 'nothing'; its regions: boot, slot";
     QTest::newRow("overlapping regions, each named with its line")
             << QByteArray("a, 0x1000, 0x1000\nb, 0x1800, 0x1000 # into a\nc, , 4K\nd, 0x1900, 16\n")
             << QStringList { "boot.bin" }
@@ -362,13 +362,14 @@ void RegionsTest::overlaps_data()
     const QStringList hexes { "bl.hex", "ap.hex", "--no-header" };
     const QStringList changed { "blchanged.hex", "ap.hex", "--no-header" };
     QTest::newRow("error: a shared configuration word is refused")
-            << hexes << 2 << QByteArray() << "merge: %1/ap.hex@0x2000: overlaps the image before it, %1/bl.hex, which ends at 0x3004; "
+            << hexes << 2 << QByteArray() << "merge: %1/ap.hex (0x08002000..0x08004000) overlaps %1/bl.hex (0x08000000..0x08003004); "
                "--overlap identical or replace merges what both supply";
     QTest::newRow("identical: an equal configuration word is accepted")
             << (hexes + QStringList { "--overlap", "identical" }) << 0 << both << "";
     QTest::newRow("identical: a different word is refused at its address")
             << (changed + QStringList { "--overlap", "identical" }) << 2 << QByteArray()
-            << "merge: %1/ap.hex: differs from %1/blchanged.hex at 0x08003001, where both supply bytes";
+            << "merge: %1/ap.hex (0x08002000..0x08004000) differs from %1/blchanged.hex (0x08000000..0x08003004) at 0x08003001, "
+               "where both supply bytes";
     QTest::newRow("replace: the later word wins, with a warning")
             << (changed + QStringList { "--overlap", "replace" }) << 0 << both
             << "warning: %1/ap.hex replaces %1/blchanged.hex at 0x08003000..0x08003004 (4 bytes)";
