@@ -185,7 +185,8 @@ int runHelp(CommandContext &context)
     }
     if (const Command *command = commandNamed(name)) {
         CommandContext helpContext({ arguments[0], name, QStringLiteral("--help") });
-        return command->run(helpContext);
+        const int status = command->run(helpContext);
+        return helpContext.outputLost() ? ExitBrokenPipe : status;
     }
     if (const HelpTopic *topic = topicNamed(name)) {
         context.out() << topic->text() << Qt::flush;
