@@ -5,8 +5,8 @@
 std::optional<ChecksumOption> parseChecksumOption(const QString &text, QString *problem)
 {
     const QString form = QStringLiteral("invalid --checksum '%1' (ALGO:LO..HI@ADDR, or "
-                                        "ALGO:LO..HI@ADDR,be for a big-endian value)")
-                                 .arg(text);
+                                        "ALGO:LO..HI@ADDR,be for a big-endian value; %2)")
+                                 .arg(text, byteRangeForms(AddressSpaceEnd));
     const int colon = text.indexOf(QLatin1Char(':'));
     const int at = text.lastIndexOf(QLatin1Char('@'));
     if (colon < 0 || at < colon) {
@@ -27,7 +27,7 @@ std::optional<ChecksumOption> parseChecksumOption(const QString &text, QString *
     if (option.checksum.bigEndian)
         address.chop(3);
     const std::optional<ByteRange> range
-            = parseByteRange(text.mid(colon + 1, at - colon - 1), MaxAddress);
+            = parseByteRange(text.mid(colon + 1, at - colon - 1), AddressSpaceEnd);
     const std::optional<qint64> stored = parseSize(address);
     if (!range || !stored) {
         *problem = form;

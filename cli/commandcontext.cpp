@@ -1,7 +1,10 @@
 #include "cli/commandcontext.h"
 
+#include "io/platform.h"
+
 CommandContext::CommandContext(QStringList arguments, FILE *output, FILE *error)
-    : args(std::move(arguments))
+    : output(output)
+    , args(std::move(arguments))
     , outDevice(output)
     , errDevice(error)
     , outStream(&outDevice)
@@ -15,6 +18,12 @@ int CommandContext::fail(int status, const QString &message)
 {
     errStream << "quorvel-cli: " << message << Qt::endl;
     return status;
+}
+
+bool CommandContext::outputLost()
+{
+    outStream.flush();
+    return outStream.status() == QTextStream::WriteFailed && isBrokenPipe(fileno(output));
 }
 
 void CommandContext::warn(const QString &message)

@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "io/closestname.h"
 #include "io/numbertext.h"
 #include "cli/formathelp.h"
 #include "cli/uf2output.h"
@@ -16,30 +17,80 @@ int printVersion(CommandContext &context)
 
 namespace {
 
-// The toolkit's help begins "Usage: <the path started>"; the help names the program instead.
-QString helpTextOf(const QCommandLineParser &parser)
+// The toolkit's help begins "Usage: <the path started> [options] <arguments>"; the help shows
+// the command as it is typed instead, its options after it, where they are taken.
+QString helpTextOf(const QCommandLineParser &parser, const QString &usage)
 {
     const QString text = parser.helpText();
-    return QStringLiteral("Usage: quorvel-cli")
-            + text.mid(text.indexOf(QLatin1String(" [options]")));
+    return QStringLiteral("Usage: quorvel-cli %1 [options]").arg(usage)
+            + text.mid(text.indexOf(QLatin1Char('\n')));
+}
+
+// An option as typed: "--name" or "-n".
+QString dashed(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// An unknown option as it was typed, dashes and all: the toolkit takes "-padto" for the letters
+// -p, -a, ..., and names the first it does not know, but the word is what was meant.
+QString typedOption(const QString &unknown, const QStringList &arguments)
+{
+    if (unknown.size() != 1)
+        return dashed(unknown);
+    for (const QString &argument : arguments) {
+        if (argument.size() > 2 && argument.startsWith(QLatin1Char('-'))
+            && !argument.startsWith(QLatin1String("--")) && argument.indexOf(unknown, 1) > 0)
+            return argument;
+    }
+    return dashed(unknown);
+}
+
+// Why the arguments do not parse, in one line: a mistyped option with the closest the command
+// takes, else the toolkit's reason.
+QString parseProblem(const QCommandLineParser &parser, const QStringList &arguments,
+                     const QList<QCommandLineOption> &options)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) {
+        QString reason = parser.errorText();
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        return reason.left(1).toLower() + reason.mid(1);
+    }
+    const QString typed = typedOption(unknown.first(), arguments);
+    QStringList known;
+    for (const QCommandLineOption &option : options)
+        known += option.names();
+    QString name = typed;
+    while (name.startsWith(QLatin1Char('-')))
+        name.remove(0, 1);
+    const QString closest = closestName(name, known);
+    return QStringLiteral("unknown option '%1'").arg(typed)
+            + (closest.isEmpty() ? QString()
+                                 : QStringLiteral(" (did you mean %1?)").arg(dashed(closest)));
 }
 
 } // namespace
 
-std::optional<int> parseCommand(CommandContext &context, QCommandLineParser &parser)
+std::optional<int> parseCommand(CommandContext &context, QCommandLineParser &parser,
+                                const QList<QCommandLineOption> &options, const QString &usage)
 {
     // Our own help option: the toolkit's adds --help-all, which lists options of its own.
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
                                   QStringLiteral("Show this help."));
-    parser.addOption(help);
-    const QCommandLineOption version = parser.addVersionOption();
-    if (!parser.parse(context.arguments())) {
-        context.err() << "quorvel-cli: " << parser.errorText() << "\n\n"
-                      << helpTextOf(parser) << Qt::flush;
-        return ExitUsage;
-    }
+    const QCommandLineOption version({ QStringLiteral("v"), QStringLiteral("version") },
+                                     QStringLiteral("Show the version."));
+    QList<QCommandLineOption> all = options;
+    all << help << version;
+    parser.addOptions(all);
+    if (!parser.parse(context.arguments()))
+        return context.fail(ExitUsage, QStringLiteral("%1: %2; see 'quorvel-cli help %1'")
+                                               .arg(context.arguments().value(1),
+                                                    parseProblem(parser, context.arguments(),
+                                                                 all)));
     if (parser.isSet(help)) {
-        context.out() << helpTextOf(parser) << Qt::flush;
+        context.out() << helpTextOf(parser, usage) << Qt::flush;
         return ExitOk;
     }
     if (parser.isSet(version))
@@ -65,17 +116,36 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 }
 
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
-                          StandardInput &standardInput, std::optional<quint32> uf2Family,
-                          OverlapPolicy overlaps, ChunkBytesTaker *bytes)
+                          StandardInput &standardInput, const DecodeOptions &options)
 {
     const InputName name = parseInputName(typed);
     const std::optional<ImageFormat> format = name.format ? name.format : forced;
     if (name.path != QLatin1String("-"))
-        return loadInput(name.path, format, QString(), {}, uf2Family, overlaps, bytes);
+        return loadInput(name.path, format, QString(), {}, options.uf2Family, options.overlaps,
+                         options.bytes, options.anySpan);
     InputImage input;
     const QString copy = standardInput.copy(&input.problem);
     return copy.isEmpty() ? input
-                          : loadInput(copy, format, name.path, {}, uf2Family, overlaps);
+                          : loadInput(copy, format, name.path, {}, options.uf2Family,
+                                      options.overlaps, nullptr, options.anySpan);
+}
+
+QStringList readWarnings(const InputImage &input)
+{
+    QStringList warnings;
+    if (input.afterEndLine != 0)
+        warnings.append(QStringLiteral("%1: line %2: records follow the end record (files "
+                                       "joined?); they are read as well")
+                                .arg(input.shownPath())
+                                .arg(input.afterEndLine));
+    if (input.otherStart && input.start)
+        warnings.append(QStringLiteral("%1: line %2: another start address, %3, after an end "
+                                       "record; the first, %4, stands")
+                                .arg(input.shownPath())
+                                .arg(input.otherStart->line)
+                                .arg(hexText(input.otherStart->address.linear(), 8),
+                                     hexText(input.start->linear(), 8)));
+    return warnings;
 }
 
 QJsonArray rangeJson(const ByteRange &range)
@@ -110,9 +180,9 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
                     .arg(argumentName, formatChoices(false)),
             QStringLiteral("FORMAT"));
     const QCommandLineOption family = uf2FamilyOption(argumentName);
-    parser.addOptions({ format, family });
-    parser.addOptions(extraOptions);
-    if (const std::optional<int> done = parseCommand(context, parser))
+    if (const std::optional<int> done
+        = parseCommand(context, parser, QList<QCommandLineOption> { format, family } + extraOptions,
+                       command + QLatin1Char(' ') + argumentName))
         return *done;
     for (const QCommandLineOption &option : extraOptions) {
         if (given && parser.isSet(option))
@@ -134,8 +204,12 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
         if (!known)
             return ExitUsage;
     }
-    InputImage input = loadTypedInput(files.first(), forced, context.standardInput(), uf2Family);
+    DecodeOptions decoding;
+    decoding.uf2Family = uf2Family;
+    InputImage input = loadTypedInput(files.first(), forced, context.standardInput(), decoding);
     if (!input.problem.isEmpty())
         return context.fail(ExitUsage, command + QStringLiteral(": ") + input.problem);
+    for (const QString &warning : readWarnings(input))
+        context.warn(warning);
     return input;
 }

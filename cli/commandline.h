@@ -17,10 +17,14 @@ class QCommandLineParser;
 // Prints the tool's name and version, the same for the tool and every command; returns ExitOk.
 int printVersion(CommandContext &context);
 
-// Parses the context's arguments for the command named first; the command's own positional
-// arguments follow it in positionalArguments(). Returns an exit status when the command is done
-// already (--help, --version or a usage error), nothing when the command should run.
-std::optional<int> parseCommand(CommandContext &context, QCommandLineParser &parser);
+// Parses the context's arguments for the command named first, with its options and the help
+// and version options; the command's own positional arguments follow it in
+// positionalArguments(). Its help shows usage ("merge FIRST ... -o OUT") after "quorvel-cli",
+// then "[options]". Returns an exit status when the command is done already (--help, --version
+// or a usage error, told in one line with the closest option to a mistyped one), nothing when
+// the command should run.
+std::optional<int> parseCommand(CommandContext &context, QCommandLineParser &parser,
+                                const QList<QCommandLineOption> &options, const QString &usage);
 
 // The format named by --format, when it is given and known; after a usage error has been
 // printed, *known is false.
@@ -29,14 +33,16 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
                                        bool *known);
 
 // Loads an input as typed: a format prefix ("hex:fw.txt") or forced decides its format, else
-// its content; "-" is standard input.
-// A UF2 file with blocks of several families gives those of uf2Family; overlaps says what to
-// do with records that write an address again; bytes, when given, is handed the data of a hex
-// or S-record file as it is decoded.
+// its content; "-" is standard input. The options say which blocks of a UF2 file with several
+// families to take, what to do with records that write an address again and how wide the data
+// may span; their bytes, when given, is handed the data of a hex or S-record file as it is
+// decoded, except from standard input. Their progress is not called.
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
-                          StandardInput &standardInput, std::optional<quint32> uf2Family = {},
-                          OverlapPolicy overlaps = OverlapPolicy::Error,
-                          ChunkBytesTaker *bytes = nullptr);
+                          StandardInput &standardInput, const DecodeOptions &options = {});
+
+// What reading input gives warning of: records after an end record, and a later start address
+// that differs from the one that stands.
+QStringList readWarnings(const InputImage &input);
 
 // ["0xLO", "0xHI"], as the JSON reports give a range.
 QJsonArray rangeJson(const ByteRange &range);

@@ -49,13 +49,12 @@ std::optional<ByteRange> rangeOf(CommandContext &context, const QString &text,
     *refused = false;
     if (text.isEmpty())
         return std::nullopt;
-    const std::optional<ByteRange> typed = parseByteRange(text, MaxAddress);
+    const std::optional<ByteRange> typed = parseByteRange(text, AddressSpaceEnd);
     const qint64 base = baseOf(input);
     QString problem;
     if (!typed)
-        problem = QStringLiteral("invalid --range '%1' (LO..HI with LO below HI, each decimal, "
-                                 "0x... or with K or M)")
-                          .arg(text);
+        problem = QStringLiteral("invalid --range '%1' (%2)")
+                          .arg(text, byteRangeForms(AddressSpaceEnd));
     else if (typed->begin < base || typed->end > base + input.size)
         problem = QStringLiteral("--range %1 reaches outside %2, which holds %3 to %4")
                           .arg(text, input.shownPath(), hexText(quint64(base), 8),
@@ -82,7 +81,7 @@ int runCrc(CommandContext &context)
     const QCommandLineOption rangeOption(
             QStringLiteral("range"),
             QStringLiteral("Only the bytes LO to HI - 1: offsets in a raw file, addresses in a "
-                           "file that has them."),
+                           "file that has them (HI up to 0x100000000)."),
             QStringLiteral("LO..HI"));
     QMap<QString, QStringList> values;
     const std::variant<InputImage, int> parsed = parseSingleFileCommand(
@@ -106,9 +105,9 @@ int runCrc(CommandContext &context)
         return ExitUsage;
     if (!range && input.size % algorithm->wordSize != 0)
         return context.fail(ExitUsage,
-                            QStringLiteral("crc: %1 takes whole 32-bit words; %2 holds %3 bytes")
-                                    .arg(QLatin1String(algorithm->name), input.shownPath())
-                                    .arg(input.size));
+                            QStringLiteral("crc: %1 takes whole 32-bit words; %2 holds %3")
+                                    .arg(QLatin1String(algorithm->name), input.shownPath(),
+                                         countedText(input.size, "byte", "bytes")));
     quint32 value = 0;
     if (!checksumOf(input, *algorithm, range, &value))
         return context.fail(ExitFailure,

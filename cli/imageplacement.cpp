@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 // A size in hex and in decimal, or in KiB or MiB where it is a whole number of them.
@@ -45,22 +47,33 @@ std::optional<qint64> naturalStart(const InputImage &input, const PlacedImages &
     return previous.start + previous.size;
 }
 
-QString layoutProblem(const MergeLayout &layout, bool overlapsAllowed)
+// An image as the messages about two of them name it: its path with the offset or region typed
+// after it, and the addresses it covers ("app.bin@0x400 (0x00000400..0x00000C00)").
+QString sideText(const PlacedImages &placed, int index)
 {
+    const ImagePlacement &image = placed.layout.images[index];
+    const QString typed = placed.typedOffsets.value(index);
+    return QStringLiteral("%1%2 (%3)")
+            .arg(image.shownPath(), typed.isEmpty() ? QString() : QLatin1Char('@') + typed,
+                 rangeText(image.span().shifted(placed.base)));
+}
+
+QString layoutProblem(const PlacedImages &placed, bool overlapsAllowed)
+{
+    const MergeLayout &layout = placed.layout;
     const LayoutCheck check = checkLayout(layout, overlapsAllowed);
     if (check.problem == LayoutProblem::None)
         return QString();
     const ImagePlacement &image = layout.images[check.image];
-    const ImagePlacement &previous = layout.images[qMax(0, check.image - 1)];
+    const int previous = qMax(0, check.image - 1);
     switch (check.problem) {
     case LayoutProblem::OutOfOrder:
-        return where(image)
-                + QStringLiteral(": offsets must ascend; it starts before the image before it");
+        return QStringLiteral("%1 starts before %2, the image before it; offsets must ascend")
+                .arg(sideText(placed, check.image), sideText(placed, previous));
     case LayoutProblem::Overlap:
-        return where(image)
-                + QStringLiteral(": overlaps the image before it, %1, which ends at %2; "
-                                 "--overlap identical or replace merges what both supply")
-                          .arg(previous.shownPath(), hexText(previous.start + previous.size));
+        return QStringLiteral("%1 overlaps %2; --overlap identical or replace merges what both "
+                              "supply")
+                .arg(sideText(placed, check.image), sideText(placed, previous));
     case LayoutProblem::HeaderBlock:
         return where(image) + QStringLiteral(": starts inside the header block (bytes 372 to 383), "
                                              "which the first image of %1 bytes leaves open; "
@@ -165,6 +178,37 @@ QString cropPlaced(const MergeRequest &request, int index, ImagePlacement &image
     return QString();
 }
 
+// The names of the regions, as a message lists them.
+QStringList regionNames(const FlashLayout &flash)
+{
+    QStringList names;
+    for (const FlashRegion &region : flash.regions)
+        names.append(region.name);
+    return names;
+}
+
+// Why offset, typed after "path@", is none: past the highest offset, a region name without a
+// layout or one the layout does not have, or no number at all.
+QString offsetProblem(const QString &offset, const QString &path, const FlashLayout &flash)
+{
+    if (parseNumber(offset, std::numeric_limits<qint64>::max()))
+        return QStringLiteral("invalid offset '%1' for %2: the highest offset is %3")
+                .arg(offset, path, hexText(quint64(MaxImageLength)));
+    const bool name = !offset.isEmpty() && (offset[0].isLetter() || offset[0] == QLatin1Char('_'));
+    if (name && flash.regions.isEmpty())
+        return QStringLiteral("%1@%2: a region name needs --layout FILE, the table that names "
+                              "the regions")
+                .arg(path, offset);
+    if (name)
+        return QStringLiteral("%1@%2: --layout has no region '%2'; its regions: %3")
+                .arg(path, offset, regionNames(flash).join(QLatin1String(", ")));
+    return QStringLiteral("invalid offset '%1' for %2 (%3)")
+            .arg(offset, path,
+                 flash.regions.isEmpty() ? QStringLiteral("decimal or 0x...")
+                                         : QStringLiteral("decimal, 0x... or a region of "
+                                                          "--layout"));
+}
+
 // Splits IMAGE@OFFSET into *path and *start, and IMAGE@NAME into *path and the index of region
 // NAME in *region. FIRST takes only a region, and a path that itself holds "@" is taken whole
 // when such a file exists.
@@ -185,13 +229,7 @@ QString splitOffset(const QString &argument, int index, const FlashLayout &flash
         return QString();
     }
     *start = parseStartOffset(offset);
-    if (!*start)
-        return QStringLiteral("invalid offset '%1' for %2 (%3)")
-                .arg(offset, *path,
-                     flash.regions.isEmpty() ? QStringLiteral("decimal or 0x...")
-                                             : QStringLiteral("decimal, 0x... or a region of "
-                                                              "--layout"));
-    return QString();
+    return *start ? QString() : offsetProblem(offset, *path, flash);
 }
 
 // The offset of region for a further image, or why it cannot start there.
@@ -251,13 +289,13 @@ QString placeInput(const MergeRequest &request, const QString &typed, const Inpu
     placed.layout.images.append(image);
     placed.regions.append(region);
     placed.typedPaths.append(typed);
+    placed.warnings += readWarnings(input);
     for (const ByteRange &range : input.rewritten) {
         if (request.overlap == OverlapPolicy::Replace)
-            placed.overlapWarnings.append(
-                    QStringLiteral("%1: later records replace what earlier ones wrote at %2 (%3 "
-                                   "bytes)")
-                            .arg(input.shownPath(), rangeText(range))
-                            .arg(range.size()));
+            placed.warnings.append(
+                    QStringLiteral("%1: later records replace what earlier ones wrote at %2 (%3)")
+                            .arg(input.shownPath(), rangeText(range),
+                                 countedText(range.size(), "byte", "bytes")));
     }
     placed.formats.append(input.format);
     if (input.uf2Family)
@@ -285,19 +323,19 @@ QString overlapProblem(const MergeRequest &request, PlacedImages &placed)
         return nameOf(resolution.failedImage) + QStringLiteral(": read failed or the file changed");
     if (resolution.differentOverlap >= 0) {
         const ImageOverlap &overlap = resolution.overlaps[resolution.differentOverlap];
-        return QStringLiteral("%1: differs from %2 at %3, where both supply bytes "
+        return QStringLiteral("%1 differs from %2 at %3, where both supply bytes "
                               "(--overlap identical accepts only equal ones)")
-                .arg(nameOf(overlap.later), nameOf(overlap.earlier),
+                .arg(sideText(placed, overlap.later), sideText(placed, overlap.earlier),
                      hexText(quint64(placed.base + resolution.differentOffset), 8));
     }
     for (const ImageOverlap &overlap : resolution.overlaps) {
         if (request.overlap != OverlapPolicy::Replace)
             continue;
         placed.replaced.append(overlap);
-        placed.overlapWarnings.append(QStringLiteral("%1 replaces %2 at %3 (%4 bytes)")
-                                              .arg(nameOf(overlap.later), nameOf(overlap.earlier),
-                                                   rangeText(overlap.range.shifted(placed.base)))
-                                              .arg(overlap.range.size()));
+        placed.warnings.append(QStringLiteral("%1 replaces %2 at %3 (%4)")
+                                       .arg(nameOf(overlap.later), nameOf(overlap.earlier),
+                                            rangeText(overlap.range.shifted(placed.base)),
+                                            countedText(overlap.range.size(), "byte", "bytes")));
     }
     placed.streamed = resolution.layout;
     return QString();
@@ -330,9 +368,9 @@ QString checksumWords(const ChecksumCheck &check, const MergeRequest &request,
                                      "only the whole stored bytes of a checksum given before it")
                               .arg(request.checksums[check.other].text);
     case ChecksumProblem::NotWholeWords:
-        return name + QStringLiteral(": %1 takes whole 32-bit words, and the range is %2 bytes")
-                              .arg(QLatin1String(checksum.algorithm->name))
-                              .arg(checksum.range.size());
+        return name + QStringLiteral(": %1 takes whole 32-bit words, and the range is %2")
+                              .arg(QLatin1String(checksum.algorithm->name),
+                                   countedText(checksum.range.size(), "byte", "bytes"));
     case ChecksumProblem::None:
         break;
     }
@@ -357,7 +395,7 @@ QString wholeLayoutProblem(const MergeRequest &request, PlacedImages &placed)
 {
     QString problem = paddingProblem(request, placed.layout);
     if (problem.isEmpty())
-        problem = layoutProblem(placed.layout, request.overlap != OverlapPolicy::Error);
+        problem = layoutProblem(placed, request.overlap != OverlapPolicy::Error);
     if (problem.isEmpty())
         problem = shortImageProblem(placed.layout);
     if (problem.isEmpty())
@@ -382,6 +420,12 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
     placed.layout.header = request.header;
     placed.layout.fill = quint8(request.fill.value_or(0xFF));
     if (!request.layoutPath.isEmpty()) {
+        // Said as for an input, which a missing or unreadable layout file is to the merge.
+        const QString unreadable = fileProblem(request.layoutPath);
+        if (!unreadable.isEmpty()) {
+            placed.problem = request.layoutPath + QStringLiteral(": ") + unreadable;
+            return placed;
+        }
         placed.flash = readFlashLayout(request.layoutPath, request.espIdf);
         placed.problem = layoutFaultTexts(request.layoutPath, placed.flash)
                                  .join(QLatin1String("\nquorvel-cli: merge: "));
@@ -393,12 +437,15 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
         placed.problem = splitOffset(request.images[i], i, placed.flash, &path, &start, &region);
         if (!placed.problem.isEmpty())
             break;
-        const InputImage input
-                = loadTypedInput(path, std::nullopt, standardInput, request.uf2Family,
-                                 request.overlap, i == 0 ? firstBytes : nullptr);
+        DecodeOptions decoding;
+        decoding.uf2Family = request.uf2Family;
+        decoding.overlaps = request.overlap;
+        decoding.bytes = i == 0 ? firstBytes : nullptr;
+        const InputImage input = loadTypedInput(path, std::nullopt, standardInput, decoding);
         placed.problem = input.problem.isEmpty()
                 ? placeInput(request, path, input, start, region, placed)
                 : input.problem;
+        placed.typedOffsets.append(request.images[i].mid(path.size() + 1));
     }
     if (placed.problem.isEmpty())
         placed.problem = wholeLayoutProblem(request, placed);

@@ -62,13 +62,13 @@ void printText(QTextStream &out, const FileReport &file)
         << "format: " << nameOfFormat(file.input.format) << '\n'
         << "regions: " << file.regions.size() << '\n';
     for (int i = 0; i < file.regions.size() && i < ListedRegions; ++i)
-        out << "  " << rangeText(file.regions[i]) << " (" << file.regions[i].size()
-            << " bytes)\n";
+        out << "  " << rangeText(file.regions[i]) << " ("
+            << countedText(file.regions[i].size(), "byte", "bytes") << ")\n";
     if (file.regions.size() > ListedRegions)
         out << "  ... and " << file.regions.size() - ListedRegions << " more\n";
     if (file.regions.size() > 1)
-        out << "holes: " << file.regions.size() - 1 << " (" << holeBytes(file.regions)
-            << " bytes)\n";
+        out << "holes: " << file.regions.size() - 1 << " ("
+            << countedText(holeBytes(file.regions), "byte", "bytes") << ")\n";
     out << "start: "
         << (file.input.start ? hexText(file.input.start->linear(), 8) : QStringLiteral("none"))
         << '\n';
@@ -132,11 +132,16 @@ bool describeFile(CommandContext &context, const QString &typed, std::optional<I
 {
     FileReport file;
     file.path = typed;
-    file.input = loadTypedInput(typed, forced, context.standardInput(), uf2Family);
+    DecodeOptions decoding;
+    decoding.uf2Family = uf2Family;
+    decoding.anySpan = true; // nothing is built of it
+    file.input = loadTypedInput(typed, forced, context.standardInput(), decoding);
     if (!file.input.problem.isEmpty()) {
         context.fail(ExitUsage, QStringLiteral("info: ") + file.input.problem);
         return false;
     }
+    for (const QString &warning : readWarnings(file.input))
+        context.warn(warning);
     file.regions = dataRanges(file.input);
     file.summary = summarizeImage(file.input.path, file.input.decoded, file.input.size);
     if (file.summary.status != StreamStatus::Ok) {
@@ -173,8 +178,8 @@ int runInfo(CommandContext &context)
     const QCommandLineOption family = uf2FamilyOption(QStringLiteral("FILE"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print one JSON object per file, one a line."));
-    parser.addOptions({ format, family, json });
-    if (const std::optional<int> done = parseCommand(context, parser))
+    if (const std::optional<int> done
+        = parseCommand(context, parser, { format, family, json }, QStringLiteral("info FILE...")))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.isEmpty())

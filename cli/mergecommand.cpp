@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -94,8 +95,8 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
 void warnAboutSurprises(CommandContext &context, const MergeRequest &request,
                         const PlacedImages &placed)
 {
-    for (const QString &overlap : placed.overlapWarnings)
-        context.warn(overlap);
+    for (const QString &warning : placed.warnings)
+        context.warn(warning);
     for (int i = 0; i < placed.layout.checksums.size(); ++i) {
         if (storedOverData(placed.layout, placed.layout.checksums[i]))
             context.warn(QStringLiteral("--checksum %1: the stored bytes replace input data "
@@ -232,6 +233,11 @@ int runMerge(CommandContext &context)
     }
     if (outcome.status == StreamStatus::Cancelled)
         return ExitInterrupted;
+    // A reader that took what it wanted and went (head) ends the merge without a word, as cat.
+    if (outcome.status.error == EPIPE
+        && (outcome.status.code == StreamStatus::ShortWrite
+            || outcome.status.code == StreamStatus::TargetUnwritable))
+        return ExitBrokenPipe;
     if (outcome.status != StreamStatus::Ok)
         return context.fail(ExitFailure,
                             QStringLiteral("merge: ")

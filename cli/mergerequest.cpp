@@ -91,11 +91,12 @@ struct Options
                                QStringLiteral("ADDRESS") };
     QCommandLineOption crop { QStringLiteral("crop"),
                               QStringLiteral("Keep only the bytes at output addresses LO to HI - 1 "
-                                             "(base + offset); may be given again."),
+                                             "(base + offset; HI up to 0x100000000); may be "
+                                             "given again."),
                               QStringLiteral("LO..HI") };
     QCommandLineOption exclude { QStringLiteral("exclude"),
-                                 QStringLiteral("Drop the bytes at output addresses LO to HI - 1; "
-                                                "may be given again."),
+                                 QStringLiteral("Drop the bytes at output addresses LO to HI - 1 "
+                                                "(HI up to 0x100000000); may be given again."),
                                  QStringLiteral("LO..HI") };
     QCommandLineOption sparse { QStringLiteral("sparse"),
                                 QStringLiteral("Write only the bytes the inputs supply, and the "
@@ -216,12 +217,11 @@ bool takeRanges(CommandContext &context, const QCommandLineParser &parser,
                 const QCommandLineOption &option, QVector<ByteRange> *ranges)
 {
     for (const QString &text : parser.values(option)) {
-        const std::optional<ByteRange> range = parseByteRange(text, MaxAddress);
+        const std::optional<ByteRange> range = parseByteRange(text, AddressSpaceEnd);
         if (!range) {
-            context.fail(ExitUsage,
-                         QStringLiteral("merge: invalid --%1 '%2' (LO..HI with LO below HI, "
-                                        "each decimal, 0x... or with K or M)")
-                                 .arg(option.names().last(), text));
+            context.fail(ExitUsage, QStringLiteral("merge: invalid --%1 '%2' (%3)")
+                                            .arg(option.names().last(), text,
+                                                 byteRangeForms(AddressSpaceEnd)));
             return false;
         }
         ranges->append(*range);
@@ -374,16 +374,33 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
                                  QStringLiteral("Further images and their start offsets."),
                                  QStringLiteral("[IMAGE[@OFFSET]...]"));
     const Options options;
-    parser.addOptions({ options.output, options.format, options.base, options.padTo,
-                        options.flashSize, options.listing, options.quiet, options.noHeader,
-                        options.start, options.crop, options.exclude, options.sparse,
-                        options.json, options.layout, options.partitionTableOffset,
-                        options.primaryBootloaderOffset, options.recoveryBootloaderOffset,
-                        options.check, options.overlap,
-                        options.checksum, options.forceChecksum, options.uf2Family,
-                        options.fill });
-    parser.addOptions(options.shape.all());
-    if (const std::optional<int> done = parseCommand(context, parser))
+    const QList<QCommandLineOption> all
+            = QList<QCommandLineOption> { options.output,
+                                          options.format,
+                                          options.base,
+                                          options.padTo,
+                                          options.flashSize,
+                                          options.listing,
+                                          options.quiet,
+                                          options.noHeader,
+                                          options.start,
+                                          options.crop,
+                                          options.exclude,
+                                          options.sparse,
+                                          options.json,
+                                          options.layout,
+                                          options.partitionTableOffset,
+                                          options.primaryBootloaderOffset,
+                                          options.recoveryBootloaderOffset,
+                                          options.check,
+                                          options.overlap,
+                                          options.checksum,
+                                          options.forceChecksum,
+                                          options.uf2Family,
+                                          options.fill }
+            + options.shape.all();
+    if (const std::optional<int> done = parseCommand(
+                context, parser, all, QStringLiteral("merge FIRST [IMAGE[@OFFSET]...] -o OUT")))
         return *done;
 
     MergeRequest request;

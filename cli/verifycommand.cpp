@@ -145,7 +145,8 @@ void printReport(QTextStream &out, const ReadbackCheck &readback, bool isReadbac
             << hexText(quint32(readback.dirtyOffset), 8) << " (" << readback.dirtyOffset
             << "), after the image\n";
     else if (isReadback)
-        out << "erased: " << readback.erasedBytes << " bytes after the image\n";
+        out << "erased: " << countedText(readback.erasedBytes, "byte", "bytes")
+            << " after the image\n";
     printChecksums(out, checksums);
     out << (readback.isValid() && checksums.allMatch() ? "OK\n" : "INVALID\n") << Qt::flush;
 }

@@ -23,6 +23,9 @@ struct DecodeOptions
     std::optional<quint32> uf2Family;
     OverlapPolicy overlaps = OverlapPolicy::Error;
     ChunkBytesTaker *bytes = nullptr; // is handed the data bytes of a hex or S-record file
+    // What builds no image may read a hex, S-record or UF2 file whose data spans more than an
+    // image holds, up to the whole 32-bit address space.
+    bool anySpan = false;
 };
 
 #endif

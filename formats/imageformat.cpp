@@ -14,7 +14,7 @@ namespace {
 template <ImageFormat format>
 DecodedImage decodeRecords(const QString &path, const DecodeOptions &options)
 {
-    return decodeRecordFile(format, path, options.progress, 0, options.overlaps, options.bytes);
+    return decodeRecordFile(format, path, options);
 }
 
 DecodedImage decodeElf(const QString &path, const DecodeOptions &)

@@ -175,7 +175,7 @@ std::vector<ImageRun> runsOf(const std::vector<Block> &blocks)
 
 // Refuses the first block, in the order of the file, that writes a byte a block before it
 // wrote, and blocks that span too wide.
-QString placeBlocks(const std::vector<ImageRun> &fileOrder)
+QString placeBlocks(const std::vector<ImageRun> &fileOrder, quint64 widestSpan)
 {
     if (const std::optional<Rewrite> rewrite = firstRewrite(fileOrder))
         return QString::asprintf("block %u: writes address 0x%08X, which block %u wrote",
@@ -187,8 +187,8 @@ QString placeBlocks(const std::vector<ImageRun> &fileOrder)
         lowest = qMin<quint64>(lowest, run.address);
         highest = qMax(highest, run.end());
     }
-    if (highest > lowest && highest - lowest > quint64(MaxDecodedSpan))
-        return QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
+    if (highest > lowest && highest - lowest > widestSpan)
+        return spanTooWideText();
     return QString();
 }
 
@@ -243,7 +243,7 @@ DecodedImage decodeUf2File(const QString &path, const DecodeOptions &options)
     if (!chosen.isEmpty())
         return refusedImage(chosen);
     std::vector<ImageRun> runs = runsOf(blocks);
-    const QString why = placeBlocks(runs);
+    const QString why = placeBlocks(runs, widestSpan(options.anySpan));
     if (!why.isEmpty())
         return refusedImage(why);
     if (blocks.empty() && skipped > 0)

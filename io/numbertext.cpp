@@ -73,9 +73,21 @@ std::optional<ByteRange> parseByteRange(const QString &text, qint64 maximum)
     return ByteRange { *from, *to };
 }
 
+QString byteRangeForms(qint64 maximum)
+{
+    return QStringLiteral("LO..HI with LO below HI and HI at most %1, each decimal, 0x... or "
+                          "with K or M")
+            .arg(hexText(quint64(maximum)));
+}
+
 QString rangeText(const ByteRange &range)
 {
     return hexText(quint64(range.begin), 8) + QLatin1String("..") + hexText(quint64(range.end), 8);
+}
+
+QString countedText(qint64 count, const char *one, const char *many)
+{
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
 }
 
 QString hexText(quint64 value, int width)

@@ -19,6 +19,11 @@ std::optional<qint64> parseNumber(const QString &text, qint64 maximum,
 
 // "LO..HI", each a number with K or M allowed, up to maximum; empty unless LO < HI.
 std::optional<ByteRange> parseByteRange(const QString &text, qint64 maximum);
+// How parseByteRange takes a range, for the message that refuses one.
+QString byteRangeForms(qint64 maximum);
+
+// "1 byte", "2 bytes": count and the noun that agrees with it.
+QString countedText(qint64 count, const char *one, const char *many);
 
 // "0x" and upper-case hexadecimal digits, at least width of them.
 QString hexText(quint64 value, int width = 1);

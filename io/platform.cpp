@@ -11,6 +11,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -111,6 +112,35 @@ void ignoreBrokenPipes()
     // Windows has no such signal: a write to a closed pipe fails with an error by itself.
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+bool isBrokenPipe(int fd)
+{
+#ifdef Q_OS_UNIX
+    // The write end of a pipe without a reader polls as an error; a file or a terminal never
+    // does.
+    pollfd end { fd, POLLOUT, 0 };
+    return ::poll(&end, 1, 0) == 1 && (end.revents & POLLERR) != 0;
+#else
+    Q_UNUSED(fd);
+    return false;
+#endif
+}
+
+int endAsBrokenPipe()
+{
+#if defined(Q_OS_UNIX) && defined(SIGPIPE)
+    std::fflush(nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+    std::raise(SIGPIPE);
+    return 128 + SIGPIPE;
+#else
+    return 1;
 #endif
 }
 

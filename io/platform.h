@@ -18,6 +18,14 @@ bool interruptRequested();
 // Writes to a pipe whose reader has gone fail with an error instead of ending the process.
 void ignoreBrokenPipes();
 
+// True when fd is a pipe or FIFO whose reader has gone; false where that cannot be told.
+bool isBrokenPipe(int fd);
+
+// Ends the process as a writer into a pipe whose reader has gone ends, killed by SIGPIPE, so
+// that a shell's pipeline sees it as it sees cat. Where there is no such signal (Windows), or
+// it does not end the process, returns the status to exit with instead: 1, or 128 + SIGPIPE.
+int endAsBrokenPipe();
+
 // What copyInKernel returns instead of a byte count.
 constexpr qint64 KernelCopyUnsupported = -1; // not for these files: the caller moves the bytes
 constexpr qint64 KernelCopyFailed = -2; // the copy failed; errno says why

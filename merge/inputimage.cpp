@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
 QString fileProblem(const QString &path)
 {
     const QFileInfo info(path);
@@ -27,11 +25,9 @@ QString fileProblem(const QString &path)
     return QString();
 }
 
-} // namespace
-
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
                      const Progress &progress, std::optional<quint32> uf2Family,
-                     OverlapPolicy overlaps, ChunkBytesTaker *bytes)
+                     OverlapPolicy overlaps, ChunkBytesTaker *bytes, bool anySpan)
 {
     InputImage input;
     input.path = QFileInfo(path).absoluteFilePath();
@@ -55,7 +51,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         return input;
     }
     const DecodedImage decoded
-            = decodeImageFile(input.format, path, { progress, uf2Family, overlaps, bytes });
+            = decodeImageFile(input.format, path, { progress, uf2Family, overlaps, bytes, anySpan });
     input.cancelled = decoded.cancelled;
     if (input.cancelled)
         return input;
@@ -70,6 +66,8 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     input.uf2Family = decoded.uf2Family;
     input.uf2Skipped = decoded.uf2Skipped;
     input.rewritten = decoded.rewritten;
+    input.afterEndLine = decoded.afterEndLine;
+    input.otherStart = decoded.otherStart;
     return input;
 }
 

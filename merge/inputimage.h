@@ -27,12 +27,18 @@ struct InputImage
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
     quint32 uf2Skipped = 0; // UF2 blocks passed over: not for the main flash, or to be ignored
     QVector<ByteRange> rewritten; // addresses its records wrote again, as an overlap policy let
+    quint32 afterEndLine = 0; // its first record after an end record; 0 for none
+    std::optional<StatedStart> otherStart; // a later part's start address, which start overrules
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked
     bool unreadable = false; // the problem is a read that failed
 
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };
+
+// Why the file at path cannot be read as an input ("no such file", "is a directory", "not a
+// regular file", ...); empty when it can. Nothing but a regular file is opened.
+QString fileProblem(const QString &path);
 
 // The addresses of an input's bytes, ascending and apart: its records' for a decoded input, 0
 // to its size for a raw one.
@@ -43,11 +49,12 @@ QVector<ByteRange> dataRanges(const InputImage &input);
 // given, else path as given. Progress counts the bytes of a text file decoded; a UF2 file with
 // blocks of several families gives those of uf2Family, and records of a hex or S-record file that
 // write an address again are refused or resolved as overlaps says; bytes, when given, is
-// handed their data as they are decoded.
+// handed their data as they are decoded. With anySpan the data may span more than an image
+// holds (see DecodeOptions).
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
                      const QString &label = {}, const Progress &progress = {},
                      std::optional<quint32> uf2Family = {},
                      OverlapPolicy overlaps = OverlapPolicy::Error,
-                     ChunkBytesTaker *bytes = nullptr);
+                     ChunkBytesTaker *bytes = nullptr, bool anySpan = false);
 
 #endif

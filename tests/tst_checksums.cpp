@@ -207,7 +207,7 @@ void ChecksumsTest::refusals_data()
     QTest::newRow("a range over a later value") << QStringList { "--checksum", "crc32:0x1000..0x4FF0@0x4FFC", "--checksum", "crc16-kermit:0x1000..0x2000@0x4FE0" } << "given before it";
     QTest::newRow("two values at one place") << QStringList { "--checksum", "crc32:0x1000..0x2000@0x4FFC", "--checksum", "sum8:0x1000..0x2000@0x4FFF" } << "stored bytes of";
     QTest::newRow("no address") << QStringList { "--checksum", "crc32:0x1000..0x2000" } << "ALGO:LO..HI@ADDR";
-    QTest::newRow("an empty range") << QStringList { "--checksum", "crc32:0x2000..0x1000@0x4FFC" } << "ALGO:LO..HI@ADDR";
+    QTest::newRow("an empty range") << QStringList { "--checksum", "crc32:0x2000..0x1000@0x4FFC" } << "with LO below HI";
 }
 
 void ChecksumsTest::refusals()
@@ -329,6 +329,9 @@ void ChecksumsTest::crcOfARange_data()
             << intelHexOf({ { 0x100, "AB" }, { 0x104, "CD" } }) << "fw.hex"
             << QStringList { "--algorithm", "sum32", "--range", "0x100..0x106" }
             << valueText(quint32('A' + 'B' + 0xFF + 0xFF + 'C' + 'D'), 32);
+    QTest::newRow("a range up to the end of the address space")
+            << intelHexOf({ { 0xFFFFFFF7, "123456789" } }) << "top.hex"
+            << QStringList { "--algorithm", "crc32", "--range", "0xFFFFFFF7..0x100000000" } << "0xCBF43926";
 }
 
 void ChecksumsTest::crcOfARange()
@@ -351,6 +354,7 @@ void ChecksumsTest::crcRefusals_data()
     QTest::newRow("stm32 over a part word") << QStringList { "--algorithm", "crc32-stm32" } << "whole 32-bit words";
     QTest::newRow("a range past the end") << QStringList { "--range", "4..10" } << "reaches outside";
     QTest::newRow("an empty range") << QStringList { "--range", "4..4" } << "invalid --range";
+    QTest::newRow("a range past the address space") << QStringList { "--range", "4..0x100000001" } << "HI at most 0x100000000";
 }
 
 void ChecksumsTest::crcRefusals()

@@ -78,6 +78,8 @@ private slots:
     void decodesInChunks();
     void decodesThePublishedBootloaders_data();
     void decodesThePublishedBootloaders();
+    void recordsAfterTheEnd_data();
+    void recordsAfterTheEnd();
 
     void merges_data();
     void merges();
@@ -275,8 +277,8 @@ void FormatsTest::decodesInChunks_data()
     const int fifth = lineStart(intel, 6) - 3;
     badChecksum[fifth] = badChecksum[fifth] == '0' ? '1' : '0';
     QTest::newRow("a wrong checksum in the second chunk") << "a.hex" << badChecksum << lineStart(intel, 4) << 0u << QByteArray() << "line 5: wrong checksum";
-    const QByteArray afterEnd = intel + intelRecord(4, 0, QByteArray::fromHex("0900")) + intelRecord(0, 0, c);
-    QTest::newRow("a record after the end, in the next chunk") << "a.hex" << afterEnd << lineStart(afterEnd, 8) << 0u << QByteArray() << "line 8: a record after the end record";
+    const QByteArray afterEnd = intel + intelRecord(4, 0, QByteArray::fromHex("0801")) + intelRecord(0, 0x20, c);
+    QTest::newRow("records after the end, in the next chunk") << "a.hex" << afterEnd << lineStart(afterEnd, 8) << 0x0800FFE0u << a + c << QString();
     const QByteArray miscounted = srec.left(lineStart(srec, 6)) + sRecord('5', 2, 3, QByteArray()) + sRecord('7', 4, 0, QByteArray());
     QTest::newRow("a wrong S5 count in the second chunk") << "a.srec" << miscounted << lineStart(miscounted, 5) << 0u << QByteArray() << "line 6: record count 3, but 4 data records";
     const QByteArray overlapping = srec.left(lineStart(srec, 6)) + sRecord('3', 4, 0x1008, c) + sRecord('7', 4, 0, QByteArray());
@@ -327,6 +329,7 @@ void FormatsTest::decodesInChunks()
     QCOMPARE(chunked.start.has_value(), whole.start.has_value());
     if (chunked.start)
         QCOMPARE(chunked.start->value, whole.start->value);
+    QCOMPARE(chunked.afterEndLine, whole.afterEndLine);
 }
 
 void FormatsTest::decodesThePublishedBootloaders_data()
@@ -358,6 +361,95 @@ void FormatsTest::decodesThePublishedBootloaders()
 
     // srec_cat reads the same data bytes; its binary output starts at address 0.
     QCOMPARE(decodedBySrecCat(file, ImageFormat::IntelHex, lowest).left(holeFrom), bytes.left(holeFrom));
+}
+
+void FormatsTest::recordsAfterTheEnd_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("span"); // the bytes from the lowest address, holes as 0xFF
+    QTest::addColumn<QString>("start"); // as info prints it
+    QTest::addColumn<QStringList>("warnings"); // after "quorvel-cli: warning: FILE: "
+
+    const QByteArray a = pattern(16, 1);
+    const QByteArray b = pattern(16, 2);
+    const QByteArray end = ":00000001FF\n";
+    const QByteArray upper = intelRecord(4, 0, QByteArray::fromHex("0800"));
+    const auto start05 = [](const char *address) { return intelRecord(5, 0, QByteArray::fromHex(address)); };
+    const QByteArray first = upper + intelRecord(0, 0, a) + start05("08000041") + end;
+    const QString joined = QStringLiteral("line 5: records follow the end record (files joined?); they are read as well");
+    const QByteArray gap = QByteArray(0xF0, '\xFF');
+    QTest::newRow("two hex files joined, one start address")
+            << "a.hex" << first + upper + intelRecord(0, 0x100, b) + end << a + gap + b << "0x08000041" << QStringList { joined };
+    QTest::newRow("two hex files joined, both with a start address: the first stands")
+            << "a.hex" << first + upper + intelRecord(0, 0x100, b) + start05("08000199") + end << a + gap + b << "0x08000041"
+            << QStringList { joined, "line 7: another start address, 0x08000199, after an end record; the first, 0x08000041, stands" };
+    QTest::newRow("the same start address in both")
+            << "a.hex" << first + upper + intelRecord(0, 0x100, b) + start05("08000041") + end << a + gap + b << "0x08000041" << QStringList { joined };
+    QTest::newRow("only the second carries one")
+            << "a.hex" << upper + intelRecord(0, 0, a) + end + upper + intelRecord(0, 0x100, b) + start05("08000199") + end
+            << a + gap + b << "0x08000199" << QStringList { "line 4: records follow the end record (files joined?); they are read as well" };
+    // The second file starts from address 0, as it would alone: not at 0x00010000, over the first.
+    QTest::newRow("the second file without an extended address")
+            << "a.hex" << intelRecord(4, 0, QByteArray::fromHex("0001")) + intelRecord(0, 0, a) + end + intelRecord(0, 0, b) + end
+            << b + QByteArray(0x10000 - 16, '\xFF') + a << "none" << QStringList { "line 4: records follow the end record (files joined?); they are read as well" };
+    QTest::newRow("intel: a ^Z line, then data")
+            << "a.hex" << intelRecord(0, 0, a) + end + "\x1A\n" + intelRecord(0, 0x10, b) << a + b << "none"
+            << QStringList { "line 4: records follow the end record (files joined?); they are read as well" };
+    // The S7 is not the last record: the file was sorted by record type.
+    const QByteArray s7 = sRecord('7', 4, 0x1000, QByteArray());
+    QTest::newRow("srec: data after the S7 and a line of blanks")
+            << "a.srec" << sRecord('3', 4, 0x1000, a) + s7 + " \n" + sRecord('3', 4, 0x1010, b) << a + b << "0x00001000"
+            << QStringList { "line 4: records follow the end record (files joined?); they are read as well" };
+    // Each S5 counts the data records of its own file.
+    QTest::newRow("srec: two files joined, each with its count and S7")
+            << "a.srec"
+            << sRecord('0', 2, 0, "one") + sRecord('3', 4, 0x1000, a) + sRecord('5', 2, 1, QByteArray()) + s7
+                       + sRecord('0', 2, 0, "two") + sRecord('3', 4, 0x1010, b) + sRecord('3', 4, 0x1020, a)
+                       + sRecord('5', 2, 2, QByteArray()) + sRecord('7', 4, 0x1010, QByteArray())
+            << a + b + a << "0x00001000"
+            << QStringList { "line 5: records follow the end record (files joined?); they are read as well",
+                             "line 9: another start address, 0x00001010, after an end record; the first, 0x00001000, stands" };
+}
+
+// Whatever the chunks, the decode is the same; the command line reads the file and says so.
+void FormatsTest::recordsAfterTheEnd()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, span);
+    QFETCH(QString, start);
+    QFETCH(QStringList, warnings);
+    QVERIFY(writeFile(path(name), text));
+    const ImageFormat format = ::formatOfPath(name);
+
+    const DecodedImage whole = decodeRecordFile(format, path(name), {}, text.size() + 1);
+    QCOMPARE(whole.error, QString());
+    QCOMPARE(decodedBytes(*whole.image), span);
+    for (int line = 2; lineStart(text, line) < text.size(); ++line) {
+        const DecodedImage chunked = decodeRecordFile(format, path(name), {}, lineStart(text, line));
+        QVERIFY2(chunked.error.isEmpty(), qPrintable(chunked.error));
+        QCOMPARE(decodedBytes(*chunked.image), span);
+        QCOMPARE(chunked.afterEndLine, whole.afterEndLine);
+        QCOMPARE(chunked.start.has_value(), whole.start.has_value());
+        if (whole.start)
+            QCOMPARE(chunked.start->linear(), whole.start->linear());
+        QCOMPARE(chunked.otherStart.has_value(), whole.otherStart.has_value());
+        if (whole.otherStart)
+            QCOMPARE(chunked.otherStart->line, whole.otherStart->line);
+    }
+
+    QString expected;
+    for (const QString &warning : warnings)
+        expected += QStringLiteral("quorvel-cli: warning: %1: %2\n").arg(path(name), warning);
+    const Run info = runCli({ "info", path(name) });
+    QCOMPARE(info.status, 0);
+    QVERIFY2(info.out.contains("\nstart: " + start.toUtf8() + '\n'), info.out.constData());
+    QCOMPARE(QString::fromUtf8(info.err), expected);
+    const Run merge = runCli({ "merge", path(name), "-o", path("out.bin"), "--no-header", "-q" });
+    QCOMPARE(merge.status, 0);
+    QCOMPARE(QString::fromUtf8(merge.err), expected);
+    QCOMPARE(readFile(path("out.bin")), span);
 }
 
 QByteArray FormatsTest::writeInput(const InputSpec &spec, quint8 seed)
@@ -605,9 +697,7 @@ void FormatsTest::refusals_data()
     QTest::newRow("intel: unknown type") << "a.hex" << good + intelRecord(6, 0, "ab") + end << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("intel: same address twice") << "a.hex" << good + intelRecord(0, 8, data.left(4)) + end << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("intel: no end record") << "a.hex" << good << QStringList {} << "out.bin" << QByteArray("line 2: no end record");
-    QTest::newRow("intel: data after the end") << "a.hex" << good + end + intelRecord(0, 0x100, data) << QStringList {} << "out.bin" << QByteArray("line 3");
-    QTest::newRow("intel: data after the end and a ^Z") << "a.hex" << good + end + "\x1A\n" + intelRecord(0, 0x100, data) << QStringList {} << "out.bin" << QByteArray("line 4: a record after the end record");
-    QTest::newRow("srec: data after the end and blanks") << "a.srec" << sRecord('3', 4, 0x1000, data) + sRecord('7', 4, 0x1000, QByteArray()) + " \n" + sRecord('3', 4, 0x2000, data) << QStringList {} << "out.bin" << QByteArray("line 4: a record after the end record");
+    QTest::newRow("intel: data after the end writes an address again") << "a.hex" << good + end + intelRecord(0, 8, data.left(4)) + end << QStringList {} << "out.bin" << QByteArray("line 3: writes address 0x00000008, which an earlier record wrote");
 
     const QByteArray s3 = sRecord('3', 4, 0x1000, data);
     const QByteArray s7 = sRecord('7', 4, 0x1000, QByteArray());
@@ -620,8 +710,10 @@ void FormatsTest::refusals_data()
     QTest::newRow("srec: unknown type S4") << "a.srec" << s3 + sRecord('4', 4, 0, "a") + s7 << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("srec: same address twice") << "a.srec" << s3 + sRecord('3', 4, 0x101F, "z") + s7 << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("srec: no termination") << "a.srec" << s3 << QStringList {} << "out.bin" << QByteArray("no end record");
-    QTest::newRow("srec: a lost record") << "a.srec" << s3 + sRecord('5', 2, 3, QByteArray()) + s7 << QStringList {} << "out.bin" << QByteArray("line 2: record count 3, but 1 data records");
-    QTest::newRow("srec: S6 after a lost record") << "a.srec" << s3 + sRecord('6', 3, 0, QByteArray()) << QStringList {} << "out.bin" << QByteArray("line 2: record count 0, but 1 data records");
+    QTest::newRow("srec: a lost record") << "a.srec" << s3 + sRecord('5', 2, 3, QByteArray()) + s7 << QStringList {} << "out.bin" << QByteArray("line 2: record count 3, but 1 data record\n");
+    QTest::newRow("srec: S6 after a lost record") << "a.srec" << s3 + sRecord('6', 3, 0, QByteArray()) << QStringList {} << "out.bin" << QByteArray("line 2: record count 0, but 1 data record\n");
+    // A count after an end record counts the records of its own part: here two, not three.
+    QTest::newRow("srec: a wrong count after the end") << "a.srec" << s3 + s7 + sRecord('3', 4, 0x2000, data) + sRecord('3', 4, 0x2020, data) + sRecord('5', 2, 3, QByteArray()) << QStringList {} << "out.bin" << QByteArray("line 5: record count 3, but 2 data records");
     QTest::newRow("srec: past 32 bits") << "a.srec" << sRecord('3', 4, 0xFFFFFFFF, "ab") + s7 << QStringList {} << "out.bin" << QByteArray("line 1: bytes from address 0xFFFFFFFF run past");
     QTest::newRow("intel: past 32 bits") << "a.hex" << intelRecord(4, 0, QByteArray::fromHex("FFFF")) + intelRecord(0, 0xFFF8, data.left(16)) + end << QStringList {} << "out.bin" << QByteArray("line 2: bytes from address 0xFFFFFFF8 run past");
     for (const int type : { 2, 3, 4, 5 }) {

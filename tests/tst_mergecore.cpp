@@ -466,6 +466,8 @@ void MergeCoreTest::byteRanges_data()
     QTest::newRow("hex") << "0x1000..0x2000" << qint64(0x1000) << qint64(0x2000);
     QTest::newRow("units and spaces") << " 4K .. 1M" << qint64(4096) << qint64(1048576);
     QTest::newRow("to the end of 32 bits") << "0..0xFFFFFFFF" << qint64(0) << qint64(0xFFFFFFFF);
+    QTest::newRow("to the top of the address space") << "0xFFFFFF00..0x100000000" << qint64(0xFFFFFF00) << qint64(0x100000000);
+    QTest::newRow("past the top") << "0..0x100000001" << qint64(-1) << qint64(-1);
     QTest::newRow("empty") << "0x10..0x10" << qint64(-1) << qint64(-1);
     QTest::newRow("backwards") << "0x20..0x10" << qint64(-1) << qint64(-1);
     QTest::newRow("no dots") << "0x10-0x20" << qint64(-1) << qint64(-1);
@@ -477,7 +479,7 @@ void MergeCoreTest::byteRanges()
     QFETCH(QString, text);
     QFETCH(qint64, begin);
     QFETCH(qint64, end);
-    const std::optional<ByteRange> range = parseByteRange(text, MaxAddress);
+    const std::optional<ByteRange> range = parseByteRange(text, AddressSpaceEnd);
     QCOMPARE(range.value_or(ByteRange { -1, -1 }).begin, begin);
     QCOMPARE(range.value_or(ByteRange { -1, -1 }).end, end);
     if (!range)

@@ -69,6 +69,8 @@ void RegionsTest::init()
     // A bootloader with a configuration word 17 MiB above its code.
     QVERIFY(writeFile(path(QStringLiteral("config.hex")),
                       intelHexOf({ { 0x08000000, boot }, { 0x09100000, QByteArray("\x01\x02\x03\x04", 4) } })));
+    // The last 256 bytes of the 32-bit address space.
+    QVERIFY(writeFile(path(QStringLiteral("top.hex")), intelHexOf({ { 0xFFFFFF00, boot.left(256) } })));
 }
 
 QStringList RegionsTest::withPaths(const QStringList &arguments) const
@@ -130,6 +132,10 @@ void RegionsTest::cropAndExclude_data()
     QTest::newRow("hex FIRST cropped at its head, raw IMAGE after it")
             << QStringList { "boot.hex", "app.bin", "--exclude", "0..0x08000400", "--no-header" } << "out.hex"
             << boot.mid(1024) + app << 0x08000400u;
+    QTest::newRow("hex at the top: crop up to the end of the address space")
+            << QStringList { "top.hex", "--crop", "0xFFFFFF80..0x100000000", "--no-header" } << "out.bin" << boot.mid(128, 128) << 0u;
+    QTest::newRow("hex at the top: exclude up to the end of the address space")
+            << QStringList { "top.hex", "--exclude", "0xFFFFFF80..0x100000000", "--no-header" } << "out.bin" << boot.left(128) << 0u;
     QTest::newRow("several crops, the gap between them filled")
             << QStringList { "boot.bin", "--crop", "0..16", "--crop", "32..48", "--no-header" } << "out.bin"
             << boot.left(16) + QByteArray(16, '\xFF') + boot.mid(32, 16) << 0u;
@@ -161,6 +167,8 @@ void RegionsTest::cropRefusals_data()
     QTest::newRow("a range upside down") << QStringList { "boot.bin", "--exclude", "2K..1K" }
                                          << QByteArray("invalid --exclude '2K..1K' (LO..HI with LO below HI");
     QTest::newRow("no range") << QStringList { "boot.bin", "--crop", "4K" } << QByteArray("invalid --crop '4K'");
+    QTest::newRow("a range past the address space") << QStringList { "boot.bin", "--crop", "0..0x100000001" }
+                                                    << QByteArray("HI at most 0x100000000");
 }
 
 void RegionsTest::cropRefusals()
@@ -301,7 +309,7 @@ void RegionsTest::layoutRefusals_data()
             << "%1/app.bin@0x2000: ends 0x1400 (5 KiB) bytes past the flash size 0x1400 (5 KiB)";
     QTest::newRow("a region that is not in the layout")
             << twoSlots << QStringList { "boot.bin", "app.bin@nothing" }
-            << "invalid offset 'nothing' for %1/app.bin (decimal, 0x... or a region of --layout)";
+            << "%1/app.bin@nothing: --layout has no region 'nothing'; its regions: boot, slot";
     QTest::newRow("overlapping regions, each named with its line")
             << QByteArray("a, 0x1000, 0x1000\nb, 0x1800, 0x1000 # into a\nc, , 4K\nd, 0x1900, 16\n")
             << QStringList { "boot.bin" }
@@ -539,13 +547,14 @@ void RegionsTest::overlaps_data()
     const QStringList hexes { "bl.hex", "ap.hex", "--no-header" };
     const QStringList changed { "blchanged.hex", "ap.hex", "--no-header" };
     QTest::newRow("error: a shared configuration word is refused")
-            << hexes << 2 << QByteArray() << "merge: %1/ap.hex@0x2000: overlaps the image before it, %1/bl.hex, which ends at 0x3004; "
+            << hexes << 2 << QByteArray() << "merge: %1/ap.hex (0x08002000..0x08004000) overlaps %1/bl.hex (0x08000000..0x08003004); "
                "--overlap identical or replace merges what both supply";
     QTest::newRow("identical: an equal configuration word is accepted")
             << (hexes + QStringList { "--overlap", "identical" }) << 0 << both << "";
     QTest::newRow("identical: a different word is refused at its address")
             << (changed + QStringList { "--overlap", "identical" }) << 2 << QByteArray()
-            << "merge: %1/ap.hex: differs from %1/blchanged.hex at 0x08003001, where both supply bytes";
+            << "merge: %1/ap.hex (0x08002000..0x08004000) differs from %1/blchanged.hex (0x08000000..0x08003004) at 0x08003001, "
+               "where both supply bytes";
     QTest::newRow("replace: the later word wins, with a warning")
             << (changed + QStringList { "--overlap", "replace" }) << 0 << both
             << "warning: %1/ap.hex replaces %1/blchanged.hex at 0x08003000..0x08003004 (4 bytes)";
@@ -589,7 +598,7 @@ void RegionsTest::overlaps_data()
     QTest::newRow("one input: replace takes a block's odd bytes from thousands of records")
             << QStringList { "odd.hex", "--no-header", "--overlap", "replace" } << 0 << oddReplaced
             << "warning: %1/odd.hex: later records replace what earlier ones wrote at "
-               "0x00000001..0x00000002 (1 bytes)";
+               "0x00000001..0x00000002 (1 byte)";
     QTest::newRow("replace keeps the header block rules")
             << QStringList { "boot.bin", "app.bin@0x100", "--overlap", "replace" } << 2 << QByteArray()
             << "merge: %1/app.bin@0x100: starts inside the header block";
