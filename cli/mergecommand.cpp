@@ -2,11 +2,12 @@
 #include "cli/commands.h"
 
 #include "io/filehelpers.h"
+#include "io/outputtarget.h"
 #include "io/platform.h"
 #include "merge/addresslisting.h"
 #include "merge/layoutmerge.h"
 #include "merge/mergewarnings.h"
-#include "merge/prewrittenimage.h"
+#include "merge/copywriter.h"
 #include "cli/imageplacement.h"
 #include "cli/mergereport.h"
 #include "cli/mergerequest.h"
@@ -175,6 +176,19 @@ bool writesWhileDecoding(const MergeRequest &request)
             && request.overlap == OverlapPolicy::Error && request.checksums.isEmpty();
 }
 
+// The replacement of a regular OUT, open for the input to be decoded into; null for anything
+// else: opening a FIFO would wait for its reader, and a device is written in place.
+std::unique_ptr<OutputTarget> openAhead(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path == QLatin1String("-") || (info.exists() && !info.isFile()))
+        return nullptr;
+    auto target = std::make_unique<OutputTarget>(path);
+    if (!target->open() || !target->canSeek() || !isRegularFile(target->device().handle()))
+        return nullptr;
+    return target;
+}
+
 } // namespace
 
 int runMerge(CommandContext &context)
@@ -185,13 +199,15 @@ int runMerge(CommandContext &context)
     const MergeRequest &request = std::get<MergeRequest>(parsedRequest);
 
     // Nothing is committed before the layout is checked; a refusal discards what was written.
-    PrewrittenImage prewritten;
-    const bool writingAhead = writesWhileDecoding(request)
-            && prewritten.open(request.output, quint8(request.fill.value_or(0xFF)));
-    if (writingAhead)
+    std::unique_ptr<OutputTarget> ahead
+            = writesWhileDecoding(request) ? openAhead(request.output) : nullptr;
+    std::unique_ptr<CopyWriter> copy;
+    if (ahead) {
         catchInterrupts(); // so that an interrupt leaves no replacement behind
-    const PlacedImages placed
-            = placeImages(request, context.standardInput(), writingAhead ? &prewritten : nullptr);
+        copy = std::make_unique<CopyWriter>(ahead->device(), quint8(request.fill.value_or(0xFF)),
+                                            request.header, [](quint64) { return qint64(0); });
+    }
+    const PlacedImages placed = placeImages(request, context.standardInput(), copy.get());
     QString problem = placed.problem;
     if (problem.isEmpty())
         problem = targetProblem(request, placed.layout);
@@ -200,7 +216,7 @@ int runMerge(CommandContext &context)
     output.sink.recordBytes = request.recordBytes;
     output.sink.sRecordAddressBytes = request.sRecordAddressBytes;
     output.sink.crlf = request.crlf;
-    output.prewritten = writingAhead ? &prewritten : nullptr;
+    output.target = ahead.get();
     if (problem.isEmpty() && request.format == ImageFormat::Uf2)
         output.sink.uf2Family = outputUf2Family(context, request, placed, &problem).value_or(0);
     if (!problem.isEmpty())
@@ -208,8 +224,9 @@ int runMerge(CommandContext &context)
 
     // A write that failed while FIRST was decoded fails the merge; its bytes give their room
     // back to the listing first, as they would if the image came after it.
-    if (prewritten.writeFailed())
-        prewritten.discard();
+    const StreamStatus aheadFailure = copy ? copy->writeFailure() : StreamStatus::Ok;
+    if (aheadFailure != StreamStatus::Ok)
+        ahead.reset();
     warnAboutSurprises(context, request, placed);
     if (request.check)
         return printCheckReport(context, request, placed);
@@ -228,8 +245,11 @@ int runMerge(CommandContext &context)
     {
         // Cleared when it goes, before anything else is printed.
         ProgressLine progress(context.err(), mergedLength(placed.layout), !request.quiet);
-        outcome = mergeImages(placed.streamed, output,
-                              [&progress](qint64 done) { return progress.update(done); });
+        if (aheadFailure != StreamStatus::Ok)
+            outcome.status = aheadFailure;
+        else
+            outcome = mergeImages(placed.streamed, output,
+                                  [&progress](qint64 done) { return progress.update(done); });
     }
     if (outcome.status == StreamStatus::Cancelled)
         return ExitInterrupted;

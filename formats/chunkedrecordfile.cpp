@@ -187,11 +187,8 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path,
         return cancelled;
     }
     // Rare enough to take the lines in turn again, which names the record that went too wide.
-    if (whole.tooWide && count > 1) {
-        DecodeOptions inTurn = options;
-        inTurn.bytes = nullptr;
-        return decodeRecordFile(format, path, inTurn, size + 1);
-    }
+    if (whole.tooWide && count > 1)
+        return decodeRecordFile(format, path, options, size + 1);
     if (whole.unreadable) {
         DecodedImage unreadable = refusedImage(whole.refusal);
         unreadable.unreadable = true;
@@ -214,6 +211,8 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path,
                        QStringLiteral("no end record (is the file cut short?)"));
     if (image->isEmpty())
         return refusedImage(QStringLiteral("holds no data records"));
+    if (taking)
+        image->setCopy(bytes->copyOf(*image));
     DecodedImage decoded;
     decoded.image = image;
     const FileStart start = whole.starts.resolve();

@@ -28,22 +28,29 @@ std::unique_ptr<AddressedSink> makeAddressed(QIODevice &device, const SinkOption
     return std::make_unique<Sink>(device, options);
 }
 
+template <typename Sink>
+std::unique_ptr<TextRecordSink> makeRecords(QIODevice &device, const SinkOptions &options)
+{
+    return std::make_unique<Sink>(device, options);
+}
+
 const std::vector<FormatInfo> Formats = {
     { ImageFormat::Binary, "bin", "raw image", QT_TRANSLATE_NOOP("MainWindow", "file(*.bin)"),
-      "", nullptr, nullptr, nullptr },
+      "", nullptr, nullptr, nullptr, nullptr },
     { ImageFormat::IntelHex, "hex", "Intel HEX",
       QT_TRANSLATE_NOOP("MainWindow", "Intel HEX (*.hex *.ihex *.ihx)"), "hex ihex ihx",
-      isIntelHexHead, decodeRecords<ImageFormat::IntelHex>, makeAddressed<IntelHexSink> },
+      isIntelHexHead, decodeRecords<ImageFormat::IntelHex>, makeAddressed<IntelHexSink>,
+      makeRecords<IntelHexSink> },
     { ImageFormat::SRecord, "srec", "Motorola S-records",
       QT_TRANSLATE_NOOP("MainWindow", "S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
       "srec s19 s28 s37 mot", isSRecordHead, decodeRecords<ImageFormat::SRecord>,
-      makeAddressed<SRecordSink> },
+      makeAddressed<SRecordSink>, makeRecords<SRecordSink> },
     { ImageFormat::Uf2, "uf2", "UF2", QT_TRANSLATE_NOOP("MainWindow", "UF2 files (*.uf2)"), "uf2",
-      isUf2Head, decodeUf2File, makeAddressed<Uf2Sink> },
+      isUf2Head, decodeUf2File, makeAddressed<Uf2Sink>, nullptr },
     // Only read, and told by its content: the linkers' names for it are many.
     { ImageFormat::Elf, "elf", "ELF",
       QT_TRANSLATE_NOOP("MainWindow", "ELF (*.elf *.axf *.out *.abs)"), "", isElfHead, decodeElf,
-      nullptr },
+      nullptr, nullptr },
 };
 
 } // namespace
@@ -140,15 +147,11 @@ std::unique_ptr<AddressedSink> makeAddressedSink(ImageFormat format, QIODevice &
     return info.makeSink ? info.makeSink(device, options) : nullptr;
 }
 
-std::unique_ptr<TextRecordSink> makeTextRecordSink(ImageFormat format, QIODevice &device,
-                                                   const SinkOptions &options)
+std::unique_ptr<TextRecordSink> makeRecordSink(ImageFormat format, QIODevice &device,
+                                               const SinkOptions &options)
 {
-    std::unique_ptr<AddressedSink> sink = makeAddressedSink(format, device, options);
-    auto *text = dynamic_cast<TextRecordSink *>(sink.get());
-    if (!text)
-        return nullptr;
-    sink.release();
-    return std::unique_ptr<TextRecordSink>(text);
+    const FormatInfo &info = formatInfo(format);
+    return info.makeRecordSink ? info.makeRecordSink(device, options) : nullptr;
 }
 
 std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device,

@@ -35,6 +35,10 @@ struct FormatInfo
     // The sink of an output with addresses; null for raw images (a RawSink) and for a format
     // that is only read.
     std::unique_ptr<AddressedSink> (*makeSink)(QIODevice &device, const SinkOptions &options);
+    // The same sink for a format of text records, which a merge may encode in pieces on several
+    // threads and write again in place; null for any other.
+    std::unique_ptr<TextRecordSink> (*makeRecordSink)(QIODevice &device,
+                                                      const SinkOptions &options);
 
     QStringList suffixList() const;
     // The patterns of its filter: "*.hex *.ihex *.ihx".
@@ -81,9 +85,9 @@ std::unique_ptr<ImageSink> makeSink(ImageFormat format, QIODevice &device,
 std::unique_ptr<AddressedSink> makeAddressedSink(ImageFormat format, QIODevice &device,
                                                  const SinkOptions &options);
 
-// The sink of makeAddressedSink when it writes text records, which a caller may write again in
-// place; null for any other format.
-std::unique_ptr<TextRecordSink> makeTextRecordSink(ImageFormat format, QIODevice &device,
-                                                   const SinkOptions &options);
+// The sink of makeAddressedSink when the format's row makes it as text records, which a caller
+// may encode in pieces and write again in place; null for any other format.
+std::unique_ptr<TextRecordSink> makeRecordSink(ImageFormat format, QIODevice &device,
+                                               const SinkOptions &options);
 
 #endif

@@ -15,7 +15,6 @@ struct SinkOptions
     bool crlf = false; // text lines end in CR LF instead of LF
     quint8 fill = 0xFF; // the bytes of a UF2 block that the image does not cover
     quint32 uf2Family = 0;
-    qint64 uf2Blocks = 0; // the blocks a UF2 output will hold, which every block states
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "formats/recordfilereader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 SparseImage::SparseImage(ImageFormat format, const QString &path)
@@ -62,7 +63,14 @@ std::shared_ptr<SparseImage> SparseImage::withRuns(std::vector<ImageRun> kept) c
 {
     auto copy = std::make_shared<SparseImage>(*this);
     copy->runs = std::move(kept);
+    copy->whole = false;
     return copy;
+}
+
+void SparseImage::setCopy(std::shared_ptr<const DecodedCopy> copy)
+{
+    decodedCopy = std::move(copy);
+    whole = decodedCopy != nullptr;
 }
 
 qint64 SparseImage::dataBytes() const
@@ -92,6 +100,7 @@ std::shared_ptr<SparseImage> SparseImage::keeping(const QVector<ByteRange> &keep
 {
     auto kept = std::make_shared<SparseImage>(*this);
     kept->runs.clear();
+    kept->whole = false;
     for (const ImageRun &run : runs) {
         const ByteRange bytes { qint64(run.address), qint64(run.end()) };
         for (const ByteRange &range : keep) {
@@ -116,11 +125,15 @@ SparseImage::Reader::~Reader() = default;
 
 bool SparseImage::Reader::read(qint64 offset, char *data, qint64 length)
 {
-    std::memset(data, fill, size_t(length));
-    if (image.isEmpty())
+    if (image.isEmpty()) {
+        std::memset(data, fill, size_t(length));
         return true;
+    }
     const quint64 from = image.lowest() + quint64(offset);
     const quint64 to = from + quint64(length);
+    if (image.decodedCopy)
+        return readCopy(from, to, data);
+    std::memset(data, fill, size_t(length));
     const std::vector<ImageRun> &runs = image.runs;
     auto first = std::upper_bound(runs.begin(), runs.end(), from,
                                   [](quint64 at, const ImageRun &run) { return at < run.end(); });
@@ -135,7 +148,47 @@ bool SparseImage::Reader::read(qint64 offset, char *data, qint64 length)
 
 int SparseImage::Reader::error() const
 {
-    return file ? file->error() : 0;
+    return file ? file->error() : copyError;
+}
+
+// The copy holds the bytes in one piece: one read for the range, however many runs it holds.
+bool SparseImage::Reader::readCopy(quint64 from, quint64 to, char *out)
+{
+    const DecodedCopy &copy = *image.decodedCopy;
+    if (!blocks) {
+        blocks = std::make_unique<InputFile>(copy.path);
+        if (!blocks->open(QIODevice::ReadOnly)) {
+            copyError = errno;
+            blocks.reset();
+            return false;
+        }
+    }
+    const quint64 begin = qBound(from, copy.address, to);
+    const quint64 end = qBound(from, copy.address + quint64(copy.length), to);
+    std::memset(out, fill, size_t(begin - from));
+    std::memset(out + (end - from), fill, size_t(to - end));
+    const qint64 length = qint64(end - begin);
+    if (length > 0
+        && (!blocks->seek(copy.at + qint64(begin - copy.address))
+            || blocks->read(out + (begin - from), length) != length)) {
+        copyError = errno;
+        return false;
+    }
+    if (image.whole && copy.fill == fill)
+        return true;
+    // Bytes that a crop took away, and holes of another fill, lie in the copy too.
+    quint64 next = from;
+    const std::vector<ImageRun> &runs = image.runs;
+    auto run = std::upper_bound(runs.begin(), runs.end(), from,
+                                [](quint64 at, const ImageRun &run) { return at < run.end(); });
+    for (; run != runs.end() && run->address < to; ++run) {
+        if (run->address > next)
+            std::memset(out + (next - from), fill, size_t(run->address - next));
+        next = qMax(next, run->end());
+    }
+    if (next < to)
+        std::memset(out + (next - from), fill, size_t(to - next));
+    return true;
 }
 
 bool SparseImage::Reader::readRun(size_t index, quint64 from, quint64 to, char *out)

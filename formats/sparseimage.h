@@ -3,6 +3,7 @@
 
 #include "io/byterange.h"
 #include "io/filehelpers.h"
+#include "formats/decodedcopy.h"
 #include "formats/formatid.h"
 
 #include <QByteArray>
@@ -52,7 +53,8 @@ class RecordFileReader;
 
 // The bytes of a decoded hex, S-record or ELF file: runs of bytes at their addresses, holes
 // between them. An ELF's bytes are kept in memory; a text file's are only indexed, and read
-// from it again when they are needed, so memory follows the runs, not the data.
+// from its copy when it was copied as it was decoded, else from its records again, so memory
+// follows the runs, not the data.
 class SparseImage
 {
 public:
@@ -72,6 +74,8 @@ public:
     // A reader of the records of the text file the runs index; null when the file was changed
     // since it was indexed, or cannot be opened.
     std::unique_ptr<RecordFileReader> openRecords() const;
+    // True when the file is as it was when it was indexed.
+    bool unchanged() const { return stampOf(path) == stamp; }
     quint64 lowest() const { return runs.front().address; }
     quint64 end() const { return runs.back().end(); }
     qint64 span() const { return isEmpty() ? 0 : qint64(end() - lowest()); }
@@ -84,6 +88,13 @@ public:
     void forEachHole(const std::function<void(const ByteRange &hole)> &take) const;
     // A copy with only the bytes inside the [from, to) address ranges of keep.
     std::shared_ptr<SparseImage> keeping(const QVector<ByteRange> &keep) const;
+
+    // Where the bytes were copied while the file was decoded; set once, by the decoder.
+    void setCopy(std::shared_ptr<const DecodedCopy> decodedCopy);
+    const DecodedCopy *copy() const { return decodedCopy.get(); }
+    // The copy when it holds exactly this image: no run was taken away since, so its bytes,
+    // holes as the copy's fill, are this image's.
+    const DecodedCopy *wholeCopy() const { return whole ? decodedCopy.get() : nullptr; }
 
     // Reads an image front to back, each reader at its own place in the file.
     class Reader
@@ -99,6 +110,7 @@ public:
         int error() const;
 
     private:
+        bool readCopy(quint64 from, quint64 to, char *out);
         bool readRun(size_t index, quint64 from, quint64 to, char *out);
         bool readPayload(const ImageRun &run, quint64 from, quint64 to, char *out);
         bool takeRecordBytes(quint64 count, char *out);
@@ -106,11 +118,12 @@ public:
         const SparseImage &image;
         const quint8 fill;
         std::unique_ptr<RecordFileReader> file;
-        std::unique_ptr<QFile> blocks; // of a UF2 file
+        std::unique_ptr<QFile> blocks; // of a UF2 file, or the decoded copy
         size_t currentRun = 0; // the run the file is in, and the address its next byte has
         quint64 next = 0;
         const unsigned char *pending = nullptr; // what is left of the record read last
         int pendingLength = 0;
+        int copyError = 0; // the errno of a read of the copy that failed
     };
 
     // A single read through a reader of its own.
@@ -125,6 +138,8 @@ private:
     FileStamp stamp;
     QByteArray bytes; // an image kept in memory
     std::vector<ImageRun> runs;
+    std::shared_ptr<const DecodedCopy> decodedCopy;
+    bool whole = false; // the copy holds these runs and nothing else
 };
 
 #endif

@@ -17,8 +17,9 @@ quint64 blockOf(quint64 address)
 
 } // namespace
 
-qint64 uf2BlocksCovering(quint64 firstAddress, const QVector<ByteRange> &ranges)
+void Uf2Sink::prepare(const QVector<ByteRange> &ranges)
 {
+    const quint64 firstAddress = options.firstAddress;
     qint64 count = 0;
     qint64 lastCounted = -1; // the block of the previous range's last byte
     for (const ByteRange &range : ranges) {
@@ -29,7 +30,7 @@ qint64 uf2BlocksCovering(quint64 firstAddress, const QVector<ByteRange> &ranges)
         count += last - first + 1 - (first == lastCounted ? 1 : 0);
         lastCounted = last;
     }
-    return count;
+    blockCount = count;
 }
 
 Uf2Sink::Uf2Sink(QIODevice &device, const SinkOptions &options)
@@ -80,7 +81,7 @@ void Uf2Sink::appendBlock()
     put(Uf2AddressField, quint32(blockAddress));
     put(Uf2PayloadSizeField, Uf2WrittenPayload);
     put(Uf2BlockNumberField, quint32(blockNumber));
-    put(Uf2BlockCountField, quint32(options.uf2Blocks));
+    put(Uf2BlockCountField, quint32(blockCount));
     put(Uf2FamilyField, options.uf2Family);
     std::memcpy(block + Uf2PayloadOffset, payload.constData(), Uf2WrittenPayload);
     put(Uf2EndMagicField, Uf2MagicEnd);
@@ -100,5 +101,5 @@ bool Uf2Sink::finish()
     if (touched)
         appendBlock();
     touched = false;
-    return writeOut() && blockNumber == options.uf2Blocks;
+    return writeOut() && blockNumber == blockCount;
 }

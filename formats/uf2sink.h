@@ -11,10 +11,6 @@
 
 class QIODevice;
 
-// The 256-byte blocks that hold the bytes at the offsets of ranges (ascending and apart), offset
-// 0 being at firstAddress: what a UF2 output of those bytes numbers.
-qint64 uf2BlocksCovering(quint64 firstAddress, const QVector<ByteRange> &ranges);
-
 // UF2: every 256-aligned 256 bytes of the address space that receive a byte become a block,
 // numbered in order, with the family's ID; bytes of a block that receive none are the fill.
 // Bytes left out (skip) make no block of their own.
@@ -22,6 +18,8 @@ class Uf2Sink : public AddressedSink
 {
 public:
     Uf2Sink(QIODevice &device, const SinkOptions &options);
+    // Counts the blocks, which every block states.
+    void prepare(const QVector<ByteRange> &ranges) override;
     bool write(const char *data, qint64 length) override;
     void skip(qint64 length) override { address += quint64(length); }
     // Writes the last block; false too when the blocks written are not the number stated.
@@ -39,6 +37,7 @@ private:
     bool touched = false; // the block received a byte
     quint64 address;
     qint64 blockNumber = 0;
+    qint64 blockCount = 0;
     QByteArray out;
     bool failed = false;
 };

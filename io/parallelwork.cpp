@@ -78,3 +78,15 @@ void runInOrder(int count, int threads, int window, const std::function<void(int
     for (std::future<void> &thread : running)
         thread.get();
 }
+
+StreamStatus runBeside(const std::function<void()> &here,
+                       const std::vector<std::function<void()>> &beside)
+{
+    std::vector<std::future<void>> running;
+    for (const std::function<void()> &task : beside)
+        running.push_back(std::async(std::launch::async, task));
+    here();
+    for (std::future<void> &task : running)
+        task.get();
+    return StreamStatus::Ok;
+}

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // Shared by the threads of one job: how far they have got, and whether to stop.
 struct SharedProgress
@@ -27,5 +28,10 @@ void runInParallel(int count, int threads, const std::function<void(int)> &part,
 // make(i - window) filled. Stops making when take returns false.
 void runInOrder(int count, int threads, int window, const std::function<void(int)> &make,
                 const std::function<bool(int)> &take);
+
+// Runs here on this thread and each task of beside on a helper of its own, as long as helpers
+// are free; the tasks that found none run here afterwards.
+StreamStatus runBeside(const std::function<void()> &here,
+                       const std::vector<std::function<void()>> &beside);
 
 #endif

@@ -40,11 +40,11 @@ std::vector<Segment> splitIntoSegments(qint64 length, bool toEnd)
 }
 
 // Each segment reads through a descriptor of its own, so no thread moves another's offset.
-void checksumSegment(const QString &path, const PieceEdit &edit, const ChecksumAlgorithm &algorithm,
-                     Segment *segment)
+void checksumSegment(const QString &path, qint64 from, const PieceEdit &edit,
+                     const ChecksumAlgorithm &algorithm, Segment *segment)
 {
     FileSource source(path);
-    if (!source.open() || !source.seek(segment->start)) {
+    if (!source.open() || !source.seek(from + segment->start)) {
         segment->status = { StreamStatus::SourceUnreadable, source.error() };
         return;
     }
@@ -61,15 +61,16 @@ void checksumSegment(const QString &path, const PieceEdit &edit, const ChecksumA
     segment->crc = stream.crc();
 }
 
-StreamStatus checksumSegments(const QString &path, qint64 length, bool toEnd, const PieceEdit &edit,
-                              const ChecksumAlgorithm &algorithm, quint32 *crc)
+StreamStatus checksumSegments(const QString &path, qint64 from, qint64 length, bool toEnd,
+                              const PieceEdit &edit, const ChecksumAlgorithm &algorithm,
+                              quint32 *crc)
 {
     std::vector<Segment> segments = splitIntoSegments(length, toEnd);
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < segments.size(); ++i)
-        helpers.emplace_back(checksumSegment, path, std::cref(edit), std::cref(algorithm),
+        helpers.emplace_back(checksumSegment, path, from, std::cref(edit), std::cref(algorithm),
                              &segments[i]);
-    checksumSegment(path, edit, algorithm, &segments.front());
+    checksumSegment(path, from, edit, algorithm, &segments.front());
     for (std::thread &helper : helpers)
         helper.join();
 
@@ -89,13 +90,14 @@ StreamStatus checksumSegments(const QString &path, qint64 length, bool toEnd, co
 StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc,
                           const ChecksumAlgorithm &algorithm)
 {
-    return checksumSegments(path, length, true, edit, algorithm, crc);
+    return checksumSegments(path, 0, length, true, edit, algorithm, crc);
 }
 
-StreamStatus checksumFileStart(const QString &path, qint64 length, const PieceEdit &edit,
-                               quint32 *crc, const ChecksumAlgorithm &algorithm)
+StreamStatus checksumFileRange(const QString &path, qint64 from, qint64 length,
+                               const PieceEdit &edit, quint32 *crc,
+                               const ChecksumAlgorithm &algorithm)
 {
-    return checksumSegments(path, length, false, edit, algorithm, crc);
+    return checksumSegments(path, from, length, false, edit, algorithm, crc);
 }
 
 StreamStatus checksumInput(const QString &path, std::shared_ptr<const SparseImage> decoded,

@@ -15,9 +15,11 @@ class SparseImage;
 StreamStatus checksumFile(const QString &path, qint64 length, const PieceEdit &edit, quint32 *crc,
                           const ChecksumAlgorithm &algorithm = headerChecksum());
 
-// As checksumFile, for the first length bytes of a file that may be longer.
-StreamStatus checksumFileStart(const QString &path, qint64 length, const PieceEdit &edit,
-                               quint32 *crc, const ChecksumAlgorithm &algorithm = headerChecksum());
+// As checksumFile, for the length bytes from offset from of a file that may be longer; edit is
+// given offsets from from.
+StreamStatus checksumFileRange(const QString &path, qint64 from, qint64 length,
+                               const PieceEdit &edit, quint32 *crc,
+                               const ChecksumAlgorithm &algorithm = headerChecksum());
 
 // The checksum of an input as a merge reads it: its decoded records, their holes as fill, when
 // there are any, else the file's bytes.

@@ -1,11 +1,9 @@
 #include "merge/imagestream.h"
 #include "io/filehelpers.h"
 #include "io/imagesink.h"
-#include "io/outputtarget.h"
+#include "io/imagesource.h"
 #include "io/platform.h"
-#include "formats/sparseimage.h"
 #include "merge/headerblock.h"
-#include "merge/inputsource.h"
 #include "merge/mergeplan.h"
 
 #include <QFile>
@@ -91,20 +89,6 @@ StreamStatus PieceStream::copyPart(ImageSource &source, qint64 length)
     return StreamStatus::Ok;
 }
 
-StreamStatus PieceStream::fill(qint64 count, quint8 value)
-{
-    buffer.resize(int(StreamPieceSize));
-    for (qint64 done = 0; done < count;) {
-        const qint64 piece = qMin(count - done, StreamPieceSize);
-        std::memset(buffer.data(), value, size_t(piece));
-        const StreamStatus status = deliver(buffer.data(), piece);
-        if (status != StreamStatus::Ok)
-            return status;
-        done += piece;
-    }
-    return StreamStatus::Ok;
-}
-
 StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &edit, quint32 *crc,
                            const ChecksumAlgorithm &algorithm)
 {
@@ -112,107 +96,6 @@ StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &
     const StreamStatus status = stream.copy(source, length);
     *crc = stream.crc();
     return status;
-}
-
-namespace {
-
-// The bytes moved by one call into the kernel: large for speed, small enough that progress and
-// Cancel stay responsive.
-constexpr qint64 KernelPiece = qint64(8) << 20;
-
-} // namespace
-
-StreamStatus moveRestOfFile(FileSource &input, QFileDevice &output, PieceStream &stream,
-                            qint64 length, const Progress &progress)
-{
-    for (qint64 done = stream.position(); done < length;) {
-        const qint64 moved
-                = copyInKernel(input.handle(), output.handle(), qMin(length - done, KernelPiece));
-        if (moved == KernelCopyUnsupported && done == stream.position())
-            return stream.copy(input, length - done);
-        // An early end means that the input shrank: a read that failed, not one to repeat.
-        if (moved == 0)
-            return StreamStatus::ShortRead;
-        if (moved < 0)
-            return failedCall(StreamStatus::ShortWrite);
-        done += moved;
-        if (progress && !progress(done))
-            return StreamStatus::Cancelled;
-    }
-    return input.size() == length ? StreamStatus::Ok : StreamStatus::ShortRead;
-}
-
-namespace {
-
-// Copies source to output with edit applied. Only the first piece, which holds the header
-// block, passes through this program; the rest does not change and moves inside the kernel
-// where it can, else through the piece loop.
-StreamStatus copyEditingFirstPiece(const QString &source, QFileDevice &output,
-                                   const PieceEdit &edit, const Progress &progress)
-{
-    FileSource input(source);
-    if (!input.open())
-        return { StreamStatus::SourceUnreadable, input.error() };
-    const qint64 length = QFileInfo(source).size();
-    RawSink sink(output);
-    PieceStream stream(&sink, edit, progress);
-    StreamStatus status = stream.copyPart(input, qMin(length, StreamPieceSize));
-    if (status != StreamStatus::Ok)
-        return status;
-    if (!output.flush())
-        return failedCall(StreamStatus::ShortWrite);
-    return moveRestOfFile(input, output, stream, length, progress);
-}
-
-} // namespace
-
-StreamStatus copyWithClearedHeader(const QString &source, const QString &target,
-                                   const Progress &progress)
-{
-    if (!isRegularFile(source))
-        return StreamStatus::SourceUnreadable;
-    QFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failedCall(StreamStatus::TargetUnwritable);
-    StreamStatus status = copyEditingFirstPiece(source, copy, clearingHeader(), progress);
-    if (status == StreamStatus::Ok)
-        status = closeWritten(copy);
-    if (status != StreamStatus::Ok)
-        copy.remove();
-    return status;
-}
-
-StreamStatus copyDecodedWithClearedHeader(std::shared_ptr<const SparseImage> decoded,
-                                          const QString &target, const Progress &progress)
-{
-    QFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failedCall(StreamStatus::TargetUnwritable);
-    const qint64 length = decoded->span();
-    const std::unique_ptr<ImageSource> source = openImageSource(QString(), std::move(decoded));
-    RawSink sink(copy);
-    PieceStream stream(&sink, clearingHeader(), progress);
-    StreamStatus status = stream.copy(*source, length);
-    if (status == StreamStatus::Ok)
-        status = closeWritten(copy);
-    if (status != StreamStatus::Ok)
-        copy.remove();
-    return status;
-}
-
-StreamStatus writeStampedCopy(const QString &source, const QString &target, quint32 crc,
-                              const Progress &progress)
-{
-    if (!isRegularFile(source))
-        return StreamStatus::SourceUnreadable;
-    OutputTarget output(target);
-    if (!output.open())
-        return failedCall(StreamStatus::TargetUnwritable);
-    const StreamStatus status = copyEditingFirstPiece(
-            source, output.device(), stampingHeader(QFileInfo(source).size(), crc), progress);
-    if (status != StreamStatus::Ok)
-        return status; // an uncommitted replacement is discarded with its temporary file
-    return output.commit();
 }
 
 StreamStatus moveStampedImage(const QString &source, const QString &target, quint32 crc)

@@ -7,16 +7,11 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QVector>
 
 #include <functional>
-#include <memory>
 
-class FileSource;
 class ImageSink;
 class ImageSource;
-class QFileDevice;
-class SparseImage;
 struct MergeLayout;
 
 // The largest piece in which a file is read or written at once.
@@ -53,9 +48,6 @@ public:
     StreamStatus copy(ImageSource &source, qint64 length);
     // Moves the next length bytes of a source that goes on.
     StreamStatus copyPart(ImageSource &source, qint64 length);
-    // Moves count bytes of value, the fill between images: 0xFF, as flash erases, unless a merge
-    // is told another byte.
-    StreamStatus fill(qint64 count, quint8 value = 0xFF);
 
     // Moves length bytes that the caller has read into piece, which is edited in place.
     StreamStatus take(char *piece, qint64 length) { return deliver(piece, length); }
@@ -74,33 +66,12 @@ private:
     qint64 offset = 0;
 };
 
-// Moves the rest of input, after the stream.position() bytes that went through stream, up to
-// length bytes, to output inside the kernel where it can (the bytes never reach this program),
-// else through stream. Output must be flushed; a file that is not length bytes long is a
-// ShortRead.
-StreamStatus moveRestOfFile(FileSource &input, QFileDevice &output, PieceStream &stream,
-                            qint64 length, const Progress &progress);
-
 // The checksum of the length bytes of source, each piece passed to edit first when one is given.
 StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &edit, quint32 *crc,
                            const ChecksumAlgorithm &algorithm = headerChecksum());
 
-// Copies source to a new file at target with its header block cleared; no partial file is left.
-StreamStatus copyWithClearedHeader(const QString &source, const QString &target,
-                                   const Progress &progress = {});
-
-// Writes the decoded bytes of an input to a new file at target with its header block cleared;
-// no partial file is left.
-StreamStatus copyDecodedWithClearedHeader(std::shared_ptr<const SparseImage> decoded,
-                                          const QString &target, const Progress &progress = {});
-
-// Writes source to target with the header block stamped for source's length and crc. An
-// existing regular target is untouched unless the whole copy succeeds.
-StreamStatus writeStampedCopy(const QString &source, const QString &target, quint32 crc,
-                              const Progress &progress = {});
-
 // Stamps the header block of the finished image at source in place, syncs it and renames it over
-// target: as safe a replacement as writeStampedCopy, without writing the image again. Only for
+// target: as safe a replacement as a copy to target, without writing the image again. Only for
 // a target that is a regular file or not there yet, on source's filesystem; TargetUnwritable,
 // with source intact but for its header, where it cannot be done.
 StreamStatus moveStampedImage(const QString &source, const QString &target, quint32 crc);

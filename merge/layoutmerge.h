@@ -3,54 +3,40 @@
 
 #include "formats/imageformat.h"
 #include "merge/imagestream.h"
+#include "merge/mergeoutcome.h"
 #include "merge/mergeplan.h"
 
-class PrewrittenImage;
+class OutputTarget;
 class QFileDevice;
 
-struct MergeOutcome
-{
-    StreamStatus status = StreamStatus::Ok;
-    int failedImage = -1; // the image being read when a read failed
-    qint64 length = 0;
-    quint32 crc = 0; // the checksum stamped into the header block; 0 without one
-    QVector<quint32> checksums; // the values of the layout's stored checksums, in its order
-};
-
 // Where and how the merged image is written; sink.firstAddress is where an output with
-// addresses puts offset 0. The blocks a UF2 output holds are counted here.
+// addresses puts offset 0.
 struct MergeOutput
 {
     QString path; // "-" for standard output
     ImageFormat format = ImageFormat::Binary;
     SinkOptions sink = {};
     bool sparse = false; // an output with addresses holds only the bytes the inputs supply
-    PrewrittenImage *prewritten = nullptr; // the image written while its input was decoded
+    // The target opened already, into which the inputs were decoded; null to open path.
+    OutputTarget *target = nullptr;
 };
 
-// Walks a layout through stream: 0xFF up to each image's start, the image, 0xFF up to padTo.
-StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage);
-
-// Writes a layout of raw images into device, a regular file at its start, inside the kernel
-// where it can, while other threads take the checksum of what it will hold (the header block as
-// 0xFF) from the input files into *crc, when crc is given. An input that changes meanwhile is a
-// ShortRead.
-StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
-                                const Progress &progress, quint32 *crc, int *failedImage);
-
-// As copyLayoutInKernel, for a device that holds the layout's first image already, and nothing
-// after it (its placement names the device's file, not as a whole file): the rest is written
-// after it, and the checksum still covers it.
-StreamStatus extendLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
-                                  const Progress &progress, quint32 *crc, int *failedImage);
-
-// Writes the merged image of a checked layout. Raw files into a raw regular target are moved
-// inside the kernel by copyLayoutInKernel, and the header is patched before the commit.
-// Anything else (a pipe, a device, a hex or S-record encoding) is checksummed in a first pass
-// so that the header goes out in order. Progress counts the bytes of the image, each
-// pass weighing half when there are two. An output prewritten that holds the whole layout has
-// only its gaps and header left; one that does not is discarded and the layout written anew.
+// Writes the merged image of a checked layout: the one read, edit, checksum and emit of every
+// byte, with three ends. A raw image into a regular file takes each byte at its offset (see
+// writeAtOffsets). A format of text records is encoded in pieces on several threads and
+// handed to the output in order; in a regular file the records that hold the header block are
+// written again once its checksum is known. Anything else (a pipe, a device, UF2, a sparse
+// output) takes the pieces in order. Where the header or a stored checksum must lead an output
+// that cannot be gone back to, a first pass over the image takes them, and progress counts
+// each pass as half of the image. An input that changes meanwhile is a ShortRead; nothing of
+// a failed or stopped merge is committed.
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
                          const Progress &progress = {});
+
+// Writes the merged image of a checked layout into file, a regular file open for writing, as a
+// raw image at its offsets, with the header block stamped or, without stamp, left as 0xFF for
+// a later stamp. An image whose file is file itself lies in place already. Nothing is committed.
+MergeOutcome writeIntoFile(const MergeLayout &layout, QFileDevice &file, bool stamp,
+                           const Progress &progress = {});
 
 #endif

@@ -35,3 +35,16 @@ StreamStatus LayoutReader::read(char *piece, qint64 offset, qint64 length, int *
     }
     return StreamStatus::Ok;
 }
+
+StreamStatus LayoutReader::readEdited(char *piece, qint64 offset, qint64 length,
+                                      const PieceEdit &edit, ChecksumRun &checksum,
+                                      int *failedImage)
+{
+    const StreamStatus status = read(piece, offset, length, failedImage);
+    if (status != StreamStatus::Ok)
+        return status;
+    if (edit)
+        edit(piece, offset, length);
+    checksum.add(piece, length);
+    return StreamStatus::Ok;
+}

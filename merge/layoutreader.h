@@ -3,6 +3,7 @@
 
 #include "io/imagesource.h"
 #include "io/streamstatus.h"
+#include "merge/imagestream.h"
 
 #include <memory>
 #include <vector>
@@ -20,6 +21,10 @@ public:
 
     // The bytes offset .. offset + length - 1; on a failure *failedImage names the input.
     StreamStatus read(char *piece, qint64 offset, qint64 length, int *failedImage);
+    // The same with edit applied, added to checksum: what every end of the merge makes of a
+    // piece before it writes it.
+    StreamStatus readEdited(char *piece, qint64 offset, qint64 length, const PieceEdit &edit,
+                            ChecksumRun &checksum, int *failedImage);
 
 private:
     const MergeLayout &layout;

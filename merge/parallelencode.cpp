@@ -46,14 +46,9 @@ std::vector<qint64> pieceStarts(qint64 length, quint64 firstAddress)
 void readPiece(const MergeLayout &layout, const PieceEdit &edit, Piece &piece)
 {
     piece.bytes.resize(int(piece.length));
-    LayoutReader reader(layout);
-    piece.status = reader.read(piece.bytes.data(), piece.offset, piece.length, &piece.failedImage);
-    if (piece.status != StreamStatus::Ok)
-        return;
-    if (edit)
-        edit(piece.bytes.data(), piece.offset, piece.length);
-    ChecksumRun checksum(headerChecksum());
-    checksum.add(piece.bytes.constData(), piece.length);
+    ChecksumRun checksum;
+    piece.status = LayoutReader(layout).readEdited(piece.bytes.data(), piece.offset, piece.length,
+                                                   edit, checksum, &piece.failedImage);
     piece.crc = checksum.value();
 }
 

@@ -62,6 +62,8 @@ QVector<ByteRange> suppliedRanges(const MergeLayout &layout)
 std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
                                           QIODevice &device, const SinkOptions &options)
 {
-    return std::make_unique<SuppliedBytesSink>(makeAddressedSink(format, device, options),
-                                               suppliedRanges(layout));
+    std::unique_ptr<AddressedSink> addressed = makeAddressedSink(format, device, options);
+    const QVector<ByteRange> supplied = suppliedRanges(layout);
+    addressed->prepare(supplied);
+    return std::make_unique<SuppliedBytesSink>(std::move(addressed), supplied);
 }

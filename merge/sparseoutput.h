@@ -23,7 +23,8 @@ QVector<ByteRange> imageRanges(const ImagePlacement &image,
 QVector<ByteRange> suppliedRanges(const MergeLayout &layout);
 
 // A sink of a format with addresses that writes only the supplied bytes of layout, so that the
-// output leaves the fill to the erased flash; the image streamed into it stays whole.
+// output leaves the fill to the erased flash; the image streamed into it stays whole. The
+// format's sink is prepared for those bytes.
 std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
                                           QIODevice &device, const SinkOptions &options);
 

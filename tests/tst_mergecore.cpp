@@ -250,9 +250,14 @@ void MergeCoreTest::crcOfAFileInSegments()
     // The start of a longer file: what a scratch file holds before it grows past it.
     const qint64 start = bytes.size() - 4096;
     quint32 part = 0;
-    QCOMPARE(checksumFileStart(file, start, clearingHeader(), &part), StreamStatus::Ok);
+    QCOMPARE(checksumFileRange(file, 0, start, clearingHeader(), &part), StreamStatus::Ok);
     QCOMPARE(part, crc32Update(0, bytes.constData(), start));
-    QCOMPARE(checksumFileStart(file, bytes.size() + 1, {}, &ignored), StreamStatus::ShortRead);
+    QCOMPARE(checksumFileRange(file, 0, bytes.size() + 1, {}, &ignored), StreamStatus::ShortRead);
+    // A range further in, whose edit sees the offsets from its own start.
+    QByteArray further = readFile(file).mid(1000, int(start));
+    QCOMPARE(checksumFileRange(file, 1000, start, clearingHeader(), &part), StreamStatus::Ok);
+    clearHeaderBlock(further.data(), further.size());
+    QCOMPARE(part, crc32Update(0, further.constData(), further.size()));
 }
 
 namespace {

@@ -78,6 +78,7 @@ public:
     {
         return std::make_unique<Chunk>(taken[size_t(index)]);
     }
+    std::shared_ptr<const DecodedCopy> copyOf(const SparseImage &) override { return nullptr; }
 
     quint64 firstAddress = 0;
     std::vector<Taken> taken;

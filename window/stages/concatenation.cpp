@@ -2,7 +2,6 @@
 #include "ui_mainwindow.h"
 
 #include "io/filehelpers.h"
-#include "io/imagesink.h"
 #include "io/platform.h"
 #include "formats/sparseimage.h"
 #include "merge/addresslisting.h"
@@ -32,20 +31,11 @@ int MainWindow::appendToScratch(MergeLayout layout)
         showMessage(QStringLiteral("打开文件失败"));
         return -1;
     }
-    const Progress progress = mergeProgress->stage(MergeProgress::Merging);
-    int failedImage = -1;
-    StreamStatus status;
-    if (takenOver) {
-        status = extendLayoutInKernel(layout, scratch, progress, &scratchCrc, &failedImage);
-    } else if (isRawLayout(layout)) {
-        // The bytes move inside the kernel while other threads take the checksum from the files.
-        status = copyLayoutInKernel(layout, scratch, progress, &scratchCrc, &failedImage);
-    } else {
-        RawSink sink(scratch);
-        PieceStream stream(&sink, {}, progress);
-        status = streamLayout(stream, layout, &failedImage);
-        scratchCrc = stream.crc();
-    }
+    // The working copy's header block is 0xFF already, and stays so until the stamp.
+    const MergeOutcome outcome = writeIntoFile(layout, scratch, false,
+                                               mergeProgress->stage(MergeProgress::Merging));
+    scratchCrc = outcome.crc;
+    StreamStatus status = outcome.status;
     if (status == StreamStatus::Ok)
         status = closeWritten(scratch);
 

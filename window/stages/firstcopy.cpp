@@ -2,8 +2,12 @@
 
 #include "io/filehelpers.h"
 #include "io/scratchdirectory.h"
-#include "merge/imagestream.h"
+#include "formats/sparseimage.h"
+#include "merge/layoutmerge.h"
 #include "window/stages/mergeprogress.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 int MainWindow::makeFirstCopy(const QString &sourcePath)
 {
@@ -13,10 +17,21 @@ int MainWindow::makeFirstCopy(const QString &sourcePath)
     // An empty or missing image gives no copy; the concatenation then reports it as unreadable.
     if (size == 0)
         return 0;
-    const Progress progress = mergeProgress->stage(MergeProgress::Copying);
-    const StreamStatus status = firstDecoded
-            ? copyDecodedWithClearedHeader(firstDecoded, firstCopyPath, progress)
-            : copyWithClearedHeader(sourcePath, firstCopyPath, progress);
+    // The image alone, its header block left as 0xFF for the stamp at the end.
+    MergeLayout layout;
+    layout.images.append({ sourcePath, 0,
+                           firstDecoded ? firstDecoded->span() : QFileInfo(sourcePath).size(),
+                           firstDecoded });
+    QFile copy(firstCopyPath);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -2;
+    StreamStatus status = writeIntoFile(layout, copy, false,
+                                        mergeProgress->stage(MergeProgress::Copying))
+                                  .status;
+    if (status == StreamStatus::Ok)
+        status = closeWritten(copy);
+    if (status != StreamStatus::Ok)
+        copy.remove();
     if (status == StreamStatus::Cancelled)
         return -1;
     // A failed read leaves no copy, which the concatenation reports as unreadable.

@@ -19,7 +19,8 @@ int MainWindow::writeTextOutput()
     sink.sRecordAddressBytes = sRecordAddressBytesOf(outputPath);
     const int bits = format == ImageFormat::SRecord ? 8 * sink.sRecordAddressBytes : 32;
     const quint64 highest = (quint64(1) << bits) - 1;
-    if (base + quint64(length) - 1 > highest || (firstStart && firstStart->linear() > highest))
+    if (format != ImageFormat::Binary
+        && (base + quint64(length) - 1 > highest || (firstStart && firstStart->linear() > highest)))
         return -2;
     MergeLayout layout;
     layout.images.append({ scratchPath, 0, length });
@@ -35,12 +36,8 @@ int MainWindow::stampAndWriteOutput()
 {
     if (formatOfPath(outputPath) != ImageFormat::Binary)
         return writeTextOutput();
-    const Progress progress = mergeProgress->stage(MergeProgress::Writing);
-    // The finished scratch file becomes the output where it can; else it is copied.
-    StreamStatus status = moveStampedImage(scratchPath, outputPath, scratchCrc);
-    if (status == StreamStatus::TargetUnwritable)
-        status = writeStampedCopy(scratchPath, outputPath, scratchCrc, progress);
-    if (status == StreamStatus::Cancelled)
-        return -1;
-    return status == StreamStatus::Ok ? 0 : -2;
+    // The finished scratch file becomes the output where it can; else it is copied, stamped.
+    const StreamStatus status = moveStampedImage(scratchPath, outputPath, scratchCrc);
+    return status == StreamStatus::TargetUnwritable ? writeTextOutput()
+                                                     : status == StreamStatus::Ok ? 0 : -2;
 }
