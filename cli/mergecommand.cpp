@@ -234,7 +234,9 @@ int runMerge(CommandContext &context)
     if (outcome.status == StreamStatus::Cancelled)
         return ExitInterrupted;
     // A reader that took what it wanted and went (head) ends the merge without a word, as cat.
-    if (outcome.status.error == EPIPE
+    const bool readerGone = outcome.status.error == EPIPE
+            || (request.output == QLatin1String("-") && isBrokenPipe(fileno(stdout)));
+    if (readerGone
         && (outcome.status.code == StreamStatus::ShortWrite
             || outcome.status.code == StreamStatus::TargetUnwritable))
         return ExitBrokenPipe;
