@@ -56,6 +56,8 @@ QString reasonOf(const StreamStatus &status)
         return QStringLiteral("refused by the file system");
     case StreamStatus::ShortWrite:
         return QStringLiteral("disk full, file too large or reader gone?");
+    case StreamStatus::OutOfResources:
+        return QStringLiteral("out of memory or threads");
     case StreamStatus::Cancelled:
     case StreamStatus::Ok:
         break;
@@ -74,6 +76,8 @@ QString describe(const StreamStatus &status, const QString &file)
         return file + QStringLiteral(": cannot be written: ") + reasonOf(status);
     case StreamStatus::ShortWrite:
         return file + QStringLiteral(": write failed: ") + reasonOf(status);
+    case StreamStatus::OutOfResources:
+        return file + QStringLiteral(": not written: ") + reasonOf(status);
     case StreamStatus::Cancelled:
     case StreamStatus::Ok:
         break;

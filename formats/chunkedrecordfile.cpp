@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <cstring>
+
 namespace {
 
 constexpr int MostChunkThreads = 8;
@@ -175,7 +177,11 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
         const std::unique_ptr<ChunkBytes> taker = taking ? bytes->chunk(i) : nullptr;
         chunks[size_t(i)] = decodeChunkAt(format, path, i * chunkBytes, to, shared, taker.get());
     };
-    runInParallel(count, workerThreads(MostChunkThreads), decodeChunk, shared, progress);
+    const StreamStatus ran
+            = runInParallel(count, workerThreads(MostChunkThreads), decodeChunk, shared, progress);
+    if (ran != StreamStatus::Ok)
+        return unreadableImage(ran.error != 0 ? QString::fromLocal8Bit(std::strerror(ran.error))
+                                              : QStringLiteral("out of memory or threads"));
     ChunkDecode whole = joinChunks(chunks);
     if (whole.cancelled) {
         DecodedImage cancelled;
