@@ -182,6 +182,8 @@ private slots:
     void inputChangedDuringTheMerge();
     void threadThatCannotStart_data();
     void threadThatCannotStart();
+    void overlapThatCannotBeRead_data();
+    void overlapThatCannotBeRead();
 
 private:
     QVector<CliCase> cliCases() const;
@@ -717,6 +719,50 @@ void FaultTest::threadThatCannotStart()
     QCOMPARE(status.error, EAGAIN);
     QCOMPARE(started, at);
     QCOMPARE(shared.stop.load(), job < 2);
+}
+
+void FaultTest::overlapThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("unreadable"); // the directory of the image whose reads fail
+    QTest::newRow("the earlier image") << "a";
+    QTest::newRow("the later image") << "b";
+}
+
+// Under --overlap identical the bytes both images supply are compared; the refusal names the
+// image whose read failed.
+void FaultTest::overlapThatCannotBeRead()
+{
+    QFETCH(QString, unreadable);
+    QTemporaryDir work;
+    const QString dir = QFileInfo(work.path()).canonicalFilePath();
+    QVERIFY(QDir(dir).mkdir("a") && QDir(dir).mkdir("b"));
+    const QByteArray image = pattern(1000, 7);
+    QVERIFY(writeFiles(dir, { { "a/first.bin", image }, { "b/second.bin", image.mid(500) } }));
+    const CliCase merge { QString(),
+                          {},
+                          { "$/a/first.bin", "$/b/second.bin@500", "--no-header", "--overlap",
+                            "identical", "--check" },
+                          QString(),
+                          {},
+                          {} };
+    const QString faulted = dir + QLatin1Char('/') + unreadable;
+    long reads = 0;
+    const Run counted = runFaulted(merge, dir, "read", 0, "EIO", &reads, faulted);
+    QVERIFY2(counted.status == 0, counted.err.constData());
+    // Each read of the image fails in turn: some while its format is told, some in the
+    // comparison, and some past its end, which cost nothing. None names the other image.
+    const QString file = faulted + (unreadable == QLatin1String("a") ? "/first.bin" : "/second.bin");
+    const QString refused = QStringLiteral("quorvel-cli: merge: %1: ").arg(file);
+    bool compared = false;
+    for (long at = 1; at <= reads; ++at) {
+        long ignored = 0;
+        const Run run = runFaulted(merge, dir, "read", at, "EIO", &ignored, faulted);
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(run.status == 0 || (run.status == 2 && err.startsWith(refused)),
+                 qPrintable(err));
+        compared = compared || err == refused + QStringLiteral("read failed or the file changed\n");
+    }
+    QVERIFY(compared);
 }
 
 QTEST_MAIN(FaultTest)
