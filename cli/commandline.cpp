@@ -92,11 +92,10 @@ QCommandLineOption uf2FamilyOption(const QString &inputs)
              QStringLiteral("NAME") };
 }
 
-std::variant<InputImage, int>
+std::variant<SingleFileCommand, int>
 parseSingleFileCommand(CommandContext &context, const QString &command, const QString &description,
                        const QString &argumentName, const QString &argumentHelp,
-                       const QList<QCommandLineOption> &extraOptions, QStringList *given,
-                       QMap<QString, QStringList> *values)
+                       const QList<QCommandLineOption> &extraOptions)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
@@ -113,28 +112,37 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
     parser.addOptions(extraOptions);
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
+    SingleFileCommand typed;
+    typed.command = command;
     for (const QCommandLineOption &option : extraOptions) {
-        if (given && parser.isSet(option))
-            given->append(option.names().last());
-        if (values && parser.isSet(option) && !option.valueName().isEmpty())
-            values->insert(option.names().last(), parser.values(option));
+        if (parser.isSet(option))
+            typed.given.append(option.names().last());
+        if (parser.isSet(option) && !option.valueName().isEmpty())
+            typed.values.insert(option.names().last(), parser.values(option));
     }
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.size() != 1)
         return context.fail(ExitUsage,
                             command + QStringLiteral(": give exactly one ") + argumentName);
+    typed.file = files.first();
     bool known = true;
-    const std::optional<ImageFormat> forced = namedFormat(context, parser, format, command, &known);
+    typed.forced = namedFormat(context, parser, format, command, &known);
     if (!known)
         return ExitUsage;
-    std::optional<quint32> uf2Family;
     if (parser.isSet(family)) {
-        uf2Family = parseUf2FamilyOption(context, parser.value(family), command, &known);
-        if (!known)
+        typed.uf2Family = parseUf2FamilyOption(context, parser.value(family), command);
+        if (!typed.uf2Family)
             return ExitUsage;
     }
-    InputImage input = loadTypedInput(files.first(), forced, context.standardInput(), uf2Family);
+    return typed;
+}
+
+std::variant<InputImage, int> loadSingleFile(CommandContext &context,
+                                             const SingleFileCommand &typed)
+{
+    InputImage input
+            = loadTypedInput(typed.file, typed.forced, context.standardInput(), typed.uf2Family);
     if (!input.problem.isEmpty())
-        return context.fail(ExitUsage, command + QStringLiteral(": ") + input.problem);
+        return context.fail(ExitUsage, typed.command + QStringLiteral(": ") + input.problem);
     return input;
 }

@@ -154,6 +154,14 @@ QString cropPlaced(const MergeRequest &request, int index, ImagePlacement &image
     return QString();
 }
 
+// An image as typed: its path, and where IMAGE@OFFSET or IMAGE@NAME starts it.
+struct TypedInput
+{
+    QString path;
+    std::optional<qint64> start;
+    int region = -1;
+};
+
 // Splits IMAGE@OFFSET into *path and *start, and IMAGE@NAME into *path and the index of region
 // NAME in *region. FIRST takes only a region, and a path that itself holds "@" is taken whole
 // when such a file exists.
@@ -373,18 +381,18 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
         placed.problem = layoutFaultTexts(request.layoutPath, placed.flash)
                                  .join(QLatin1String("\nquorvel-cli: merge: "));
     }
-    for (int i = 0; i < request.images.size() && placed.problem.isEmpty(); ++i) {
-        QString path;
-        std::optional<qint64> start;
-        int region = -1;
-        placed.problem = splitOffset(request.images[i], i, placed.flash, &path, &start, &region);
-        if (!placed.problem.isEmpty())
-            break;
+    // Every offset is checked before the first input is read, as the options are.
+    QVector<TypedInput> typed(request.images.size());
+    for (int i = 0; i < typed.size() && placed.problem.isEmpty(); ++i)
+        placed.problem = splitOffset(request.images[i], i, placed.flash, &typed[i].path,
+                                     &typed[i].start, &typed[i].region);
+    for (int i = 0; i < typed.size() && placed.problem.isEmpty(); ++i) {
         const InputImage input
-                = loadTypedInput(path, std::nullopt, standardInput, request.uf2Family,
+                = loadTypedInput(typed[i].path, std::nullopt, standardInput, request.uf2Family,
                                  request.overlap, i == 0 ? firstBytes : nullptr);
         placed.problem = input.problem.isEmpty()
-                ? placeInput(request, path, input, start, region, placed)
+                ? placeInput(request, typed[i].path, input, typed[i].start, typed[i].region,
+                             placed)
                 : input.problem;
     }
     if (placed.problem.isEmpty())

@@ -182,8 +182,11 @@ int runMerge(CommandContext &context)
     output.sink.sRecordAddressBytes = request.sRecordAddressBytes;
     output.sink.crlf = request.crlf;
     output.prewritten = writingAhead ? &prewritten : nullptr;
-    if (problem.isEmpty() && request.format == ImageFormat::Uf2)
-        output.sink.uf2Family = outputUf2Family(context, request, placed, &problem).value_or(0);
+    if (problem.isEmpty() && request.format == ImageFormat::Uf2) {
+        const Uf2FamilyChoice family = outputUf2Family(context, request, placed);
+        output.sink.uf2Family = family.family.value_or(0);
+        problem = uf2FamilyProblemText(family);
+    }
     if (!problem.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
