@@ -258,9 +258,9 @@ StreamStatus runInOrder(int count, int threads, int window, const std::function<
     stopped = failure.happened();
     for (int i = 0; i < count && !stopped; ++i) {
         changed.wait(lock, [&] { return stopped || made[size_t(i)] || next == i; });
-        // No helper has taken it: they are all further on, or there are none.
-        if (!stopped && !made[size_t(i)] && !makePart(next++, lock))
-            break;
+        // No helper has taken it yet, or there is none: this thread makes it rather than wait.
+        if (!stopped && !made[size_t(i)])
+            makePart(next++, lock);
         if (stopped)
             break;
         lock.unlock();
