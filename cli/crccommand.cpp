@@ -116,8 +116,7 @@ int runCrc(CommandContext &context)
     if (const int *done = std::get_if<int>(&loaded))
         return *done;
     const InputImage &input = std::get<InputImage>(loaded);
-    const RangeProblem problem
-            = range ? checkRange(*range, input, *algorithm) : RangeProblem::None;
+    const RangeProblem problem = range ? checkRange(*range, input, *algorithm) : RangeProblem::None;
     if (problem != RangeProblem::None)
         return context.fail(ExitUsage,
                             QStringLiteral("crc: ")

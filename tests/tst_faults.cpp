@@ -751,7 +751,8 @@ void FaultTest::overlapThatCannotBeRead()
     QVERIFY2(counted.status == 0, counted.err.constData());
     // Each read of the image fails in turn: some while its format is told, some in the
     // comparison, and some past its end, which cost nothing. None names the other image.
-    const QString file = faulted + (unreadable == QLatin1String("a") ? "/first.bin" : "/second.bin");
+    const QString file
+            = faulted + (unreadable == QLatin1String("a") ? "/first.bin" : "/second.bin");
     const QString refused = QStringLiteral("quorvel-cli: merge: %1: ").arg(file);
     bool compared = false;
     for (long at = 1; at <= reads; ++at) {

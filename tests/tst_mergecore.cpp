@@ -210,7 +210,9 @@ void MergeCoreTest::nestedWork()
     Overlap leaves;
     std::vector<std::vector<int>> taken(Outer);
     std::atomic<int> failedJobs { 0 };
-    const auto count = [&](const StreamStatus &status) { failedJobs += status != StreamStatus::Ok; };
+    const auto count = [&](const StreamStatus &status) {
+        failedJobs += status != StreamStatus::Ok;
+    };
     const auto outerPart = [&](int i) {
         std::vector<int> made(Inner, -1);
         const auto make = [&](int j) {
