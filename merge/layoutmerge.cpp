@@ -18,7 +18,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <future>
 
 #include <cstring>
 
@@ -34,13 +33,11 @@ struct ReadPiece
     int failedImage = -1;
 };
 
-} // namespace
-
-StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage)
+// Walks a layout through stream, with no look at whether its inputs change meanwhile.
+StreamStatus streamPieces(PieceStream &stream, const MergeLayout &layout, int *failedImage)
 {
     // The pieces are read on several threads, a text input's records decoded again, and taken
     // by the stream in order on this one, so that what it does with them stays in turn.
-    const QVector<FileStamp> before = inputStamps(layout);
     const qint64 length = mergedLength(layout);
     const int count = int((length + StreamPieceSize - 1) / StreamPieceSize);
     const int threads = workerThreads(MostReaders);
@@ -63,14 +60,16 @@ StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *f
         status = stream.take(piece.bytes.data(), piece.bytes.size());
         return status == StreamStatus::Ok;
     };
-    runInOrder(count, threads, threads, make, take);
-    // A file read in pieces on several threads that changed meanwhile gave bytes of both.
-    const int changed = status == StreamStatus::Ok ? changedInput(layout, before) : -1;
-    if (changed >= 0) {
-        *failedImage = changed;
-        return StreamStatus::ShortRead;
-    }
-    return status;
+    const StreamStatus ran = runInOrder(count, threads, threads, make, take);
+    return status != StreamStatus::Ok ? status : ran;
+}
+
+} // namespace
+
+StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage)
+{
+    return readingUnchangedInputs(layout, 0, failedImage,
+                                  [&] { return streamPieces(stream, layout, failedImage); });
 }
 
 namespace {
@@ -275,7 +274,7 @@ StreamStatus encodeLayout(const MergeLayout &layout, const MergeOutput &output,
                                       progress, &outcome.crc, &outcome.failedImage);
     }
     PieceStream write(&sink, edit, progress);
-    const StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
+    const StreamStatus status = streamPieces(write, layout, &outcome.failedImage);
     outcome.crc = write.crc();
     return status;
 }
@@ -311,7 +310,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
                                                          layout.header ? clearingHeader()
                                                                        : PieceEdit())),
                           scaled(progress, 0, passes));
-        const StreamStatus status = streamLayout(check, layout, &outcome.failedImage);
+        const StreamStatus status = streamPieces(check, layout, &outcome.failedImage);
         if (status != StreamStatus::Ok)
             return status;
         outcome.checksums = taken.values();
@@ -329,7 +328,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
                                                               outcome.length, outcome.crc)
                                                                     : PieceEdit())),
                       scaled(progress, checkFirst ? outcome.length : 0, passes));
-    StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
+    StreamStatus status = streamPieces(write, layout, &outcome.failedImage);
     if (status == StreamStatus::Ok && !sink->finish())
         status = failedCall(StreamStatus::ShortWrite);
     return status;
@@ -339,7 +338,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
 StreamStatus takeRawLayout(const MergeLayout &layout, ChecksumPass *pass, int *failedImage)
 {
     PieceStream stream(nullptr, takingChecksums(*pass, layout, PieceEdit()));
-    return streamLayout(stream, layout, failedImage);
+    return streamPieces(stream, layout, failedImage);
 }
 
 // As copyLayoutInKernel, and with a pass, the layout's stored checksums are taken on one more
@@ -348,20 +347,20 @@ StreamStatus copyLayoutAfter(int inPlace, const MergeLayout &layout, QFileDevice
                              const Progress &progress, quint32 *crc, ChecksumPass *pass,
                              int *failedImage)
 {
-    const QVector<FileStamp> before = inputStamps(layout);
+    StreamStatus status = StreamStatus::Ok;
+    StreamStatus checksummed = StreamStatus::Ok;
+    StreamStatus taken = StreamStatus::Ok;
     int failedInChecksum = -1;
     int failedInPass = -1;
-    std::future<StreamStatus> checksum;
-    std::future<StreamStatus> passed;
+    std::vector<std::function<void()>> beside;
     if (crc)
-        checksum = std::async(std::launch::async, checksumRawLayout, std::cref(layout), crc,
-                              &failedInChecksum);
+        beside.push_back(
+                [&] { checksummed = checksumRawLayout(layout, crc, &failedInChecksum); });
     if (pass)
-        passed = std::async(std::launch::async, takeRawLayout, std::cref(layout), pass,
-                            &failedInPass);
-    StreamStatus status = moveLayoutInKernel(layout, device, progress, inPlace, failedImage);
-    const StreamStatus checksummed = checksum.valid() ? checksum.get() : StreamStatus::Ok;
-    const StreamStatus taken = passed.valid() ? passed.get() : StreamStatus::Ok;
+        beside.push_back([&] { taken = takeRawLayout(layout, pass, &failedInPass); });
+    const StreamStatus ran = runBeside(
+            [&] { status = moveLayoutInKernel(layout, device, progress, inPlace, failedImage); },
+            beside);
     if (status == StreamStatus::Ok && checksummed != StreamStatus::Ok) {
         status = checksummed;
         *failedImage = failedInChecksum;
@@ -370,17 +369,7 @@ StreamStatus copyLayoutAfter(int inPlace, const MergeLayout &layout, QFileDevice
         status = taken;
         *failedImage = failedInPass;
     }
-    // The checksum and the copy each read the files once; a file that changed in between is a
-    // failed read, not an image whose header and bytes disagree. An image in place grows with
-    // the device itself.
-    const QVector<FileStamp> after = inputStamps(layout);
-    for (int i = inPlace; status == StreamStatus::Ok && i < before.size(); ++i) {
-        if (after[i] != before[i]) {
-            status = StreamStatus::ShortRead;
-            *failedImage = i;
-        }
-    }
-    return status;
+    return status != StreamStatus::Ok ? status : ran;
 }
 
 // The values go in before the header, whose checksum covers them.
@@ -432,13 +421,18 @@ StreamStatus writeMerged(const MergeLayout &layout, const MergeOutput &output,
 StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
                                 const Progress &progress, quint32 *crc, int *failedImage)
 {
-    return copyLayoutAfter(0, layout, device, progress, crc, nullptr, failedImage);
+    return readingUnchangedInputs(layout, 0, failedImage, [&] {
+        return copyLayoutAfter(0, layout, device, progress, crc, nullptr, failedImage);
+    });
 }
 
 StreamStatus extendLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
                                   const Progress &progress, quint32 *crc, int *failedImage)
 {
-    return copyLayoutAfter(1, layout, device, progress, crc, nullptr, failedImage);
+    // The first image is the device's own file, which grows as the rest is written.
+    return readingUnchangedInputs(layout, 1, failedImage, [&] {
+        return copyLayoutAfter(1, layout, device, progress, crc, nullptr, failedImage);
+    });
 }
 
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
@@ -459,8 +453,12 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
         outcome.status = failedCall(StreamStatus::TargetUnwritable);
         return outcome;
     }
-    outcome.status = prewritten ? output.prewritten->finish(layout, outcome)
-                                : writeMerged(layout, output, target, progress, outcome);
+    // Every way of writing reads the inputs in pieces, some twice; this is where a change
+    // meanwhile is seen, whichever it took.
+    outcome.status = readingUnchangedInputs(layout, 0, &outcome.failedImage, [&] {
+        return prewritten ? output.prewritten->finish(layout, outcome)
+                          : writeMerged(layout, output, target, progress, outcome);
+    });
     // A last chance to stop before the replacement counts: the checksum's read-back and the
     // header come after the last piece was reported.
     if (outcome.status == StreamStatus::Ok && progress && !progress(outcome.length))
