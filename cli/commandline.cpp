@@ -163,11 +163,10 @@ QCommandLineOption uf2FamilyOption(const QString &inputs)
              QStringLiteral("NAME") };
 }
 
-std::variant<InputImage, int>
+std::variant<SingleFileCommand, int>
 parseSingleFileCommand(CommandContext &context, const QString &command, const QString &description,
                        const QString &argumentName, const QString &argumentHelp,
-                       const QList<QCommandLineOption> &extraOptions, QStringList *given,
-                       QMap<QString, QStringList> *values)
+                       const QList<QCommandLineOption> &extraOptions)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
@@ -184,31 +183,39 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
         = parseCommand(context, parser, QList<QCommandLineOption> { format, family } + extraOptions,
                        command + QLatin1Char(' ') + argumentName))
         return *done;
+    SingleFileCommand typed;
+    typed.command = command;
     for (const QCommandLineOption &option : extraOptions) {
-        if (given && parser.isSet(option))
-            given->append(option.names().last());
-        if (values && parser.isSet(option) && !option.valueName().isEmpty())
-            values->insert(option.names().last(), parser.values(option));
+        if (parser.isSet(option))
+            typed.given.append(option.names().last());
+        if (parser.isSet(option) && !option.valueName().isEmpty())
+            typed.values.insert(option.names().last(), parser.values(option));
     }
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.size() != 1)
         return context.fail(ExitUsage,
                             command + QStringLiteral(": give exactly one ") + argumentName);
+    typed.file = files.first();
     bool known = true;
-    const std::optional<ImageFormat> forced = namedFormat(context, parser, format, command, &known);
+    typed.forced = namedFormat(context, parser, format, command, &known);
     if (!known)
         return ExitUsage;
-    std::optional<quint32> uf2Family;
     if (parser.isSet(family)) {
-        uf2Family = parseUf2FamilyOption(context, parser.value(family), command, &known);
-        if (!known)
+        typed.uf2Family = parseUf2FamilyOption(context, parser.value(family), command);
+        if (!typed.uf2Family)
             return ExitUsage;
     }
+    return typed;
+}
+
+std::variant<InputImage, int> loadSingleFile(CommandContext &context,
+                                             const SingleFileCommand &typed)
+{
     DecodeOptions decoding;
-    decoding.uf2Family = uf2Family;
-    InputImage input = loadTypedInput(files.first(), forced, context.standardInput(), decoding);
+    decoding.uf2Family = typed.uf2Family;
+    InputImage input = loadTypedInput(typed.file, typed.forced, context.standardInput(), decoding);
     if (!input.problem.isEmpty())
-        return context.fail(ExitUsage, command + QStringLiteral(": ") + input.problem);
+        return context.fail(ExitUsage, typed.command + QStringLiteral(": ") + input.problem);
     for (const QString &warning : readWarnings(input))
         context.warn(warning);
     return input;

@@ -50,15 +50,29 @@ QJsonArray rangeJson(const ByteRange &range);
 // The --uf2-family option of a command whose inputs are named inputs in its help.
 QCommandLineOption uf2FamilyOption(const QString &inputs);
 
+// A command that takes one input file, as typed: the file is not read yet, so that its own
+// options are checked first.
+struct SingleFileCommand
+{
+    QString command;
+    QString file;
+    std::optional<ImageFormat> forced; // --format
+    std::optional<quint32> uf2Family; // --uf2-family
+    QStringList given; // the names of the command's own options given
+    QMap<QString, QStringList> values; // the values of those given that take values
+};
+
 // Parses a command that takes one input file, described by description and named by
-// argumentName in the help. Returns the loaded input, or the exit status when done already.
-// The context's standard input holds its copy while the input is used; the command's own
-// options are added from extraOptions, the names of those given go to *given, and the values
-// of those given that take values to *values.
-std::variant<InputImage, int>
+// argumentName in the help, with its own options extraOptions. Returns the command as typed,
+// or the exit status when done already.
+std::variant<SingleFileCommand, int>
 parseSingleFileCommand(CommandContext &context, const QString &command, const QString &description,
                        const QString &argumentName, const QString &argumentHelp,
-                       const QList<QCommandLineOption> &extraOptions = {},
-                       QStringList *given = nullptr, QMap<QString, QStringList> *values = nullptr);
+                       const QList<QCommandLineOption> &extraOptions = {});
+
+// Loads the file of a parsed command, or returns the exit status of the usage error printed.
+// The context's standard input holds its copy while the input is used.
+std::variant<InputImage, int> loadSingleFile(CommandContext &context,
+                                             const SingleFileCommand &typed);
 
 #endif

@@ -135,11 +135,12 @@ int runDiff(CommandContext &context)
     bool known = true;
     const std::optional<ImageFormat> forced
             = namedFormat(context, parser, options.format, QStringLiteral("diff"), &known);
-    std::optional<quint32> uf2Family;
-    if (known && parser.isSet(options.family))
-        uf2Family = parseUf2FamilyOption(context, parser.value(options.family),
-                                         QStringLiteral("diff"), &known);
     if (!known)
+        return ExitUsage;
+    std::optional<quint32> uf2Family;
+    if (parser.isSet(options.family)
+        && !(uf2Family = parseUf2FamilyOption(context, parser.value(options.family),
+                                              QStringLiteral("diff"))))
         return ExitUsage;
     std::optional<qint64> base;
     if (parser.isSet(options.base) && !(base = parseNumber(parser.value(options.base), MaxAddress)))

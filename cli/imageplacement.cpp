@@ -209,6 +209,14 @@ QString offsetProblem(const QString &offset, const QString &path, const FlashLay
                                                           "--layout"));
 }
 
+// An image as typed: its path, and where IMAGE@OFFSET or IMAGE@NAME starts it.
+struct TypedInput
+{
+    QString path;
+    std::optional<qint64> start;
+    int region = -1;
+};
+
 // Splits IMAGE@OFFSET into *path and *start, and IMAGE@NAME into *path and the index of region
 // NAME in *region. FIRST takes only a region, and a path that itself holds "@" is taken whole
 // when such a file exists.
@@ -430,22 +438,23 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
         placed.problem = layoutFaultTexts(request.layoutPath, placed.flash)
                                  .join(QLatin1String("\nquorvel-cli: merge: "));
     }
-    for (int i = 0; i < request.images.size() && placed.problem.isEmpty(); ++i) {
-        QString path;
-        std::optional<qint64> start;
-        int region = -1;
-        placed.problem = splitOffset(request.images[i], i, placed.flash, &path, &start, &region);
-        if (!placed.problem.isEmpty())
-            break;
+    // Every offset is checked before the first input is read, as the options are.
+    QVector<TypedInput> typed(request.images.size());
+    for (int i = 0; i < typed.size() && placed.problem.isEmpty(); ++i)
+        placed.problem = splitOffset(request.images[i], i, placed.flash, &typed[i].path,
+                                     &typed[i].start, &typed[i].region);
+    for (int i = 0; i < typed.size() && placed.problem.isEmpty(); ++i) {
         DecodeOptions decoding;
         decoding.uf2Family = request.uf2Family;
         decoding.overlaps = request.overlap;
         decoding.bytes = i == 0 ? firstBytes : nullptr;
-        const InputImage input = loadTypedInput(path, std::nullopt, standardInput, decoding);
+        const InputImage input
+                = loadTypedInput(typed[i].path, std::nullopt, standardInput, decoding);
         placed.problem = input.problem.isEmpty()
-                ? placeInput(request, path, input, start, region, placed)
+                ? placeInput(request, typed[i].path, input, typed[i].start, typed[i].region,
+                             placed)
                 : input.problem;
-        placed.typedOffsets.append(request.images[i].mid(path.size() + 1));
+        placed.typedOffsets.append(request.images[i].mid(typed[i].path.size() + 1));
     }
     if (placed.problem.isEmpty())
         placed.problem = wholeLayoutProblem(request, placed);

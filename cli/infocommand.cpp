@@ -187,11 +187,12 @@ int runInfo(CommandContext &context)
     bool known = true;
     const std::optional<ImageFormat> forced
             = namedFormat(context, parser, format, QStringLiteral("info"), &known);
-    std::optional<quint32> uf2Family;
-    if (known && parser.isSet(family))
-        uf2Family = parseUf2FamilyOption(context, parser.value(family), QStringLiteral("info"),
-                                         &known);
     if (!known)
+        return ExitUsage;
+    std::optional<quint32> uf2Family;
+    if (parser.isSet(family)
+        && !(uf2Family = parseUf2FamilyOption(context, parser.value(family),
+                                              QStringLiteral("info"))))
         return ExitUsage;
     int status = ExitOk;
     for (int i = 0; i < files.size(); ++i) {

@@ -58,6 +58,8 @@ QString reasonOf(const StreamStatus &status)
         return QStringLiteral("refused by the file system");
     case StreamStatus::ShortWrite:
         return QStringLiteral("disk full, file too large or reader gone?");
+    case StreamStatus::OutOfResources:
+        return QStringLiteral("out of memory or threads");
     case StreamStatus::Cancelled:
     case StreamStatus::Ok:
         break;
@@ -76,6 +78,8 @@ QString describe(const StreamStatus &status, const QString &file)
         return file + QStringLiteral(": cannot be written: ") + reasonOf(status);
     case StreamStatus::ShortWrite:
         return file + QStringLiteral(": write failed: ") + reasonOf(status);
+    case StreamStatus::OutOfResources:
+        return file + QStringLiteral(": not written: ") + reasonOf(status);
     case StreamStatus::Cancelled:
     case StreamStatus::Ok:
         break;
@@ -139,7 +143,7 @@ QString directorySyncProblem(const MergeRequest &request)
             : directoryOfRegularFile(request.output);
     const QString listingDirectory
             = hasListingFile(request) ? directoryOfRegularFile(request.listingPath) : QString();
-    const auto reason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    const auto reason = [] { return errorText(errno); };
     if (!outputDirectory.isEmpty() && !syncDirectory(outputDirectory))
         return QStringLiteral("merge: %1 was written, but its directory could not be synced: %2; "
                               "it may not survive a power cut")
@@ -217,8 +221,11 @@ int runMerge(CommandContext &context)
     output.sink.sRecordAddressBytes = request.sRecordAddressBytes;
     output.sink.crlf = request.crlf;
     output.target = ahead.get();
-    if (problem.isEmpty() && request.format == ImageFormat::Uf2)
-        output.sink.uf2Family = outputUf2Family(context, request, placed, &problem).value_or(0);
+    if (problem.isEmpty() && request.format == ImageFormat::Uf2) {
+        const Uf2FamilyChoice family = outputUf2Family(context, request, placed);
+        output.sink.uf2Family = family.family.value_or(0);
+        problem = uf2FamilyProblemText(family);
+    }
     if (!problem.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
@@ -254,7 +261,9 @@ int runMerge(CommandContext &context)
     if (outcome.status == StreamStatus::Cancelled)
         return ExitInterrupted;
     // A reader that took what it wanted and went (head) ends the merge without a word, as cat.
-    if (outcome.status.error == EPIPE
+    const bool readerGone = outcome.status.error == EPIPE
+            || (request.output == QLatin1String("-") && isBrokenPipe(fileno(stdout)));
+    if (readerGone
         && (outcome.status.code == StreamStatus::ShortWrite
             || outcome.status.code == StreamStatus::TargetUnwritable))
         return ExitBrokenPipe;

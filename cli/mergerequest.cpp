@@ -260,13 +260,12 @@ bool takeChecksums(CommandContext &context, const QCommandLineParser &parser,
                    const QCommandLineOption &option, QVector<ChecksumOption> *checksums)
 {
     for (const QString &text : parser.values(option)) {
-        QString problem;
-        const std::optional<ChecksumOption> checksum = parseChecksumOption(text, &problem);
-        if (!checksum) {
-            context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
+        const ChecksumOptionParse checksum = parseChecksumOption(text);
+        if (!checksum.option) {
+            context.fail(ExitUsage, QStringLiteral("merge: ") + checksumOptionProblemText(checksum));
             return false;
         }
-        checksums->append(*checksum);
+        checksums->append(*checksum.option);
     }
     return true;
 }
@@ -309,8 +308,8 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
     request.forceChecksum = parser.isSet(options.forceChecksum);
     if (parser.isSet(options.uf2Family)) {
         request.uf2Family = parseUf2FamilyOption(context, parser.value(options.uf2Family),
-                                                 QStringLiteral("merge"), &known);
-        if (!known)
+                                                 QStringLiteral("merge"));
+        if (!request.uf2Family)
             return false;
     }
     const QString shapeProblem = takeRecordShape(parser, options.shape, request);

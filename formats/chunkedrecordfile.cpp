@@ -1,6 +1,7 @@
 #include "formats/chunkedrecordfile.h"
 #include "io/numbertext.h"
 #include "io/parallelwork.h"
+#include "io/platform.h"
 #include "formats/chunkbytes.h"
 #include "formats/firstrewrite.h"
 #include "formats/recordfilereader.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <limits>
+
+#include <cstring>
 
 namespace {
 
@@ -179,7 +182,11 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path,
         chunks[size_t(i)] = decodeChunkAt(format, path, i * chunkBytes, to, shared, taker.get(),
                                           widest);
     };
-    runInParallel(count, workerThreads(MostChunkThreads), decodeChunk, shared, options.progress);
+    const StreamStatus ran = runInParallel(count, workerThreads(MostChunkThreads), decodeChunk,
+                                           shared, options.progress);
+    if (ran != StreamStatus::Ok)
+        return unreadableImage(ran.error != 0 ? errorText(ran.error)
+                                              : QStringLiteral("out of memory or threads"));
     ChunkDecode whole = joinChunks(chunks, widest);
     if (whole.cancelled) {
         DecodedImage cancelled;

@@ -122,6 +122,9 @@ bool isBrokenPipe(int fd)
     // does.
     pollfd end { fd, POLLOUT, 0 };
     return ::poll(&end, 1, 0) == 1 && (end.revents & POLLERR) != 0;
+#elif defined(Q_OS_WIN)
+    // A write to a pipe fails only once its reader has gone; the C runtime then says EINVAL.
+    return GetFileType(systemHandle(fd)) == FILE_TYPE_PIPE;
 #else
     Q_UNUSED(fd);
     return false;

@@ -18,7 +18,9 @@ bool interruptRequested();
 // Writes to a pipe whose reader has gone fail with an error instead of ending the process.
 void ignoreBrokenPipes();
 
-// True when fd is a pipe or FIFO whose reader has gone; false where that cannot be told.
+// True when fd is a pipe or FIFO whose reader has gone; false where that cannot be told. On
+// Windows, where a pipe's write end cannot be asked, it is asked after a write to fd failed,
+// and a pipe is then taken for one whose reader has gone.
 bool isBrokenPipe(int fd);
 
 // Ends the process as a writer into a pipe whose reader has gone ends, killed by SIGPIPE, so

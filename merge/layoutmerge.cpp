@@ -108,27 +108,14 @@ StreamStatus writeThroughSink(const MergeLayout &layout, const MergeOutput &outp
     return status;
 }
 
-// Read in pieces, some in two passes, an input that changed meanwhile would give the image
-// bytes of both versions. An input that is the output itself grows with it.
-StreamStatus readingUnchanged(const MergeLayout &layout, const QString &output,
-                              int *failedImage, const std::function<StreamStatus()> &write)
+// The leading images whose file is the output itself, which grows with them: the window's
+// scratch file holds its first image.
+int imagesInPlace(const MergeLayout &layout, const QString &output)
 {
-    MergeLayout inputs = layout;
-    inputs.images.clear();
-    QVector<int> indexes;
-    for (int i = 0; i < layout.images.size(); ++i) {
-        if (layout.images[i].path != output) {
-            inputs.images.append(layout.images[i]);
-            indexes.append(i);
-        }
-    }
-    const QVector<FileStamp> before = inputStamps(inputs);
-    const StreamStatus status = write();
-    const int changed = status == StreamStatus::Ok ? changedInput(inputs, before) : -1;
-    if (changed < 0)
-        return status;
-    *failedImage = indexes[changed];
-    return StreamStatus::ShortRead;
+    int count = 0;
+    while (count < layout.images.size() && layout.images[count].path == output)
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -146,7 +133,8 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
     }
     QFileDevice &device = target.device();
     const bool regular = target.canSeek() && isRegularFile(device.handle());
-    outcome.status = readingUnchanged(layout, device.fileName(), &outcome.failedImage, [&] {
+    const int inPlace = imagesInPlace(layout, device.fileName());
+    outcome.status = readingUnchangedInputs(layout, inPlace, &outcome.failedImage, [&] {
         if (regular && !formatInfo(output.format).makeSink)
             return writeAtOffsets(layout, device, true, progress, outcome);
         return writeThroughSink(layout, output, device, regular, progress, outcome);
@@ -165,7 +153,8 @@ MergeOutcome writeIntoFile(const MergeLayout &layout, QFileDevice &file, bool st
 {
     MergeOutcome outcome;
     outcome.length = mergedLength(layout);
-    outcome.status = readingUnchanged(layout, file.fileName(), &outcome.failedImage, [&] {
+    const int inPlace = imagesInPlace(layout, file.fileName());
+    outcome.status = readingUnchangedInputs(layout, inPlace, &outcome.failedImage, [&] {
         return writeAtOffsets(layout, file, stamp, progress, outcome);
     });
     return outcome;

@@ -417,13 +417,20 @@ StreamStatus OffsetWriter::write(bool stamp, const Progress &reported, MergeOutc
         return failedCall(StreamStatus::ShortWrite);
     progress = reported;
     // The checksums of what the kernel copies are taken beside it, from the same files.
-    const auto writeAll = [this] {
+    StreamStatus ran = StreamStatus::Ok;
+    const auto writeAll = [&] {
         const auto writeOne = [this](int i) { writeShare(shares[size_t(i)]); };
-        runInParallel(int(shares.size()), workerThreads(MostWriters), writeOne, shared, progress);
-        if (!shared.stop)
+        ran = runInParallel(int(shares.size()), workerThreads(MostWriters), writeOne, shared,
+                            progress);
+        if (ran == StreamStatus::Ok && !shared.stop)
             copied = copyAndFill();
     };
-    runBeside(writeAll, { [this] { checksumFiles(); }, [this] { passed = takeStoredChecksums(); } });
+    const StreamStatus beside = runBeside(
+            writeAll, { [this] { checksumFiles(); }, [this] { passed = takeStoredChecksums(); } });
+    if (ran == StreamStatus::Ok)
+        ran = beside;
+    if (ran != StreamStatus::Ok)
+        return ran;
     if (shared.stop)
         return StreamStatus::Cancelled;
     const StreamStatus status = failure(&outcome.failedImage);

@@ -71,8 +71,8 @@ StreamStatus streamPieces(PieceStream &stream, const MergeLayout &layout, int *f
         status = stream.take(piece.bytes.data(), piece.bytes.size());
         return status == StreamStatus::Ok;
     };
-    runInOrder(count, threads, threads, make, take);
-    return status;
+    const StreamStatus ran = runInOrder(count, threads, threads, make, take);
+    return status != StreamStatus::Ok ? status : ran;
 }
 
 StreamStatus takeChecksums(const MergeLayout &layout, const Progress &progress,

@@ -94,6 +94,8 @@ private slots:
     void refusals();
     void shortImageRemedies_data();
     void shortImageRemedies();
+    void optionsBeforeInputs_data();
+    void optionsBeforeInputs();
     void writeFailureLeavesNoTrace();
 
     void deviceThatTakesNothing();
@@ -340,6 +342,62 @@ void CliTest::shortImageRemedies()
     const Run run = runCli({ "merge", makeImage("s.bin", 300, 3), option, "-o", out, "-q" });
     QVERIFY2(run.status == 0, run.err.constData());
     QCOMPARE(readFile(out).toHex(), image.toHex());
+}
+
+void CliTest::optionsBeforeInputs_data()
+{
+    // MISSING stands for a file that is not there, D for a directory, OUT for the output.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refusal"); // how the one line of the error starts
+    QTest::newRow("crc --algorithm") << QStringList { "crc", "MISSING", "--algorithm", "md5" }
+                                     << "crc: unknown checksum algorithm 'md5' (";
+    QTest::newRow("crc --range") << QStringList { "crc", "D", "--range", "4..4" }
+                                 << "crc: invalid --range '4..4' (";
+    QTest::newRow("crc --format") << QStringList { "crc", "MISSING", "--format", "zip" }
+                                  << "crc: unknown format 'zip' (";
+    QTest::newRow("verify --fill") << QStringList { "verify", "MISSING", "--fill", "0x100" }
+                                   << "verify: invalid --fill '0x100' (";
+    QTest::newRow("verify --checksum") << QStringList { "verify", "D", "--checksum", "crc32" }
+                                       << "verify: invalid --checksum 'crc32' (";
+    QTest::newRow("verify --checksum algorithm")
+            << QStringList { "verify", "MISSING", "--checksum", "md5:0..4@8" }
+            << "verify: unknown checksum algorithm 'md5' (";
+    QTest::newRow("info --uf2-family") << QStringList { "info", "MISSING", "--uf2-family", "zz" }
+                                       << "info: unknown UF2 family 'zz' (";
+    QTest::newRow("diff --fill") << QStringList { "diff", "MISSING", "D", "--fill", "256" }
+                                 << "diff: invalid --fill '256' (";
+    QTest::newRow("merge --fill") << QStringList { "merge", "MISSING", "-o", "OUT", "--fill", "-1" }
+                                  << "merge: invalid --fill '-1' (";
+    QTest::newRow("merge --checksum")
+            << QStringList { "merge", "D", "-o", "OUT", "--checksum", "md5:0..4@8" }
+            << "merge: unknown checksum algorithm 'md5' (";
+    QTest::newRow("an offset after a missing FIRST")
+            << QStringList { "merge", "MISSING", "D@0x1G", "-o", "OUT" }
+            << "merge: invalid offset '0x1G' for ";
+}
+
+// A mistyped option is told before any input is read, so that an input that is missing or
+// cannot be read does not hide it.
+void CliTest::optionsBeforeInputs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("d")));
+    const QString out = path(QStringLiteral("out.bin"));
+    QVERIFY(writeFile(out, "previous image"));
+    QStringList resolved;
+    for (const QString &argument : arguments)
+        resolved.append(QString(argument)
+                                .replace(QRegularExpression(QStringLiteral("^MISSING$")),
+                                         path(QStringLiteral("missing.bin")))
+                                .replace(QRegularExpression(QStringLiteral("^D")), path("d"))
+                                .replace(QRegularExpression(QStringLiteral("^OUT$")), out));
+    const Run run = runCli(resolved);
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.startsWith("quorvel-cli: " + refusal.toUtf8()) && run.err.count('\n') == 1,
+             run.err.constData());
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(readFile(out), QByteArray("previous image"));
 }
 
 void CliTest::writeFailureLeavesNoTrace()

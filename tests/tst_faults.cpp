@@ -1,4 +1,5 @@
 #include "io/inputfile.h"
+#include "io/parallelwork.h"
 #include "window/mainwindow.h"
 #include "clirunner.h"
 #include "dialogdriver.h"
@@ -182,6 +183,12 @@ private slots:
     void fullDisk_data();
     void fullDisk();
     void interruptedInputClose();
+    void inputChangedDuringTheMerge_data();
+    void inputChangedDuringTheMerge();
+    void threadThatCannotStart_data();
+    void threadThatCannotStart();
+    void overlapThatCannotBeRead_data();
+    void overlapThatCannotBeRead();
 
 private:
     QVector<CliCase> cliCases() const;
@@ -190,7 +197,7 @@ private:
                       const QMap<QString, QByteArray> &before,
                       const QMap<QString, QByteArray> &written, const QString &dir);
     Run runFaulted(const CliCase &merge, const QString &dir, const QString &call, long at,
-                   const QString &mode, long *tally);
+                   const QString &mode, long *tally, const QString &faultDir = QString());
     QVector<WindowCase> windowCases() const;
     QStringList windowMerge(MainWindow &window, DialogDriver &driver, const WindowCase &merge,
                             const QString &dir, const QString &call, long at, const QString &mode,
@@ -346,7 +353,7 @@ bool writeFiles(const QString &dir, const QMap<QString, QByteArray> &files)
 }
 
 Run FaultTest::runFaulted(const CliCase &merge, const QString &dir, const QString &call, long at,
-                          const QString &mode, long *counted)
+                          const QString &mode, long *counted, const QString &faultDir)
 {
     QStringList arguments { "merge", "-q" };
     for (const QString &argument : merge.arguments)
@@ -354,7 +361,7 @@ Run FaultTest::runFaulted(const CliCase &merge, const QString &dir, const QStrin
     const QString tallyFile = dir + QStringLiteral(".tally");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LD_PRELOAD", QStringLiteral(QUORVEL_FAULT_SHIM));
-    environment.insert("QUORVEL_FAULT_DIR", dir);
+    environment.insert("QUORVEL_FAULT_DIR", faultDir.isEmpty() ? dir : faultDir);
     environment.insert("QUORVEL_FAULT_CALL", call);
     environment.insert("QUORVEL_FAULT_AT", QString::number(at));
     environment.insert("QUORVEL_FAULT_MODE", mode);
@@ -371,6 +378,8 @@ Run FaultTest::runFaulted(const CliCase &merge, const QString &dir, const QStrin
 void FaultTest::commandLine_data()
 {
     callsTable({ "ENOSPC", "EIO" });
+    // Counted whatever the directory: the threads that the merge starts.
+    QTest::newRow("pthread_create, EAGAIN") << QStringLiteral("pthread_create") << "EAGAIN";
 }
 
 // Each merge of the command line is counted first, then run once for each call to fail.
@@ -381,6 +390,7 @@ void FaultTest::commandLine()
     const Expect expect = expectedOutcome(call, mode);
     const QByteArray reason = mode == QLatin1String("EIO") ? "Input/output error"
             : mode == QLatin1String("ENOSPC")              ? "No space left on device"
+            : mode == QLatin1String("EAGAIN")              ? "Resource temporarily unavailable"
                                                            : "";
     for (const CliCase &merge : cliCases()) {
         QTemporaryDir work;
@@ -628,6 +638,155 @@ void FaultTest::fullDisk()
     QStringList left = QDir(copy).entryList(QDir::Files | QDir::Hidden | QDir::System);
     left.sort();
     QCOMPARE(left, QStringList({ "Vantrel_Flash-Addr.txt", "fill", output }));
+}
+
+void FaultTest::inputChangedDuringTheMerge_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+    // Pieces of 512 KiB are encoded side by side.
+    QTest::newRow("raw to Intel HEX, encoded in parallel")
+            << QStringList { "$/in/boot.bin", "-o", "$/out.hex" } << "out.hex";
+    QTest::newRow("raw to raw in the kernel, checksummed beside")
+            << QStringList { "$/in/boot.bin", "-o", "$/out.bin" } << "out.bin";
+    QTest::newRow("raw to raw at offsets, in shares")
+            << QStringList { "$/in/boot.bin", "--exclude", "0x1000..0x2000", "-o", "$/out.bin" }
+            << "out.bin";
+    QTest::newRow("raw to S-records in two passes")
+            << QStringList { "$/in/boot.bin", "--pad-to", "0x200100", "--checksum",
+                             "crc32:0x1000..0x2000@0x200010", "-o", "$/out.srec" }
+            << "out.srec";
+}
+
+// Another program rewrites the input while the merge reads it, between two of its pieces: the
+// merge is a read failure naming it, whichever way it writes, and leaves its output and listing
+// as they were.
+void FaultTest::inputChangedDuringTheMerge()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QTemporaryDir work;
+    const QString dir = QFileInfo(work.path()).canonicalFilePath();
+    const QString inputs = dir + QStringLiteral("/in");
+    QVERIFY(QDir().mkdir(inputs));
+    const QByteArray boot = erasedHeader(pattern(qint64(2) << 20, 6));
+    const QMap<QString, QByteArray> before { { "in/boot.bin", boot },
+                                             { output, "previous image" },
+                                             { ListingName, "previous listing" } };
+    const CliCase merge { QString(), {}, arguments, output, {}, {} };
+    // Only the reads of the input count; the last of them comes after the merge has read some of
+    // its pieces.
+    QVERIFY(writeFiles(dir, before));
+    long reads = 0;
+    const Run counted = runFaulted(merge, dir, "read", 0, "change", &reads, inputs);
+    QVERIFY2(counted.status == 0, counted.err.constData());
+    QVERIFY(reads > 1);
+
+    QVERIFY(writeFiles(dir, before));
+    long ignored = 0;
+    const Run run = runFaulted(merge, dir, "read", reads, "change", &ignored, inputs);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err,
+             "quorvel-cli: merge: " + inputs.toUtf8()
+                     + "/boot.bin: read failed: the file changed during the merge\n");
+    QMap<QString, QByteArray> after = snapshot(dir);
+    QVERIFY(after.value("in/boot.bin") != boot);
+    after.insert("in/boot.bin", boot);
+    QCOMPARE(after, before);
+}
+
+void FaultTest::threadThatCannotStart_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::addColumn<long>("at"); // the thread that cannot start
+    const char *jobs[] = { "parts", "watched parts", "an ordered hand-over", "tasks beside" };
+    for (int job = 0; job < 4; ++job) {
+        QTest::addRow("%s, the first thread", jobs[job]) << job << 1L;
+        QTest::addRow("%s, the second thread", jobs[job]) << job << 2L;
+    }
+}
+
+// A job whose thread cannot start fails with the error of the start, once those that did start
+// have ended, and starts no more.
+void FaultTest::threadThatCannotStart()
+{
+    if (!arm || !tally)
+        QSKIP("the fault library is not preloaded");
+    QFETCH(int, job);
+    QFETCH(long, at);
+    // Enough threads for each job to ask for several, on any machine.
+    const int before = threadLimit();
+    limitThreads(8);
+    SharedProgress shared;
+    const auto part = [](int) {};
+    arm("", "pthread_create", at, "EAGAIN");
+    StreamStatus status;
+    switch (job) {
+    case 0:
+        status = runInParallel(16, 8, part, shared, {});
+        break;
+    case 1:
+        status = runInParallel(16, 8, part, shared, [](qint64) { return true; });
+        break;
+    case 2:
+        status = runInOrder(16, 8, 4, part, [](int) { return true; });
+        break;
+    case 3:
+        status = runBeside([] {}, { [] {}, [] {}, [] {} });
+        break;
+    }
+    const long started = tally();
+    arm("", "", 0, "");
+    limitThreads(before);
+    QCOMPARE(status, StreamStatus::OutOfResources);
+    QCOMPARE(status.error, EAGAIN);
+    QCOMPARE(started, at);
+    QCOMPARE(shared.stop.load(), job < 2);
+}
+
+void FaultTest::overlapThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("unreadable"); // the directory of the image whose reads fail
+    QTest::newRow("the earlier image") << "a";
+    QTest::newRow("the later image") << "b";
+}
+
+// Under --overlap identical the bytes both images supply are compared; the refusal names the
+// image whose read failed.
+void FaultTest::overlapThatCannotBeRead()
+{
+    QFETCH(QString, unreadable);
+    QTemporaryDir work;
+    const QString dir = QFileInfo(work.path()).canonicalFilePath();
+    QVERIFY(QDir(dir).mkdir("a") && QDir(dir).mkdir("b"));
+    const QByteArray image = pattern(1000, 7);
+    QVERIFY(writeFiles(dir, { { "a/first.bin", image }, { "b/second.bin", image.mid(500) } }));
+    const CliCase merge { QString(),
+                          {},
+                          { "$/a/first.bin", "$/b/second.bin@500", "--no-header", "--overlap",
+                            "identical", "--check" },
+                          QString(),
+                          {},
+                          {} };
+    const QString faulted = dir + QLatin1Char('/') + unreadable;
+    long reads = 0;
+    const Run counted = runFaulted(merge, dir, "read", 0, "EIO", &reads, faulted);
+    QVERIFY2(counted.status == 0, counted.err.constData());
+    // Each read of the image fails in turn: some while its format is told, some in the
+    // comparison, and some past its end, which cost nothing. None names the other image.
+    const QString file
+            = faulted + (unreadable == QLatin1String("a") ? "/first.bin" : "/second.bin");
+    const QString refused = QStringLiteral("quorvel-cli: merge: %1: ").arg(file);
+    bool compared = false;
+    for (long at = 1; at <= reads; ++at) {
+        long ignored = 0;
+        const Run run = runFaulted(merge, dir, "read", at, "EIO", &ignored, faulted);
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(run.status == 0 || (run.status == 2 && err.startsWith(refused)),
+                 qPrintable(err));
+        compared = compared || err == refused + QStringLiteral("read failed or the file changed\n");
+    }
+    QVERIFY(compared);
 }
 
 QTEST_MAIN(FaultTest)
