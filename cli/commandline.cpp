@@ -121,13 +121,11 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
     const InputName name = parseInputName(typed);
     const std::optional<ImageFormat> format = name.format ? name.format : forced;
     if (name.path != QLatin1String("-"))
-        return loadInput(name.path, format, QString(), {}, options.uf2Family, options.overlaps,
-                         options.bytes, options.anySpan);
+        return loadInput(name.path, format, QString(), options);
     InputImage input;
     const QString copy = standardInput.copy(&input.problem);
     return copy.isEmpty() ? input
-                          : loadInput(copy, format, name.path, {}, options.uf2Family,
-                                      options.overlaps, nullptr, options.anySpan);
+                          : loadInput(copy, format, name.path, options);
 }
 
 QStringList readWarnings(const InputImage &input)

@@ -1,7 +1,6 @@
 #include "cli/layoutwords.h"
 #include "io/numbertext.h"
 #include "cli/formathelp.h"
-#include "cli/imageplacement.h"
 
 #include <algorithm>
 
@@ -134,15 +133,14 @@ QString regionText(const FlashRegion &region)
                  hexText(quint64(region.range.size())));
 }
 
-QString regionProblemText(const RegionCheck &check, const PlacedImages &placed)
+QString regionProblemText(const MergeProblem &problem, const QString &name, const MergePlan &plan)
 {
-    const ImagePlacement &image = placed.layout.images[check.image];
-    const QString &name = placed.typedPaths[check.image];
-    const FlashRegion &region = placed.flash.regions[check.region];
-    if (check.problem == RegionProblem::Overflow)
+    const ImagePlacement &image = plan.layout.images[problem.image];
+    const FlashRegion &region = plan.flash.regions[problem.other];
+    if (problem.code == MergeProblemCode::RegionOverflow)
         return QStringLiteral("%1: %2 bytes overflow region %3 by %4")
-                .arg(name, countText(image.size), regionText(region), countText(check.excess));
-    const qint64 begin = placed.base + image.start;
+                .arg(name, countText(image.size), regionText(region), countText(problem.value));
+    const qint64 begin = plan.base + image.start;
     return QStringLiteral("%1: bytes %2..%3 reach into region %4; an image lies inside one region "
                           "or outside them all")
             .arg(name, hexText(quint64(begin)),

@@ -2,17 +2,17 @@
 #include "cli/commands.h"
 
 #include "io/filehelpers.h"
-#include "io/outputtarget.h"
 #include "io/platform.h"
 #include "merge/addresslisting.h"
 #include "merge/layoutmerge.h"
 #include "merge/mergewarnings.h"
-#include "merge/copywriter.h"
-#include "cli/imageplacement.h"
+#include "merge/mergeplanner.h"
+#include "formats/uf2families.h"
+#include "cli/mergeconfigof.h"
 #include "cli/mergereport.h"
 #include "cli/mergerequest.h"
+#include "cli/mergewords.h"
 #include "cli/progressline.h"
-#include "cli/uf2output.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -22,26 +22,21 @@
 
 namespace {
 
-// OUT and the listing replace whatever they name, so neither may name an input or the other.
-QString targetProblem(const MergeRequest &request, const MergeLayout &layout)
+// The listing replaces whatever it names, so it may name neither an input nor OUT.
+QString listingProblem(const MergeRequest &request, const MergeLayout &layout)
 {
-    QStringList targets;
-    for (const QString &target : { request.output, request.listingPath }) {
-        if (!target.isEmpty() && target != QLatin1String("-"))
-            targets.append(target);
+    const QString &listing = request.listingPath;
+    if (listing.isEmpty() || listing == QLatin1String("-"))
+        return QString();
+    if (QFileInfo(listing).isDir())
+        return listing + QStringLiteral(": is a directory");
+    for (const ImagePlacement &image : layout.images) {
+        if (isSameFile(listing, image.path))
+            return listing + QStringLiteral(": would overwrite one of the input images");
     }
-    for (const QString &target : targets) {
-        if (QFileInfo(target).isDir())
-            return target + QStringLiteral(": is a directory");
-        for (const ImagePlacement &image : layout.images) {
-            if (isSameFile(target, image.path))
-                return target + QStringLiteral(": would overwrite one of the input images");
-        }
-    }
-    if (targets.size() == 2
-        && QFileInfo(targets[0]).absoluteFilePath() == QFileInfo(targets[1]).absoluteFilePath())
-        return request.listingPath
-                + QStringLiteral(": the listing cannot be written over the output");
+    if (!request.output.isEmpty() && request.output != QLatin1String("-")
+        && QFileInfo(request.output).absoluteFilePath() == QFileInfo(listing).absoluteFilePath())
+        return listing + QStringLiteral(": the listing cannot be written over the output");
     return QString();
 }
 
@@ -98,9 +93,9 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
 // The header or a checksum replacing data, and far regions of fill, would otherwise pass
 // without a word.
 void warnAboutSurprises(CommandContext &context, const MergeRequest &request,
-                        const PlacedImages &placed)
+                        const MergePlan &placed)
 {
-    for (const QString &warning : placed.warnings)
+    for (const QString &warning : mergeReadWarnings(request, placed))
         context.warn(warning);
     for (int i = 0; i < placed.layout.checksums.size(); ++i) {
         if (storedOverData(placed.layout, placed.layout.checksums[i]))
@@ -158,7 +153,7 @@ QString directorySyncProblem(const MergeRequest &request)
 
 // After the listing lines, and like them only where they do not go into the image or the JSON.
 void printChecksums(CommandContext &context, const MergeRequest &request,
-                    const PlacedImages &placed, const MergeOutcome &outcome)
+                    const MergePlan &placed, const MergeOutcome &outcome)
 {
     if (request.quiet || request.json || request.output == QLatin1String("-"))
         return;
@@ -169,28 +164,19 @@ void printChecksums(CommandContext &context, const MergeRequest &request,
     context.out().flush();
 }
 
-// A hex or S-record FIRST alone is written into a raw file while it is decoded, so that its text
-// is read once. Any option that moves its bytes, adds to them or checks them against more than
-// the file itself takes the usual way: the image written after the layout is checked.
-bool writesWhileDecoding(const MergeRequest &request)
+// A UF2 input of another family than OUT's is ignored by a bootloader of either.
+void warnAboutFamilies(CommandContext &context, const MergeRequest &request,
+                       const MergePlan &plan)
 {
-    return request.images.size() == 1 && request.format == ImageFormat::Binary && request.header
-            && !request.check && !request.sparse && !request.base && !request.padTo
-            && !request.flashSize && request.filter.isEmpty() && request.layoutPath.isEmpty()
-            && request.overlap == OverlapPolicy::Error && request.checksums.isEmpty();
-}
-
-// The replacement of a regular OUT, open for the input to be decoded into; null for anything
-// else: opening a FIFO would wait for its reader, and a device is written in place.
-std::unique_ptr<OutputTarget> openAhead(const QString &path)
-{
-    const QFileInfo info(path);
-    if (path == QLatin1String("-") || (info.exists() && !info.isFile()))
-        return nullptr;
-    auto target = std::make_unique<OutputTarget>(path);
-    if (!target->open() || !target->canSeek() || !isRegularFile(target->device().handle()))
-        return nullptr;
-    return target;
+    if (!request.uf2Family)
+        return;
+    for (const InputImage &input : plan.inputs) {
+        if (input.uf2Family && *input.uf2Family != *request.uf2Family)
+            context.warn(QStringLiteral("%1: its blocks are of family %2, but OUT is written as "
+                                        "%3; a bootloader of either ignores the other's blocks")
+                                 .arg(input.shownPath(), uf2FamilyText(*input.uf2Family),
+                                      uf2FamilyText(*request.uf2Family)));
+    }
 }
 
 } // namespace
@@ -203,37 +189,22 @@ int runMerge(CommandContext &context)
     const MergeRequest &request = std::get<MergeRequest>(parsedRequest);
 
     // Nothing is committed before the layout is checked; a refusal discards what was written.
-    std::unique_ptr<OutputTarget> ahead
-            = writesWhileDecoding(request) ? openAhead(request.output) : nullptr;
-    std::unique_ptr<CopyWriter> copy;
-    if (ahead) {
+    if (!request.check)
         catchInterrupts(); // so that an interrupt leaves no replacement behind
-        copy = std::make_unique<CopyWriter>(ahead->device(), quint8(request.fill.value_or(0xFF)),
-                                            request.header, [](quint64) { return qint64(0); });
-    }
-    const PlacedImages placed = placeImages(request, context.standardInput(), copy.get());
-    QString problem = placed.problem;
+    MergePlan placed = planMerge(mergeConfigOf(request, context.standardInput()));
+    QString problem = mergeProblemText(placed.problem, request, placed);
     if (problem.isEmpty())
-        problem = targetProblem(request, placed.layout);
-    MergeOutput output { request.output, request.format,
-                         { quint64(placed.base), placed.start }, request.sparse };
-    output.sink.recordBytes = request.recordBytes;
-    output.sink.sRecordAddressBytes = request.sRecordAddressBytes;
-    output.sink.crlf = request.crlf;
-    output.target = ahead.get();
-    if (problem.isEmpty() && request.format == ImageFormat::Uf2) {
-        const Uf2FamilyChoice family = outputUf2Family(context, request, placed);
-        output.sink.uf2Family = family.family.value_or(0);
-        problem = uf2FamilyProblemText(family);
-    }
+        problem = listingProblem(request, placed.layout);
     if (!problem.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
+    if (outputNeedsFamily(request.format))
+        warnAboutFamilies(context, request, placed);
 
-    // A write that failed while FIRST was decoded fails the merge; its bytes give their room
-    // back to the listing first, as they would if the image came after it.
-    const StreamStatus aheadFailure = copy ? copy->writeFailure() : StreamStatus::Ok;
+    // A write that failed while an input was decoded into OUT fails the merge; its bytes give
+    // their room back to the listing first, as they would if the image came after it.
+    const StreamStatus aheadFailure = placed.targetFailure;
     if (aheadFailure != StreamStatus::Ok)
-        ahead.reset();
+        placed.target.reset();
     warnAboutSurprises(context, request, placed);
     if (request.check)
         return printCheckReport(context, request, placed);
@@ -255,7 +226,7 @@ int runMerge(CommandContext &context)
         if (aheadFailure != StreamStatus::Ok)
             outcome.status = aheadFailure;
         else
-            outcome = mergeImages(placed.streamed, output,
+            outcome = mergeImages(placed.streamed, placed.output,
                                   [&progress](qint64 done) { return progress.update(done); });
     }
     if (outcome.status == StreamStatus::Cancelled)

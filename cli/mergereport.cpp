@@ -5,7 +5,8 @@
 #include "merge/regioncheck.h"
 #include "merge/sparseoutput.h"
 #include "cli/commandline.h"
-#include "cli/imageplacement.h"
+#include "merge/mergeplanner.h"
+#include "cli/mergerequest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,19 +17,19 @@ namespace {
 
 // The ranges whose bytes the image gives the output: not those cleared, nor those a later input
 // replaced.
-QJsonObject imageObject(const PlacedImages &placed, int index)
+QJsonObject imageObject(const MergePlan &plan, int index)
 {
-    const ImagePlacement &image = placed.layout.images[index];
-    QVector<ByteRange> lost = placed.layout.cleared;
-    for (const ImageOverlap &overlap : placed.replaced) {
+    const ImagePlacement &image = plan.layout.images[index];
+    QVector<ByteRange> lost = plan.layout.cleared;
+    for (const ImageOverlap &overlap : plan.replaced) {
         if (overlap.earlier == index)
             lost.append(overlap.range);
     }
     QJsonArray ranges;
     for (const ByteRange &range : imageRanges(image, lost))
-        ranges.append(rangeJson(range.shifted(placed.base)));
+        ranges.append(rangeJson(range.shifted(plan.base)));
     return { { "path", image.shownPath() },
-             { "format", nameOfFormat(placed.formats[index]) },
+             { "format", nameOfFormat(plan.inputs[index].format) },
              { "offset", image.start },
              { "size", image.size },
              { "ranges", ranges } };
@@ -40,33 +41,33 @@ QString sizedRangeText(const ByteRange &range)
     return rangeText(range) + QStringLiteral(" (%1)").arg(countedText(range.size(), "byte", "bytes"));
 }
 
-QStringList imagesIn(const FlashRegion &region, const PlacedImages &placed)
+QStringList imagesIn(const FlashRegion &region, const MergePlan &plan)
 {
     QStringList names;
-    for (const ImagePlacement &image : placed.layout.images) {
-        if (image.span().shifted(placed.base).overlaps(region.range))
+    for (const ImagePlacement &image : plan.layout.images) {
+        if (image.span().shifted(plan.base).overlaps(region.range))
             names.append(image.shownPath());
     }
     return names;
 }
 
-qint64 freeBytesIn(const FlashRegion &region, const PlacedImages &placed)
+qint64 freeBytesIn(const FlashRegion &region, const MergePlan &plan)
 {
     qint64 free = region.range.size();
-    for (const ByteRange &used : usedInRegion(region, placed.layout, placed.base))
+    for (const ByteRange &used : usedInRegion(region, plan.layout, plan.base))
         free -= used.size();
     return free;
 }
 
-QJsonArray regionArray(const PlacedImages &placed)
+QJsonArray regionArray(const MergePlan &plan)
 {
     QJsonArray regions;
-    for (const FlashRegion &region : placed.flash.regions) {
+    for (const FlashRegion &region : plan.flash.regions) {
         QJsonObject object { { "name", region.name },
                              { "range", rangeJson(region.range) },
                              { "size", region.range.size() },
-                             { "images", QJsonArray::fromStringList(imagesIn(region, placed)) },
-                             { "free", freeBytesIn(region, placed) } };
+                             { "images", QJsonArray::fromStringList(imagesIn(region, plan)) },
+                             { "free", freeBytesIn(region, plan) } };
         if (!region.type.isEmpty()) {
             object.insert(QStringLiteral("type"), region.type);
             object.insert(QStringLiteral("subType"), region.subType);
@@ -77,75 +78,75 @@ QJsonArray regionArray(const PlacedImages &placed)
     return regions;
 }
 
-QJsonArray imageArray(const PlacedImages &placed)
+QJsonArray imageArray(const MergePlan &plan)
 {
     QJsonArray images;
-    for (int i = 0; i < placed.layout.images.size(); ++i)
-        images.append(imageObject(placed, i));
+    for (int i = 0; i < plan.layout.images.size(); ++i)
+        images.append(imageObject(plan, i));
     return images;
 }
 
-void printCheckText(QTextStream &out, const PlacedImages &placed)
+void printCheckText(QTextStream &out, const MergePlan &plan)
 {
-    for (const FlashRegion &region : placed.flash.regions) {
-        const QStringList images = imagesIn(region, placed);
+    for (const FlashRegion &region : plan.flash.regions) {
+        const QStringList images = imagesIn(region, plan);
         out << "region '" << region.name << "' " << sizedRangeText(region.range) << ": "
             << (images.isEmpty() ? QStringLiteral("empty") : images.join(QLatin1String(", ")))
-            << "; " << countedText(freeBytesIn(region, placed), "byte", "bytes") << " free\n";
+            << "; " << countedText(freeBytesIn(region, plan), "byte", "bytes") << " free\n";
     }
-    for (const ImagePlacement &image : placed.layout.images) {
-        const ByteRange addresses = image.span().shifted(placed.base);
+    for (const ImagePlacement &image : plan.layout.images) {
+        const ByteRange addresses = image.span().shifted(plan.base);
         bool inRegion = false;
-        for (const FlashRegion &region : placed.flash.regions)
+        for (const FlashRegion &region : plan.flash.regions)
             inRegion = inRegion || region.range.overlaps(addresses);
         if (!inRegion)
             out << "image " << image.shownPath() << ' ' << sizedRangeText(addresses)
-                << (placed.flash.regions.isEmpty() ? "" : ", outside the regions") << '\n';
+                << (plan.flash.regions.isEmpty() ? "" : ", outside the regions") << '\n';
     }
-    out << "OK: " << countedText(placed.layout.images.size(), "image", "images") << ", "
-        << countedText(mergedLength(placed.layout), "byte", "bytes") << "; nothing written\n"
+    out << "OK: " << countedText(plan.layout.images.size(), "image", "images") << ", "
+        << countedText(mergedLength(plan.layout), "byte", "bytes") << "; nothing written\n"
         << Qt::flush;
 }
 
 } // namespace
 
 int printCheckReport(CommandContext &context, const MergeRequest &request,
-                     const PlacedImages &placed)
+                     const MergePlan &plan)
 {
     if (!request.json) {
-        printCheckText(context.out(), placed);
+        printCheckText(context.out(), plan);
         return ExitOk;
     }
     QJsonObject report { { "check", true },
-                         { "base", hexText(quint64(placed.base), 8) },
-                         { "length", mergedLength(placed.layout) },
-                         { "images", imageArray(placed) },
+                         { "base", hexText(quint64(plan.base), 8) },
+                         { "length", mergedLength(plan.layout) },
+                         { "images", imageArray(plan) },
                          { "warnings", QJsonArray::fromStringList(context.warnings()) } };
     if (!request.layoutPath.isEmpty())
-        report.insert(QStringLiteral("regions"), regionArray(placed));
+        report.insert(QStringLiteral("regions"), regionArray(plan));
     context.out() << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
     return ExitOk;
 }
 
 void printMergeReport(CommandContext &context, const MergeRequest &request,
-                      const PlacedImages &placed, const MergeOutcome &outcome)
+                      const MergePlan &plan, const MergeOutcome &outcome)
 {
     QJsonObject report { { "output", request.output },
                          { "format", nameOfFormat(request.format) },
-                         { "base", hexText(quint64(placed.base), 8) },
+                         { "base", hexText(quint64(plan.base), 8) },
                          { "length", outcome.length },
-                         { "images", imageArray(placed) },
+                         { "images", imageArray(plan) },
                          { "warnings", QJsonArray::fromStringList(context.warnings()) } };
     QJsonArray checksums;
-    for (int i = 0; i < placed.layout.checksums.size(); ++i)
-        checksums.append(checksumObject(placed.layout.checksums[i], placed.base,
+    for (int i = 0; i < plan.layout.checksums.size(); ++i)
+        checksums.append(checksumObject(plan.layout.checksums[i], plan.base,
                                         outcome.checksums[i]));
     report.insert(QStringLiteral("checksums"), checksums);
-    if (placed.layout.header) {
+    if (plan.layout.header) {
         report.insert(QStringLiteral("crc"), qint64(outcome.crc));
         report.insert(QStringLiteral("crcText"), hexText(outcome.crc, 8));
     }
     if (!request.layoutPath.isEmpty())
-        report.insert(QStringLiteral("regions"), regionArray(placed));
+        report.insert(QStringLiteral("regions"), regionArray(plan));
     context.out() << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
 }

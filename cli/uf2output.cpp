@@ -1,7 +1,6 @@
 #include "cli/uf2output.h"
 #include "cli/commandline.h"
 #include "cli/formathelp.h"
-#include "cli/imageplacement.h"
 #include "formats/uf2families.h"
 
 #include <QTextStream>
@@ -22,45 +21,6 @@ std::optional<quint32> parseUf2FamilyOption(CommandContext &context, const QStri
                                     "uf2' lists every name, and 0x... gives any ID)")
                              .arg(command, text, spokenList(closestUf2Families(text))));
     return family;
-}
-
-Uf2FamilyChoice outputUf2Family(CommandContext &context, const MergeRequest &request,
-                                const PlacedImages &placed)
-{
-    Uf2FamilyChoice choice;
-    QVector<quint32> &carried = choice.carried;
-    for (const auto &[path, family] : placed.uf2Families) {
-        if (request.uf2Family && family != *request.uf2Family)
-            context.warn(QStringLiteral("%1: its blocks are of family %2, but OUT is written as "
-                                        "%3; a bootloader of either ignores the other's blocks")
-                                 .arg(path, uf2FamilyText(family),
-                                      uf2FamilyText(*request.uf2Family)));
-        if (!carried.contains(family))
-            carried.append(family);
-    }
-    if (request.uf2Family)
-        choice.family = request.uf2Family;
-    else if (carried.size() == 1)
-        choice.family = carried.front();
-    else
-        choice.problem = carried.isEmpty() ? Uf2FamilyProblem::NoneCarried
-                                           : Uf2FamilyProblem::SeveralCarried;
-    return choice;
-}
-
-QString uf2FamilyProblemText(const Uf2FamilyChoice &choice)
-{
-    if (choice.problem == Uf2FamilyProblem::None)
-        return QString();
-    QStringList names;
-    for (const quint32 family : choice.carried)
-        names.append(uf2FamilyText(family));
-    return choice.problem == Uf2FamilyProblem::NoneCarried
-            ? QStringLiteral("a UF2 OUT needs --uf2-family NAME|0xID, since no UF2 input carries "
-                             "a family ('quorvel-cli help uf2' lists the names)")
-            : QStringLiteral("the UF2 inputs carry several families (%1); --uf2-family names the "
-                             "one OUT is written with")
-                      .arg(spokenList(names));
 }
 
 QString uf2FamilyTable()

@@ -97,6 +97,18 @@ bool isTextFormat(ImageFormat format)
     return format == ImageFormat::IntelHex || format == ImageFormat::SRecord;
 }
 
+int outputAddressBits(ImageFormat format, int sRecordAddressBytes)
+{
+    if (!formatInfo(format).makeSink)
+        return 0;
+    return format == ImageFormat::SRecord ? 8 * sRecordAddressBytes : 32;
+}
+
+bool outputNeedsFamily(ImageFormat format)
+{
+    return format == ImageFormat::Uf2;
+}
+
 QString nameOfFormat(ImageFormat format)
 {
     return QLatin1String(formatInfo(format).name);

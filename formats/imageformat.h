@@ -56,6 +56,13 @@ ImageFormat formatOfPath(const QString &path);
 // True for the formats written as lines of text records: Intel HEX and S-records.
 bool isTextFormat(ImageFormat format);
 
+// The bits of the addresses an output of format holds, S-records as wide as their address bytes
+// say; 0 for a raw image, which holds none.
+int outputAddressBits(ImageFormat format, int sRecordAddressBytes);
+
+// True for a format whose output names a family of devices, which a merge must choose.
+bool outputNeedsFamily(ImageFormat format);
+
 // The format --format and the input prefixes call name.
 std::optional<ImageFormat> formatNamed(const QString &name);
 QString nameOfFormat(ImageFormat format);

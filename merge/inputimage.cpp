@@ -26,8 +26,7 @@ QString fileProblem(const QString &path)
 }
 
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
-                     const Progress &progress, std::optional<quint32> uf2Family,
-                     OverlapPolicy overlaps, ChunkBytesTaker *bytes, bool anySpan)
+                     const DecodeOptions &options)
 {
     InputImage input;
     input.path = QFileInfo(path).absoluteFilePath();
@@ -36,6 +35,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     const QString problem = fileProblem(path);
     if (!problem.isEmpty()) {
         input.problem = named + QStringLiteral(": ") + problem;
+        input.unreadable = true;
         return input;
     }
     const std::optional<ImageFormat> format = forced ? forced : detectFormat(path);
@@ -51,7 +51,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         return input;
     }
     const DecodedImage decoded
-            = decodeImageFile(input.format, path, { progress, uf2Family, overlaps, bytes, anySpan });
+            = decodeImageFile(input.format, path, options);
     input.cancelled = decoded.cancelled;
     if (input.cancelled)
         return input;

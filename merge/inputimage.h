@@ -31,7 +31,7 @@ struct InputImage
     std::optional<StatedStart> otherStart; // a later part's start address, which start overrules
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked
-    bool unreadable = false; // the problem is a read that failed
+    bool unreadable = false; // the problem is the file, not what it holds: gone, no file, unread
 
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };
@@ -45,16 +45,9 @@ QString fileProblem(const QString &path);
 QVector<ByteRange> dataRanges(const InputImage &input);
 
 // Checks path and reads it in the forced format, else in the format its content shows, else
-// in its extension's. Nothing but a regular file is opened. Messages call it label when one is
-// given, else path as given. Progress counts the bytes of a text file decoded; a UF2 file with
-// blocks of several families gives those of uf2Family, and records of a hex or S-record file that
-// write an address again are refused or resolved as overlaps says; bytes, when given, is
-// handed their data as they are decoded. With anySpan the data may span more than an image
-// holds (see DecodeOptions).
+// in its extension's, as options say (see DecodeOptions). Nothing but a regular file is opened.
+// Messages call it label when one is given, else path as given.
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
-                     const QString &label = {}, const Progress &progress = {},
-                     std::optional<quint32> uf2Family = {},
-                     OverlapPolicy overlaps = OverlapPolicy::Error,
-                     ChunkBytesTaker *bytes = nullptr, bool anySpan = false);
+                     const QString &label = {}, const DecodeOptions &options = {});
 
 #endif

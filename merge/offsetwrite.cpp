@@ -103,6 +103,9 @@ std::vector<Segment> segmentsOf(const MergeLayout &layout, const QString &target
     };
     for (int i = 0; i < layout.images.size(); ++i) {
         const ImagePlacement &image = layout.images[i];
+        // An empty file is still opened, and refused when it is gone or no longer empty.
+        if (image.size == 0 && !image.decoded)
+            segments.push_back(segmentOf(layout, i, image.span(), target));
         for (const ByteRange &part : subtractRanges({ image.span() }, layout.cleared)) {
             fillTo(part.begin);
             segments.push_back(segmentOf(layout, i, part, target));

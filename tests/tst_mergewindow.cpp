@@ -367,7 +367,9 @@ void MergeWindowTest::unreadableEntryStopsTheMerge()
         window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("1000"));
     else if (!emptyFirst)
         QVERIFY(QFile::remove(second));
-    mergeInto(output);
+    // A removed image is found when the merge reads its inputs, before the save dialog; an empty
+    // first image only when its working copy is missing, after it.
+    mergeInto(emptyFirst ? output : QString());
 
     QCOMPARE(driver->messages(), QStringList { ReadFail });
     QVERIFY(!window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText().contains(QStringLiteral("too short")));

@@ -155,5 +155,13 @@
         <source>All images (%1)</source>
         <translation>所有镜像文件 (%1)</translation>
     </message>
+    <message>
+        <source>The merged image would end at address %1, past the %2-bit addresses of the output&apos;s format.</source>
+        <translation>合并后的镜像将结束于地址 %1，超出输出格式的 %2 位地址范围。</translation>
+    </message>
+    <message>
+        <source>The start address %1 of the first image does not fit the %2-bit addresses of the output&apos;s format.</source>
+        <translation>第一个镜像的起始地址 %1 超出输出格式的 %2 位地址范围。</translation>
+    </message>
 </context>
 </TS>

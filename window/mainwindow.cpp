@@ -3,6 +3,7 @@
 
 #include "io/scratchdirectory.h"
 #include "merge/addresslisting.h"
+#include "merge/mergeplanner.h"
 #include "window/stages/mergeprogress.h"
 
 #include <QDir>

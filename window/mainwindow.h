@@ -11,9 +11,10 @@
 class ListingFile;
 class MergeProgress;
 class ScratchDirectory;
-class SparseImage;
 struct InputImage;
 struct MergeLayout;
+struct MergePlan;
+struct MergeProblem;
 
 QT_BEGIN_NAMESPACE
 class QSettings;
@@ -46,16 +47,18 @@ private:
     void loadRememberedDirs();
     void saveRememberedDirs();
 
-    bool decodeMergeInputs();
+    qint64 textBytesOfInputs() const;
     bool checkMergeInputs();
+    bool refuseMerge(const MergeProblem &problem, bool offsetValid);
     void logMergeWarnings(const MergeLayout &layout);
     int makeFirstCopy(const QString &sourcePath);
     int chooseOutput();
+    QString outputProblemText(const QString &path);
     bool isSelectedImage(const QString &path) const;
     int buildMergedScratch();
     int appendToScratch(MergeLayout layout);
     int stampAndWriteOutput();
-    int writeTextOutput();
+    int writeOutputImage();
     // The listing is written ahead and committed right after the image (see ListingFile).
     int prepareAddressFile();
     int commitAddressFile();
@@ -82,12 +85,9 @@ private:
     // The lowest address of a chosen hex, S-record or ELF image; empty for a raw one.
     std::optional<quint64> firstAddress;
     std::optional<quint64> secondAddress;
-    // The decoded bytes of such images, read again when a merge starts.
-    std::shared_ptr<const SparseImage> firstDecoded;
-    std::shared_ptr<const SparseImage> secondDecoded;
-    std::optional<StartAddress> firstStart; // where the first image's code starts, when it says
-    // The family of the first UF2 input that names one: a UF2 output's, since none is asked for.
-    std::optional<quint32> inputUf2Family;
+    // The merge as the planner read and checked it when Start merging was pressed: the images,
+    // decoded where they are hex, S-record, UF2 or ELF files, and where they go.
+    std::unique_ptr<MergePlan> plan;
 };
 
 #endif

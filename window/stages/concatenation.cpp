@@ -3,10 +3,9 @@
 
 #include "io/filehelpers.h"
 #include "io/platform.h"
-#include "formats/sparseimage.h"
 #include "merge/addresslisting.h"
 #include "merge/layoutmerge.h"
-#include "merge/mergeplan.h"
+#include "merge/mergeplanner.h"
 #include "window/stages/mergeprogress.h"
 
 #include <QFile>
@@ -54,17 +53,9 @@ int MainWindow::buildMergedScratch()
     if (chooseOutput() == -1)
         return -1;
 
-    // Offsets were checked before the merge started; an empty field means no gap. The sizes
-    // are taken now, after the dialog, so an image rebuilt meanwhile is merged whole.
-    const qint64 secondStart = parseStartOffset(ui->lineEdit_4->text()).value_or(0);
-    MergeLayout layout;
-    layout.images.append({ firstCopyPath, 0, QFileInfo(firstCopyPath).size() });
-    if (secondDecoded)
-        layout.images.append({ secondBinPath, secondStart, secondDecoded->span(), secondDecoded });
-    else if (!secondBinPath.isEmpty())
-        layout.images.append({ secondBinPath, secondStart, QFileInfo(secondBinPath).size() });
-    else
-        layout.padTo = secondStart;
+    // The layout as planned, the working copy in the first image's place.
+    MergeLayout layout = plan->layout;
+    layout.images[0] = { firstCopyPath, 0, QFileInfo(firstCopyPath).size() };
 
     const int status = appendToScratch(layout);
     if (status != 0)

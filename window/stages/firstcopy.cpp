@@ -2,12 +2,11 @@
 
 #include "io/filehelpers.h"
 #include "io/scratchdirectory.h"
-#include "formats/sparseimage.h"
+#include "merge/mergeplanner.h"
 #include "merge/layoutmerge.h"
 #include "window/stages/mergeprogress.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 int MainWindow::makeFirstCopy(const QString &sourcePath)
 {
@@ -17,11 +16,9 @@ int MainWindow::makeFirstCopy(const QString &sourcePath)
     // An empty or missing image gives no copy; the concatenation then reports it as unreadable.
     if (size == 0)
         return 0;
-    // The image alone, its header block left as 0xFF for the stamp at the end.
+    // The image alone, as the merge was planned, its header block left as 0xFF for the stamp.
     MergeLayout layout;
-    layout.images.append({ sourcePath, 0,
-                           firstDecoded ? firstDecoded->span() : QFileInfo(sourcePath).size(),
-                           firstDecoded });
+    layout.images.append(plan->layout.images.first());
     QFile copy(firstCopyPath);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return -2;

@@ -3,6 +3,8 @@
 #include "io/filehelpers.h"
 #include "io/scratchdirectory.h"
 #include "formats/imageformat.h"
+#include "formats/srecordsink.h"
+#include "merge/mergeplanner.h"
 #include "window/stages/outputdialog.h"
 
 #include <QFile>
@@ -11,6 +13,39 @@
 bool MainWindow::isSelectedImage(const QString &path) const
 {
     return isSameFile(path, firstBinPath) || isSameFile(path, secondBinPath);
+}
+
+// What the planner says of the chosen output, in the window's words; empty when it can be
+// written.
+QString MainWindow::outputProblemText(const QString &path)
+{
+    MergeOutputConfig output;
+    output.path = path;
+    output.format = formatOfPath(path);
+    // A .s19 or .s28 output takes the narrower records its name promises, if its addresses fit.
+    output.sRecordAddressBytes = sRecordAddressBytesOf(path);
+    // The window asks for no family: a UF2 output takes the first a UF2 input carries.
+    const std::optional<quint32> family = plan->uf2Families.isEmpty()
+            ? std::nullopt
+            : std::optional<quint32>(plan->uf2Families.first());
+    const MergeProblem problem = planOutput(*plan, output, family);
+    switch (problem.code) {
+    case MergeProblemCode::None:
+        return QString();
+    case MergeProblemCode::PastAddressRange:
+        return tr("The merged image would end at address %1, past the %2-bit addresses of the "
+                  "output's format.")
+                .arg(hexText(quint64(problem.value), 8))
+                .arg(problem.limit);
+    case MergeProblemCode::StartPastRange:
+        return tr("The start address %1 of the first image does not fit the %2-bit addresses of "
+                  "the output's format.")
+                .arg(hexText(quint64(problem.value), 8))
+                .arg(problem.limit);
+    default:
+        break;
+    }
+    return tr("A UF2 output needs the family of a UF2 input, and no input image carries one.");
 }
 
 int MainWindow::chooseOutput()
@@ -30,11 +65,10 @@ int MainWindow::chooseOutput()
         showMessage(tr("The output file cannot be one of the selected bin files!"));
         return -1;
     }
-    if (formatOfPath(path) == ImageFormat::Uf2 && !inputUf2Family) {
+    const QString problem = outputProblemText(path);
+    if (!problem.isEmpty()) {
         removeFileIfPresent(firstCopyPath);
-        QMessageBox::critical(this, tr("Error"),
-                              tr("A UF2 output needs the family of a UF2 input, and no input "
-                                 "image carries one."));
+        QMessageBox::critical(this, tr("Error"), problem);
         return -1;
     }
     outputPath = path;

@@ -1,32 +1,18 @@
 #include "window/mainwindow.h"
 
-#include "formats/sparseimage.h"
-#include "formats/srecordsink.h"
 #include "merge/imagestream.h"
-#include "merge/layoutmerge.h"
+#include "merge/mergeplanner.h"
 #include "window/stages/mergeprogress.h"
 
 #include <QFileInfo>
 
-int MainWindow::writeTextOutput()
+// The scratch file's header block is still 0xFF, so the stamp comes out as for a raw output.
+int MainWindow::writeOutputImage()
 {
-    const ImageFormat format = formatOfPath(outputPath);
-    const quint64 base = firstDecoded ? firstDecoded->lowest() : 0;
-    const qint64 length = QFileInfo(scratchPath).size();
-    SinkOptions sink { base, firstStart };
-    sink.uf2Family = inputUf2Family.value_or(0);
-    // A .s19 or .s28 output takes the narrower records its name promises, if its addresses fit.
-    sink.sRecordAddressBytes = sRecordAddressBytesOf(outputPath);
-    const int bits = format == ImageFormat::SRecord ? 8 * sink.sRecordAddressBytes : 32;
-    const quint64 highest = (quint64(1) << bits) - 1;
-    if (format != ImageFormat::Binary
-        && (base + quint64(length) - 1 > highest || (firstStart && firstStart->linear() > highest)))
-        return -2;
     MergeLayout layout;
-    layout.images.append({ scratchPath, 0, length });
-    // The scratch file's header block is still 0xFF, so the stamp comes out as for a raw output.
-    const MergeOutcome outcome = mergeImages(layout, { outputPath, format, sink },
-                                             mergeProgress->stage(MergeProgress::Writing));
+    layout.images.append({ scratchPath, 0, QFileInfo(scratchPath).size() });
+    const MergeOutcome outcome
+            = mergeImages(layout, plan->output, mergeProgress->stage(MergeProgress::Writing));
     if (outcome.status == StreamStatus::Cancelled)
         return -1;
     return outcome.status == StreamStatus::Ok ? 0 : -2;
@@ -34,10 +20,10 @@ int MainWindow::writeTextOutput()
 
 int MainWindow::stampAndWriteOutput()
 {
-    if (formatOfPath(outputPath) != ImageFormat::Binary)
-        return writeTextOutput();
+    if (formatInfo(plan->output.format).makeSink)
+        return writeOutputImage();
     // The finished scratch file becomes the output where it can; else it is copied, stamped.
     const StreamStatus status = moveStampedImage(scratchPath, outputPath, scratchCrc);
-    return status == StreamStatus::TargetUnwritable ? writeTextOutput()
+    return status == StreamStatus::TargetUnwritable ? writeOutputImage()
                                                      : status == StreamStatus::Ok ? 0 : -2;
 }

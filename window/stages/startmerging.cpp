@@ -5,64 +5,55 @@
 #include "io/scratchdirectory.h"
 #include "formats/formatdetection.h"
 #include "merge/addresslisting.h"
-#include "formats/sparseimage.h"
-#include "merge/inputimage.h"
-#include "merge/mergeplan.h"
+#include "merge/mergeplanner.h"
 #include "merge/mergewarnings.h"
 #include "window/stages/mergeprogress.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
 
-bool MainWindow::decodeMergeInputs()
+// The hex, S-record, UF2 and ELF files are read when the merge starts: the progress dialog
+// counts their bytes.
+qint64 MainWindow::textBytesOfInputs() const
 {
-    firstDecoded.reset();
-    secondDecoded.reset();
-    firstStart.reset();
-    inputUf2Family.reset();
-    // The files are read again: an image rebuilt since it was chosen is merged as it is now.
-    const QString paths[] = { firstBinPath, secondBinPath };
-    std::shared_ptr<const SparseImage> *decoded[] = { &firstDecoded, &secondDecoded };
-    ImageFormat formats[2];
-    qint64 textBytes = 0;
-    for (int i = 0; i < 2; ++i) {
+    qint64 bytes = 0;
+    for (const QString &path : { firstBinPath, secondBinPath }) {
         const std::optional<ImageFormat> format
-                = isRegularFile(paths[i]) ? detectFormat(paths[i]) : ImageFormat::Binary;
-        if (!format) {
-            QMessageBox::critical(this, tr("Error"), tr("Read fail,please check the path!"));
-            return false;
-        }
-        formats[i] = *format;
-        if (formats[i] != ImageFormat::Binary)
-            textBytes += QFileInfo(paths[i]).size();
+                = isRegularFile(path) ? detectFormat(path) : std::nullopt;
+        if (format && formatInfo(*format).decode)
+            bytes += QFileInfo(path).size();
     }
-    mergeProgress->planDecoding(textBytes);
-    const Progress progress = mergeProgress->stage(MergeProgress::Decoding);
-    qint64 before = 0;
-    for (int i = 0; i < 2; ++i) {
-        if (formats[i] == ImageFormat::Binary)
-            continue;
-        const InputImage input = loadInput(paths[i], formats[i], QString(), [&](qint64 done) {
-            return !progress || progress(before + done);
-        });
-        before += QFileInfo(paths[i]).size();
-        if (input.cancelled)
-            return false;
-        if (!input.problem.isEmpty()) {
-            mergeProgress->hide();
-            QMessageBox::critical(this, tr("Error"),
-                                  input.unreadable ? tr("Read fail,please check the path!")
-                                                   : input.problem);
-            return false;
-        }
-        *decoded[i] = input.decoded;
-        if (i == 0)
-            firstStart = input.start;
-        if (!inputUf2Family)
-            inputUf2Family = input.uf2Family;
+    return bytes;
+}
+
+// The window's notices say less than the planner knows: an image the planner refuses is too
+// large, or overlaps, or is malformed. The size comes first: an image of 2 GiB shows a negative
+// size, which must not pass for a bad offset.
+bool MainWindow::refuseMerge(const MergeProblem &problem, bool offsetValid)
+{
+    switch (problem.code) {
+    case MergeProblemCode::Cancelled:
+        return true;
+    case MergeProblemCode::InputUnreadable: {
+        const InputImage &input = plan->inputs.value(problem.image);
+        QMessageBox::critical(this, tr("Error"),
+                              input.unreadable ? tr("Read fail,please check the path!")
+                                               : problem.text);
+        return true;
     }
-    // The checks' notices come next; the stages show the dialog again.
-    mergeProgress->hide();
+    case MergeProblemCode::TooLarge:
+        showMessage(tr("The bin file is too large!"));
+        return true;
+    default:
+        break;
+    }
+    if (!offsetValid) {
+        showMessage(tr("The starting location of the second bin file is invalid!"));
+        return true;
+    }
+    if (problem.isNone())
+        return false;
+    showMessage(tr("The second bin file overlaps the first bin file!"));
     return true;
 }
 
@@ -76,57 +67,39 @@ bool MainWindow::checkMergeInputs()
             return false;
         }
     }
-    if (!decodeMergeInputs())
-        return false;
-    // Sizes first: a first image of 2 GiB shows a negative size, which must not pass for a
-    // bad offset.
-    const qint64 firstSize = firstDecoded ? firstDecoded->span() : QFileInfo(firstBinPath).size();
-    const qint64 secondSize = !hasSecond ? 0
-            : secondDecoded            ? secondDecoded->span()
-                                       : QFileInfo(secondBinPath).size();
-    if (firstSize > MaxImageLength || secondSize > MaxImageLength) {
-        showMessage(tr("The bin file is too large!"));
-        return false;
-    }
-
+    // The offset may be empty only without a second image. An invalid one is said once the
+    // images are known not to be too large, so the planner takes 0 meanwhile.
     const QString offsetText = ui->lineEdit_4->text();
-    const std::optional<qint64> start = !hasSecond && offsetText.trimmed().isEmpty()
+    const std::optional<qint64> offset = !hasSecond && offsetText.trimmed().isEmpty()
             ? std::optional<qint64>(0)
             : parseStartOffset(offsetText);
-    if (!start) {
-        showMessage(tr("The starting location of the second bin file is invalid!"));
-        return false;
-    }
-
-    MergeLayout layout;
-    layout.images.append({ firstBinPath, 0, firstSize, firstDecoded });
+    MergeConfig config;
+    config.inputs.append({ firstBinPath, std::nullopt, std::nullopt, QString() });
     if (hasSecond)
-        layout.images.append({ secondBinPath, *start, secondSize, secondDecoded });
+        config.inputs.append({ secondBinPath, std::nullopt, offset.value_or(0), QString() });
     else
-        layout.padTo = *start;
-
-    switch (checkLayout(layout).problem) {
-    case LayoutProblem::None:
-        logMergeWarnings(layout);
-        mergeProgress->plan(firstSize, mergedLength(layout));
-        return true;
-    case LayoutProblem::TooLarge:
-        showMessage(tr("The bin file is too large!"));
+        config.padTo = offset.value_or(0);
+    // A lone first image is padded up to the offset, a longer one kept; a short image is merged
+    // as it is, the part of the header block below its end stamped.
+    config.padToAtLeast = true;
+    config.shortImage = true;
+    // The files are read again: an image rebuilt since it was chosen is merged as it is now.
+    mergeProgress->planDecoding(textBytesOfInputs());
+    plan = std::make_unique<MergePlan>(
+            planMerge(config, mergeProgress->stage(MergeProgress::Decoding)));
+    // The notices come next; the stages show the dialog again.
+    mergeProgress->hide();
+    if (refuseMerge(plan->problem, offset.has_value()))
         return false;
-    case LayoutProblem::OutOfOrder:
-    case LayoutProblem::Overlap:
-    case LayoutProblem::HeaderBlock:
-        showMessage(tr("The second bin file overlaps the first bin file!"));
-        return false;
-    }
-    return false;
+    logMergeWarnings(plan->layout);
+    mergeProgress->plan(plan->layout.images.first().size, mergedLength(plan->layout));
+    return true;
 }
 
 // Said in the log before the save dialog, so that nothing is replaced or written huge unseen.
 void MainWindow::logMergeWarnings(const MergeLayout &layout)
 {
-    const MergeWarnings warnings
-            = mergeWarnings(layout, firstDecoded ? qint64(firstDecoded->lowest()) : 0);
+    const MergeWarnings warnings = mergeWarnings(layout, plan->base);
     if (const auto &header = warnings.dataUnderHeader)
         ui->textEdit->append(tr("warning: %1: bytes 372..383 hold data (%2); the header replaces "
                                 "them")
@@ -159,11 +132,13 @@ void MainWindow::on_pushButton_Merge_clicked()
     // Reading a large hex input may have shown the progress dialog; a refusal takes it away.
     if (!checkMergeInputs()) {
         mergeProgress->finish();
+        plan.reset();
         return;
     }
     // Known before the save dialog: a merge that cannot keep its scratch files never asks.
     if (!scratchDir->acquire(workDir)) {
         mergeProgress->finish();
+        plan.reset();
         showMessage(QStringLiteral("打开文件失败"));
         return;
     }
@@ -187,6 +162,7 @@ void MainWindow::on_pushButton_Merge_clicked()
     removeScratchFiles(outputWritten ? outputPath : QString());
     scratchDir->release();
     mergeProgress->finish();
+    plan.reset();
     if (outputWritten) {
         saveDir = directoryPrefix(outputPath);
         saveRememberedDirs();
