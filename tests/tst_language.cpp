@@ -152,6 +152,8 @@ QVector<Shown> LanguageTest::walkThroughTheWindow()
     clickButton(window, "pushButton_Merge");
     driver.answerFile(path(QStringLiteral("out.uf2"))); // no UF2 input gives its family
     clickButton(window, "pushButton_Merge");
+    driver.answerFile(path(QStringLiteral("out.s19"))); // 16-bit addresses hold no 0x01100000
+    clickButton(window, "pushButton_Merge");
     driver.answerFile(path(QStringLiteral("out.bin")));
     clickButton(window, "pushButton_Merge");
     driver.answerFile(QStringLiteral("/dev/full"));
@@ -238,6 +240,10 @@ QVector<Shown> LanguageTest::englishTexts() const
         { "notice title", "Error" },
         { "notice",
           "A UF2 output needs the family of a UF2 input, and no input image carries one." },
+        { "notice title", "Error" },
+        { "notice",
+          "The merged image would end at address 0x0110000F, past the 16-bit addresses of the "
+          "output's format." },
         { "notice title", "Message" },
         { "notice", "The bin file merge is complete!" },
         { "notice title", "Message" },
@@ -252,17 +258,19 @@ QVector<Shown> LanguageTest::englishTexts() const
         { "file dialog", saveDialog },
         { "file dialog", saveDialog },
         { "file dialog", saveDialog },
+        { "file dialog", saveDialog },
     };
     const QStringList selectFilters { "All images (*.bin *.hex *.ihex *.ihx *.srec *.s19 *.s28 *.s37 "
                                       "*.mot *.uf2 *.elf *.axf *.out *.abs)",
                                       filters[0], filters[1], filters[2], filters[3],
                                       "ELF (*.elf *.axf *.out *.abs)", filters[4] };
-    for (const QStringList &dialogFilters : { selectFilters, filters, filters, filters, filters, filters })
+    for (const QStringList &dialogFilters :
+         { selectFilters, filters, filters, filters, filters, filters, filters })
         for (const QString &filter : dialogFilters)
             english.append({ "filter", filter });
     english.append({ "file dialog button", QStringLiteral("&Open") });
     english.append({ "file dialog button", QStringLiteral("Cancel") });
-    for (int saved = 0; saved < 5; ++saved) {
+    for (int saved = 0; saved < 6; ++saved) {
         english.append({ "file dialog button", QStringLiteral("&Save") });
         english.append({ "file dialog button", QStringLiteral("Cancel") });
     }
@@ -273,7 +281,7 @@ QVector<Shown> LanguageTest::englishTexts() const
                      QStringLiteral("warning: the image is 300 bytes, too short for the header "
                                     "block (bytes 372 to 383): it gets only the part below its "
                                     "end") });
-    for (int merged = 0; merged < 4; ++merged) { // each later merge that reaches the save dialog
+    for (int merged = 0; merged < 5; ++merged) { // each later merge that reaches the save dialog
         english.append({ "log", header });
         english.append({ "log", fill });
     }

@@ -83,6 +83,8 @@ private slots:
     void bareNameTakesTheFilterSuffix();
     void uf2OutputTakesTheInputsFamily();
     void uf2OutputNeedsAFamily();
+    void addressesPastTheOutputFormat_data();
+    void addressesPastTheOutputFormat();
     void malformedImageChangesNothing();
     void farRegionLoggedBeforeSaving();
     void sameHexTwice();
@@ -897,6 +899,49 @@ void MergeWindowTest::uf2OutputTakesTheInputsFamily()
         QVERIFY(blocks[i].payload
                 == (expected.mid(256 * i, 256) + QByteArray(256, '\xFF')).left(256));
     }
+}
+
+void MergeWindowTest::addressesPastTheOutputFormat_data()
+{
+    QTest::addColumn<QByteArray>("hex");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("message");
+    const QByteArray end = ":00000001FF\n";
+    const QByteArray highImage = intelHexOf({ { 0x0001FF00, pattern(256, 1) } });
+    const QByteArray lowImage = intelHexOf({ { 0x1000, pattern(512, 2) } });
+    const QByteArray startAbove = QByteArray(lowImage).replace(
+            end, intelRecord(5, 0, QByteArray::fromHex("00020001")) + end);
+    QTest::newRow("image past S1's 16 bits")
+            << highImage << "out.s19"
+            << "Error: The merged image would end at address 0x0001FFFF, past the 16-bit "
+               "addresses of the output's format.";
+    QTest::newRow("start address past S1's 16 bits")
+            << startAbove << "out.s19"
+            << "Error: The start address 0x00020001 of the first image does not fit the 16-bit "
+               "addresses of the output's format.";
+    QTest::newRow("image past S2's 24 bits")
+            << intelHexOf({ { 0x00FFFF00, pattern(512, 3) } }) << "out.s28"
+            << "Error: The merged image would end at address 0x010000FF, past the 24-bit "
+               "addresses of the output's format.";
+}
+
+// The planner's check of the output, right after the save dialog: nothing is written.
+void MergeWindowTest::addressesPastTheOutputFormat()
+{
+    QFETCH(QByteArray, hex);
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+    QVERIFY(writeFile(path(QStringLiteral("fw.hex")), hex));
+    select(path(QStringLiteral("fw.hex")));
+    mergeInto(path(output));
+
+    QCOMPARE(driver->messages(), QStringList { message });
+    QVERIFY(!QFile::exists(path(output)));
+    QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
+    QCOMPARE(scratchEntries(), QStringList());
+    // The same image into a raw output has no addresses to fit.
+    mergeInto(path(QStringLiteral("fw.bin")));
+    QCOMPARE(driver->messages(), QStringList({ message, Complete }));
 }
 
 void MergeWindowTest::uf2OutputNeedsAFamily()
