@@ -2,6 +2,7 @@
 
 #include "io/numbertext.h"
 #include "cli/formathelp.h"
+#include "cli/inputoptions.h"
 #include "cli/uf2output.h"
 
 #include <QCommandLineParser>
@@ -66,16 +67,19 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
                           StandardInput &standardInput, std::optional<quint32> uf2Family,
-                          OverlapPolicy overlaps, ChunkBytesTaker *bytes)
+                          OverlapPolicy overlaps, ChunkBytesTaker *bytes,
+                          const FormatOptionValues &formatOptions, quint64 base)
 {
     const InputName name = parseInputName(typed);
     const std::optional<ImageFormat> format = name.format ? name.format : forced;
     if (name.path != QLatin1String("-"))
-        return loadInput(name.path, format, QString(), {}, uf2Family, overlaps, bytes);
+        return loadInput(name.path, format, QString(), {}, uf2Family, overlaps, bytes,
+                         formatOptions, base);
     InputImage input;
     const QString copy = standardInput.copy(&input.problem);
     return copy.isEmpty() ? input
-                          : loadInput(copy, format, name.path, {}, uf2Family, overlaps);
+                          : loadInput(copy, format, name.path, {}, uf2Family, overlaps, nullptr,
+                                      formatOptions, base);
 }
 
 QJsonArray rangeJson(const ByteRange &range)
@@ -109,7 +113,12 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
                     .arg(argumentName, formatChoices(false)),
             QStringLiteral("FORMAT"));
     const QCommandLineOption family = uf2FamilyOption(argumentName);
-    parser.addOptions({ format, family });
+    const QCommandLineOption swap = byteSwapOption(
+            QStringLiteral("Read %1 with every <N>-byte word (2, 4 or 8) turned round, as "
+                           "merge --byte-swap N wrote it, counted from address 0.")
+                    .arg(argumentName));
+    parser.addOptions({ format, family, swap });
+    parser.addOptions(formatOwnOptions());
     parser.addOptions(extraOptions);
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
@@ -133,8 +142,20 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
         if (!known)
             return ExitUsage;
     }
-    InputImage input = loadTypedInput(files.first(), forced, context.standardInput(), uf2Family);
+    const std::optional<FormatOptionValues> formatValues
+            = takeFormatOptions(context, parser, command);
+    const std::optional<int> swapped = formatValues
+            ? takeByteSwap(context, parser, swap, command)
+            : std::nullopt;
+    if (!swapped)
+        return ExitUsage;
+    if (given && parser.isSet(swap))
+        given->append(swap.names().last());
+    InputImage input = loadTypedInput(files.first(), forced, context.standardInput(), uf2Family,
+                                      OverlapPolicy::Error, nullptr, *formatValues);
     if (!input.problem.isEmpty())
         return context.fail(ExitUsage, command + QStringLiteral(": ") + input.problem);
+    if (const std::optional<int> refused = swapInputBack(context, command, &input, *swapped))
+        return *refused;
     return input;
 }

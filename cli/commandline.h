@@ -32,11 +32,13 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 // its content; "-" is standard input.
 // A UF2 file with blocks of several families gives those of uf2Family; overlaps says what to
 // do with records that write an address again; bytes, when given, is handed the data of a hex
-// or S-record file as it is decoded.
+// or S-record file as it is decoded. The decoders are told the values of the formats' own
+// options, and base, where a format whose addresses count from the base puts address 0.
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
                           StandardInput &standardInput, std::optional<quint32> uf2Family = {},
                           OverlapPolicy overlaps = OverlapPolicy::Error,
-                          ChunkBytesTaker *bytes = nullptr);
+                          ChunkBytesTaker *bytes = nullptr,
+                          const FormatOptionValues &formatOptions = {}, quint64 base = 0);
 
 // ["0xLO", "0xHI"], as the JSON reports give a range.
 QJsonArray rangeJson(const ByteRange &range);
@@ -45,10 +47,11 @@ QJsonArray rangeJson(const ByteRange &range);
 QCommandLineOption uf2FamilyOption(const QString &inputs);
 
 // Parses a command that takes one input file, described by description and named by
-// argumentName in the help. Returns the loaded input, or the exit status when done already.
-// The context's standard input holds its copy while the input is used; the command's own
-// options are added from extraOptions, the names of those given go to *given, and the values
-// of those given that take values to *values.
+// argumentName in the help. Returns the loaded input (its words swapped back with
+// --byte-swap), or the exit status when done already. The context's standard input holds its
+// copy while the input is used; the command's own options are added from extraOptions, the
+// names of those given (and "byte-swap") go to *given, and the values of those given that take
+// values to *values.
 std::variant<InputImage, int>
 parseSingleFileCommand(CommandContext &context, const QString &command, const QString &description,
                        const QString &argumentName, const QString &argumentHelp,

@@ -6,6 +6,7 @@
 #include "merge/headerblock.h"
 #include "merge/imagediff.h"
 #include "cli/formathelp.h"
+#include "cli/inputoptions.h"
 #include "cli/uf2output.h"
 
 #include <QCommandLineParser>
@@ -35,7 +36,9 @@ struct Options
     QCommandLineOption family = uf2FamilyOption(QStringLiteral("A or B"));
     QCommandLineOption base { QStringLiteral("base"),
                               QStringLiteral("Place a raw A or B at <ADDRESS> (default: the "
-                                             "other file's lowest address, else 0)."),
+                                             "other file's lowest address, else 0); the "
+                                             "addresses of a format that counts them from the "
+                                             "base (see 'help formats') start there too."),
                               QStringLiteral("ADDRESS") };
     QCommandLineOption fill { QStringLiteral("fill"),
                               QStringLiteral("Read holes, and what only one file holds, as "
@@ -46,6 +49,9 @@ struct Options
                                                      "its header block.") };
     QCommandLineOption json { QStringLiteral("json"),
                               QStringLiteral("Print the result as one JSON object.") };
+    QCommandLineOption swap = byteSwapOption(
+            QStringLiteral("Read A and B with every <N>-byte word (2, 4 or 8) turned round, as "
+                           "merge --byte-swap N wrote them, counted from address 0."));
 };
 
 // Where a raw file's first byte goes: --base, else the other file's lowest address.
@@ -108,9 +114,9 @@ int runDiff(CommandContext &context)
     parser.addPositionalArgument(QStringLiteral("A"), QStringLiteral("The first image."));
     parser.addPositionalArgument(QStringLiteral("B"), QStringLiteral("The second image."));
     const Options options;
-    parser.addOptions(
-            { options.format, options.family, options.base, options.fill, options.ignoreHeader,
-              options.json });
+    parser.addOptions({ options.format, options.family, options.base, options.fill,
+                        options.ignoreHeader, options.swap, options.json });
+    parser.addOptions(formatOwnOptions());
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
@@ -140,14 +146,27 @@ int runDiff(CommandContext &context)
         diffOptions.fill = char(*fill);
     }
 
-    const InputImage a = loadTypedInput(files[0], forced, context.standardInput(), uf2Family);
-    const InputImage b = a.problem.isEmpty()
-            ? loadTypedInput(files[1], forced, context.standardInput(), uf2Family)
-            : InputImage();
-    for (const InputImage *input : { &a, &b }) {
-        if (!input->problem.isEmpty())
-            return context.fail(ExitUsage, QStringLiteral("diff: ") + input->problem);
+    const std::optional<FormatOptionValues> formatValues
+            = takeFormatOptions(context, parser, QStringLiteral("diff"));
+    const std::optional<int> swapped = formatValues
+            ? takeByteSwap(context, parser, options.swap, QStringLiteral("diff"))
+            : std::nullopt;
+    if (!swapped)
+        return ExitUsage;
+    InputImage inputs[2];
+    for (int i = 0; i < 2; ++i) {
+        InputImage &input = inputs[i];
+        input = loadTypedInput(files[i], forced, context.standardInput(), uf2Family,
+                               OverlapPolicy::Error, nullptr, *formatValues,
+                               quint64(base.value_or(0)));
+        if (!input.problem.isEmpty())
+            return context.fail(ExitUsage, QStringLiteral("diff: ") + input.problem);
+        if (const std::optional<int> refused
+            = swapInputBack(context, QStringLiteral("diff"), &input, *swapped))
+            return *refused;
     }
+    const InputImage &a = inputs[0];
+    const InputImage &b = inputs[1];
     const DiffSide first = sideOf(a, originOf(a, b, base));
     const DiffSide second = sideOf(b, originOf(b, a, base));
     if (parser.isSet(options.ignoreHeader)) {

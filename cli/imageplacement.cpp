@@ -2,6 +2,7 @@
 #include "formats/sparseimage.h"
 #include "merge/headerblock.h"
 #include "merge/imagecrop.h"
+#include "merge/runalignment.h"
 #include "cli/commandline.h"
 #include "cli/layoutwords.h"
 
@@ -112,13 +113,21 @@ QString flashProblem(const MergeRequest &request, const PlacedImages &placed)
             .arg(sizeText(layout.padTo), sizeText(layout.padTo - flash), sizeText(flash));
 }
 
-// The addresses of OUT: 32 bits, or fewer for S1 or S2 records, whose termination also carries
-// the start address.
+// --byte-swap turns whole words round: the image is padded to them before it is stamped.
+void padToWholeWords(const MergeRequest &request, MergeLayout &layout)
+{
+    layout.padTo = qMax(layout.padTo, wholeWordsLength(mergedLength(layout), request.byteSwap));
+}
+
+// The addresses of OUT: the format's, or fewer for S1 or S2 records, whose termination also
+// carries the start address.
 QString addressProblem(const MergeRequest &request, const PlacedImages &placed)
 {
-    if (request.format == ImageFormat::Binary)
+    const int formatBits = formatInfo(request.format).traits.addressBits;
+    if (formatBits == 0)
         return QString();
-    const int bits = request.format == ImageFormat::SRecord ? 8 * request.sRecordAddressBytes : 32;
+    const int bits = request.format == ImageFormat::SRecord ? 8 * request.sRecordAddressBytes
+                                                            : formatBits;
     const qint64 highest = (qint64(1) << bits) - 1;
     const qint64 last = placed.base + mergedLength(placed.layout) - 1;
     if (last > highest)
@@ -341,10 +350,81 @@ QString checksumProblem(const MergeRequest &request, PlacedImages &placed)
     return checksumWords(checkChecksums(placed.layout, request.forceChecksum), request, placed);
 }
 
+AlignmentRules alignmentRules(const MergeRequest &request, const PlacedImages &placed)
+{
+    AlignmentRules rules;
+    rules.base = placed.base;
+    rules.sparse = request.sparse;
+    rules.align = request.align;
+    rules.byteSwap = request.byteSwap;
+    const FormatInfo &format = formatInfo(request.format);
+    if (format.wordBytes) {
+        SinkOptions sink;
+        sink.formatOptions = request.formatOptions;
+        rules.formatWord = format.wordBytes(sink);
+    }
+    rules.flashSize = flashSizeOf(request, placed);
+    rules.filter = request.filter;
+    return rules;
+}
+
+QString alignmentWords(const AlignmentCheck &check, const AlignmentRules &rules,
+                       const MergeRequest &request, const PlacedImages &placed)
+{
+    const QString option = request.align >= request.byteSwap
+            ? QStringLiteral("--align %1").arg(request.align)
+            : QStringLiteral("--byte-swap %1").arg(request.byteSwap);
+    const QString run = rangeText(check.run.shifted(placed.base));
+    switch (check.problem) {
+    case AlignmentProblem::SwapBase:
+        return QStringLiteral("--byte-swap %1: the base %2 is not a multiple of %1, and words "
+                              "count from address 0")
+                .arg(request.byteSwap)
+                .arg(hexText(quint64(placed.base)));
+    case AlignmentProblem::BelowBase:
+        return QStringLiteral("%1: the run %2 would be padded below the base %3")
+                .arg(option, run, hexText(quint64(placed.base)));
+    case AlignmentProblem::PastFlash:
+        return QStringLiteral("%1: the run %2 would be padded past the flash size %3")
+                .arg(option, run, sizeText(*rules.flashSize));
+    case AlignmentProblem::IntoRemoved:
+        return QStringLiteral("%1: the run %2 would be padded into bytes that --crop or "
+                              "--exclude removes")
+                .arg(option, run);
+    case AlignmentProblem::RegionStart:
+        return QStringLiteral("--align %1: region %2 does not start on a multiple of %1")
+                .arg(request.align)
+                .arg(regionText(placed.flash.regions[check.region]));
+    case AlignmentProblem::CutsWord:
+        return request.output
+                + (request.sparse
+                           ? QStringLiteral(": the run %1 starts or ends inside a %2-byte word of "
+                                            "the format; --align %2 pads it")
+                           : QStringLiteral(": the image %1 ends inside a %2-byte word of the "
+                                            "format; --pad-to a multiple of %2 pads it"))
+                          .arg(run)
+                          .arg(rules.formatWord);
+    case AlignmentProblem::None:
+        break;
+    }
+    return QString();
+}
+
+// What --align, --byte-swap and the output's words ask of the runs; sets the alignment.
+QString alignmentProblem(const MergeRequest &request, PlacedImages &placed)
+{
+    const AlignmentRules rules = alignmentRules(request, placed);
+    placed.alignment = runAlignment(rules);
+    return alignmentWords(checkAlignment(placed.layout, rules, placed.flash), rules, request,
+                          placed);
+}
+
 // The checks of the whole layout, in the order a user would fix them.
 QString wholeLayoutProblem(const MergeRequest &request, PlacedImages &placed)
 {
     QString problem = paddingProblem(request, placed.layout);
+    if (problem.isEmpty())
+        padToWholeWords(request, placed.layout);
     if (problem.isEmpty())
         problem = layoutProblem(placed.layout, request.overlap != OverlapPolicy::Error);
     if (problem.isEmpty())
@@ -357,6 +437,8 @@ QString wholeLayoutProblem(const MergeRequest &request, PlacedImages &placed)
         problem = overlapProblem(request, placed);
     if (problem.isEmpty())
         problem = checksumProblem(request, placed);
+    if (problem.isEmpty())
+        problem = alignmentProblem(request, placed);
     return problem;
 }
 
@@ -380,9 +462,10 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
         placed.problem = splitOffset(request.images[i], i, placed.flash, &path, &start, &region);
         if (!placed.problem.isEmpty())
             break;
-        const InputImage input
-                = loadTypedInput(path, std::nullopt, standardInput, request.uf2Family,
-                                 request.overlap, i == 0 ? firstBytes : nullptr);
+        const InputImage input = loadTypedInput(
+                path, std::nullopt, standardInput, request.uf2Family, request.overlap,
+                i == 0 ? firstBytes : nullptr, request.formatOptions,
+                quint64(request.base.value_or(0)));
         placed.problem = input.problem.isEmpty()
                 ? placeInput(request, path, input, start, region, placed)
                 : input.problem;

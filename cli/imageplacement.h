@@ -20,6 +20,7 @@ struct PlacedImages
     QStringList overlapWarnings; // the overlaps that --overlap replace resolved
     QVector<ImageOverlap> replaced; // under --overlap replace: the bytes a later input took
     QVector<QPair<QString, quint32>> uf2Families; // of each UF2 input that names one, by its name
+    int alignment = 1; // what the runs of a sparse OUT start and end on, in addresses
     QString problem;
 };
 

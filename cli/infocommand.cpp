@@ -5,6 +5,7 @@
 #include "formats/uf2families.h"
 #include "merge/imagesummary.h"
 #include "cli/formathelp.h"
+#include "cli/inputoptions.h"
 #include "cli/uf2output.h"
 
 #include <QCommandLineParser>
@@ -121,17 +122,30 @@ void printJson(QTextStream &out, const FileReport &file)
     out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
 }
 
+// How every file is read: its format, the UF2 family, the formats' own options and the words
+// --byte-swap turns back.
+struct ReadOptions
+{
+    std::optional<ImageFormat> forced;
+    std::optional<quint32> uf2Family;
+    FormatOptionValues formatOptions;
+    int byteSwap = 1;
+};
+
 // Reads one typed file; false (after printing why) when it cannot be read.
-bool describeFile(CommandContext &context, const QString &typed, std::optional<ImageFormat> forced,
-                  std::optional<quint32> uf2Family, bool json, bool first)
+bool describeFile(CommandContext &context, const QString &typed, const ReadOptions &read,
+                  bool json, bool first)
 {
     FileReport file;
     file.path = typed;
-    file.input = loadTypedInput(typed, forced, context.standardInput(), uf2Family);
+    file.input = loadTypedInput(typed, read.forced, context.standardInput(), read.uf2Family,
+                                OverlapPolicy::Error, nullptr, read.formatOptions);
     if (!file.input.problem.isEmpty()) {
         context.fail(ExitUsage, QStringLiteral("info: ") + file.input.problem);
         return false;
     }
+    if (swapInputBack(context, QStringLiteral("info"), &file.input, read.byteSwap))
+        return false;
     file.regions = dataRanges(file.input);
     file.summary = summarizeImage(file.input.path, file.input.decoded, file.input.size);
     if (file.summary.status != StreamStatus::Ok) {
@@ -168,24 +182,34 @@ int runInfo(CommandContext &context)
     const QCommandLineOption family = uf2FamilyOption(QStringLiteral("FILE"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print one JSON object per file, one a line."));
-    parser.addOptions({ format, family, json });
+    const QCommandLineOption swap = byteSwapOption(
+            QStringLiteral("Read every FILE with every <N>-byte word (2, 4 or 8) turned round, "
+                           "as merge --byte-swap N wrote it, counted from address 0."));
+    parser.addOptions({ format, family, swap, json });
+    parser.addOptions(formatOwnOptions());
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("info: give at least one FILE"));
     bool known = true;
-    const std::optional<ImageFormat> forced
-            = namedFormat(context, parser, format, QStringLiteral("info"), &known);
-    std::optional<quint32> uf2Family;
+    ReadOptions read;
+    read.forced = namedFormat(context, parser, format, QStringLiteral("info"), &known);
     if (known && parser.isSet(family))
-        uf2Family = parseUf2FamilyOption(context, parser.value(family), QStringLiteral("info"),
-                                         &known);
-    if (!known)
+        read.uf2Family = parseUf2FamilyOption(context, parser.value(family),
+                                              QStringLiteral("info"), &known);
+    const std::optional<FormatOptionValues> formatValues
+            = known ? takeFormatOptions(context, parser, QStringLiteral("info")) : std::nullopt;
+    const std::optional<int> swapped = formatValues
+            ? takeByteSwap(context, parser, swap, QStringLiteral("info"))
+            : std::nullopt;
+    if (!swapped)
         return ExitUsage;
+    read.formatOptions = *formatValues;
+    read.byteSwap = *swapped;
     int status = ExitOk;
     for (int i = 0; i < files.size(); ++i) {
-        if (!describeFile(context, files[i], forced, uf2Family, parser.isSet(json), i == 0))
+        if (!describeFile(context, files[i], read, parser.isSet(json), i == 0))
             status = ExitUsage;
     }
     return status;

@@ -149,7 +149,8 @@ bool writesWhileDecoding(const MergeRequest &request)
     return request.images.size() == 1 && request.format == ImageFormat::Binary && request.header
             && !request.check && !request.sparse && !request.base && !request.padTo
             && !request.flashSize && request.filter.isEmpty() && request.layoutPath.isEmpty()
-            && request.overlap == OverlapPolicy::Error && request.checksums.isEmpty();
+            && request.overlap == OverlapPolicy::Error && request.checksums.isEmpty()
+            && request.byteSwap <= 1;
 }
 
 } // namespace
@@ -177,6 +178,9 @@ int runMerge(CommandContext &context)
     output.sink.recordBytes = request.recordBytes;
     output.sink.sRecordAddressBytes = request.sRecordAddressBytes;
     output.sink.crlf = request.crlf;
+    output.sink.formatOptions = request.formatOptions;
+    output.alignment = placed.alignment;
+    output.byteSwap = request.byteSwap;
     output.prewritten = writingAhead ? &prewritten : nullptr;
     if (problem.isEmpty() && request.format == ImageFormat::Uf2)
         output.sink.uf2Family = outputUf2Family(context, request, placed, &problem).value_or(0);

@@ -218,6 +218,10 @@ int runVerify(CommandContext &context)
                                                .arg(fillText));
     const quint8 fill = quint8(*parsedFill);
     const bool isReadback = given.contains(QStringLiteral("readback"));
+    if (isReadback && given.contains(QStringLiteral("byte-swap")))
+        return context.fail(ExitUsage, QStringLiteral("verify: --byte-swap cannot go with "
+                                                      "--readback: a device holds the words "
+                                                      "as they were before the swap"));
     ReadbackCheck readback;
     if (isReadback) {
         readback = checkReadback(input.path, input.size, input.decoded, fill);

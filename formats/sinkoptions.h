@@ -1,6 +1,7 @@
 #ifndef SINKOPTIONS_H
 #define SINKOPTIONS_H
 
+#include "formats/formatoptions.h"
 #include "formats/startaddress.h"
 
 #include <optional>
@@ -16,6 +17,7 @@ struct SinkOptions
     quint8 fill = 0xFF; // the bytes of a UF2 block that the image does not cover
     quint32 uf2Family = 0;
     qint64 uf2Blocks = 0; // the blocks a UF2 output will hold, which every block states
+    FormatOptionValues formatOptions = {};
 };
 
 #endif

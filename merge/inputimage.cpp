@@ -30,7 +30,8 @@ QString fileProblem(const QString &path)
 
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
                      const Progress &progress, std::optional<quint32> uf2Family,
-                     OverlapPolicy overlaps, ChunkBytesTaker *bytes)
+                     OverlapPolicy overlaps, ChunkBytesTaker *bytes,
+                     const FormatOptionValues &formatOptions, quint64 base)
 {
     InputImage input;
     input.path = QFileInfo(path).absoluteFilePath();
@@ -54,7 +55,8 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         return input;
     }
     const DecodedImage decoded
-            = decodeImageFile(input.format, path, { progress, uf2Family, overlaps, bytes });
+            = decodeImageFile(input.format, path,
+                              { progress, uf2Family, overlaps, bytes, formatOptions, base });
     input.cancelled = decoded.cancelled;
     if (input.cancelled)
         return input;

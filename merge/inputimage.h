@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QTemporaryFile;
 class SparseImage;
 
 // An input as the merge, verify and crc read it: a regular file, decoded when it holds hex,
@@ -29,6 +30,9 @@ struct InputImage
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked
     bool unreadable = false; // the problem is a read that failed
+    // A copy read in place of the file (path names it), removed when the last input holding it
+    // goes; null for the file itself.
+    std::shared_ptr<const QTemporaryFile> copy;
 
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };
@@ -42,11 +46,13 @@ QVector<ByteRange> dataRanges(const InputImage &input);
 // given, else path as given. Progress counts the bytes of a text file decoded; a UF2 file with
 // blocks of several families gives those of uf2Family, and records of a hex or S-record file that
 // write an address again are refused or resolved as overlaps says; bytes, when given, is
-// handed their data as they are decoded.
+// handed their data as they are decoded. Every decoder is told the values of the formats' own
+// options, and where address 0 of a format whose addresses count from the base lies.
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
                      const QString &label = {}, const Progress &progress = {},
                      std::optional<quint32> uf2Family = {},
                      OverlapPolicy overlaps = OverlapPolicy::Error,
-                     ChunkBytesTaker *bytes = nullptr);
+                     ChunkBytesTaker *bytes = nullptr,
+                     const FormatOptionValues &formatOptions = {}, quint64 base = 0);
 
 #endif

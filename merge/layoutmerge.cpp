@@ -4,6 +4,7 @@
 #include "io/outputtarget.h"
 #include "io/platform.h"
 #include "formats/textrecordsink.h"
+#include "merge/byteswap.h"
 #include "merge/checksumpass.h"
 #include "merge/filechecksum.h"
 #include "merge/headerblock.h"
@@ -12,6 +13,7 @@
 #include "merge/parallelencode.h"
 #include "merge/parallelwrite.h"
 #include "merge/prewrittenimage.h"
+#include "merge/runalignment.h"
 #include "merge/sparseoutput.h"
 #include "formats/uf2sink.h"
 
@@ -228,9 +230,11 @@ SinkOptions sinkOptionsOf(const MergeLayout &layout, const MergeOutput &output, 
     SinkOptions options = output.sink;
     options.fill = layout.fill;
     if (output.format == ImageFormat::Uf2)
-        options.uf2Blocks = uf2BlocksCovering(options.firstAddress,
-                                              output.sparse ? suppliedRanges(layout)
-                                                            : QVector<ByteRange> { { 0, length } });
+        options.uf2Blocks = uf2BlocksCovering(
+                options.firstAddress,
+                output.sparse ? alignedRanges(suppliedRanges(layout),
+                                              qint64(options.firstAddress), output.alignment)
+                              : QVector<ByteRange> { { 0, length } });
     return options;
 }
 
@@ -306,15 +310,17 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
     }
     const SinkOptions options = sinkOptionsOf(layout, output, outcome.length);
     const std::unique_ptr<ImageSink> sink = output.sparse
-            ? makeSparseSink(layout, output.format, target.device(), options)
+            ? makeSparseSink(layout, output.format, target.device(), options, output.alignment)
             : makeSink(output.format, target.device(), options);
-    PieceStream write(sink.get(),
-                      fillingCleared(layout,
-                                     storingChecksums(layout, outcome.checksums,
-                                                      layout.header ? stampingHeader(
-                                                              outcome.length, outcome.crc)
-                                                                    : PieceEdit())),
-                      scaled(progress, checkFirst ? outcome.length : 0, passes));
+    PieceEdit edit = fillingCleared(
+            layout,
+            storingChecksums(layout, outcome.checksums,
+                             layout.header ? stampingHeader(outcome.length, outcome.crc)
+                                           : PieceEdit()));
+    // The words are swapped after the header is stamped, which describes them swapped back.
+    if (output.byteSwap > 1)
+        edit = thenSwappingWords(edit, output.byteSwap);
+    PieceStream write(sink.get(), edit, scaled(progress, checkFirst ? outcome.length : 0, passes));
     StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
     if (status == StreamStatus::Ok && !sink->finish())
         status = failedCall(StreamStatus::ShortWrite);
@@ -400,6 +406,9 @@ StreamStatus writeInKernel(const MergeLayout &layout, OutputTarget &target,
 StreamStatus writeMerged(const MergeLayout &layout, const MergeOutput &output,
                          OutputTarget &target, const Progress &progress, MergeOutcome &outcome)
 {
+    // Only the stream of pieces swaps words, after every other edit.
+    if (output.byteSwap > 1)
+        return writeInTwoPasses(layout, output, target, progress, outcome);
     if (canWriteInKernel(layout, output, target))
         return writeInKernel(layout, target, progress, outcome);
     if (canWriteInParallel(layout, output, target))

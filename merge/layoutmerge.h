@@ -25,6 +25,8 @@ struct MergeOutput
     ImageFormat format = ImageFormat::Binary;
     SinkOptions sink = {};
     bool sparse = false; // an output with addresses holds only the bytes the inputs supply
+    int alignment = 1; // a sparse output's runs start and end on multiples of it (addresses)
+    int byteSwap = 1; // every word of this many bytes is reversed, last, for the programmer
     PrewrittenImage *prewritten = nullptr; // the image written while its input was decoded
 };
 
@@ -46,8 +48,8 @@ StreamStatus extendLayoutInKernel(const MergeLayout &layout, QFileDevice &device
 
 // Writes the merged image of a checked layout. Raw files into a raw regular target are moved
 // inside the kernel by copyLayoutInKernel, and the header is patched before the commit.
-// Anything else (a pipe, a device, a hex or S-record encoding) is checksummed in a first pass
-// so that the header goes out in order. Progress counts the bytes of the image, each
+// Anything else (a pipe, a device, a hex or S-record encoding, swapped words) is checksummed in
+// a first pass so that the header goes out in order. Progress counts the bytes of the image, each
 // pass weighing half when there are two. An output prewritten that holds the whole layout has
 // only its gaps and header left; one that does not is discarded and the layout written anew.
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,

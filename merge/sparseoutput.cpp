@@ -3,14 +3,16 @@
 #include "formats/addressedsink.h"
 #include "merge/headerblock.h"
 #include "merge/mergeplan.h"
+#include "merge/runalignment.h"
 
 namespace {
 
 class SuppliedBytesSink : public ImageSink
 {
 public:
-    SuppliedBytesSink(std::unique_ptr<AddressedSink> addressed, QVector<ByteRange> supplied)
-        : addressed(std::move(addressed)), supplied(std::move(supplied))
+    SuppliedBytesSink(std::unique_ptr<AddressedSink> addressed, QVector<ByteRange> supplied,
+                      quint8 fill)
+        : addressed(std::move(addressed)), supplied(std::move(supplied)), fill(fill)
     {
     }
 
@@ -30,11 +32,26 @@ public:
         offset = end;
         return true;
     }
-    bool finish() override { return addressed->finish(); }
+    bool finish() override { return padPastEnd() && addressed->finish(); }
 
 private:
+    // The padding of the last runs that reaches past the image streamed in.
+    bool padPastEnd()
+    {
+        for (; next < supplied.size(); ++next) {
+            const qint64 from = qMax(supplied[next].begin, offset);
+            const QByteArray padding(int(supplied[next].end - from), char(fill));
+            addressed->skip(from - written);
+            if (!addressed->write(padding.constData(), padding.size()))
+                return false;
+            written = offset = supplied[next].end;
+        }
+        return true;
+    }
+
     std::unique_ptr<AddressedSink> addressed;
     QVector<ByteRange> supplied;
+    const quint8 fill;
     int next = 0;
     qint64 offset = 0; // of the next byte streamed in
     qint64 written = 0; // the addressed sink's position
@@ -60,8 +77,11 @@ QVector<ByteRange> suppliedRanges(const MergeLayout &layout)
 }
 
 std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
-                                          QIODevice &device, const SinkOptions &options)
+                                          QIODevice &device, const SinkOptions &options,
+                                          int alignment)
 {
-    return std::make_unique<SuppliedBytesSink>(makeAddressedSink(format, device, options),
-                                               suppliedRanges(layout));
+    return std::make_unique<SuppliedBytesSink>(
+            makeAddressedSink(format, device, options),
+            alignedRanges(suppliedRanges(layout), qint64(options.firstAddress), alignment),
+            layout.fill);
 }
