@@ -36,7 +36,7 @@ QString takeRecordShape(const QCommandLineParser &parser, const RecordShapeOptio
 {
     for (const QCommandLineOption &option : options.all()) {
         if (parser.isSet(option) && !isTextFormat(request.format))
-            return QStringLiteral("--%1 needs an OUT of text lines (%2)")
+            return QStringLiteral("--%1 needs a text OUT (%2)")
                     .arg(option.names().last(),
                          formatNamesWhere([](const FormatTraits &traits) { return traits.text; }));
     }

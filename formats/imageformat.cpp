@@ -58,7 +58,7 @@ const std::vector<FormatInfo> Formats = {
     // Told by its content alone: a .txt holds anything, and an output so named stays raw.
     { ImageFormat::TiTxt, "ti-txt", "TI-TXT", QT_TRANSLATE_NOOP("MainWindow", "TI-TXT files (*.txt)"),
       "", isTiTxtHead, decodeRecords<ImageFormat::TiTxt>, makeAddressed<TiTxtSink>,
-      { 32, true, false, true, 16, "a TI-TXT line", false, true },
+      { 32, true, false, true, 16, "a TI-TXT record", false, true },
       "the text of TI's MSP430 and C2000 tools and flash programmers. \"@ADDR\" (hexadecimal, "
       "either case, up to 32 bits) starts a section; lines of byte pairs separated by blanks "
       "follow at the next addresses, and \"q\" ends the file. An input is read as TI-TXT when "
@@ -69,7 +69,7 @@ const std::vector<FormatInfo> Formats = {
     // The name decides before the content: objcopy's files of bytes look like TI-TXT.
     { ImageFormat::Vmem, "vmem", "Verilog VMEM",
       QT_TRANSLATE_NOOP("MainWindow", "Verilog VMEM (*.vmem)"), "vmem", nullptr, decodeVmemFile,
-      makeAddressed<VmemSink>, { 32, true, false, true, 255, "a VMEM line", true, true },
+      makeAddressed<VmemSink>, { 32, true, false, true, 255, "a VMEM record", true, true },
       "what $readmemh loads and objcopy -O verilog writes. \"@ADDR\" is a word address "
       "counted from --base (0 without it): the byte offset is ADDR times the word's bytes. "
       "Words are hexadecimal, big-endian, separated by white space; // and /* */ comments and "
@@ -89,6 +89,20 @@ const std::vector<FormatInfo> Formats = {
 QStringList FormatInfo::suffixList() const
 {
     return QString::fromLatin1(suffixes).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QStringList FormatInfo::filterSuffixList() const
+{
+    QStringList suffixes;
+    const QString text = QString::fromLatin1(filter);
+    for (int at = text.indexOf(QLatin1String("*.")); at >= 0;
+         at = text.indexOf(QLatin1String("*."), at + 2)) {
+        int end = at + 2;
+        while (end < text.size() && text[end] != QLatin1Char(' ') && text[end] != QLatin1Char(')'))
+            ++end;
+        suffixes.append(text.mid(at + 2, end - at - 2).toLower());
+    }
+    return suffixes;
 }
 
 const std::vector<FormatInfo> &imageFormats()
@@ -113,6 +127,14 @@ ImageFormat formatOfPath(const QString &path)
             return info.format;
     }
     return ImageFormat::Binary;
+}
+
+ImageFormat formatOfSavedPath(const QString &path, std::optional<ImageFormat> chosen)
+{
+    if (chosen
+        && formatInfo(*chosen).filterSuffixList().contains(QFileInfo(path).suffix().toLower()))
+        return *chosen;
+    return formatOfPath(path);
 }
 
 bool isTextFormat(ImageFormat format)

@@ -68,6 +68,8 @@ struct FormatInfo
     int (*wordBytes)(const SinkOptions &options);
 
     QStringList suffixList() const;
+    // The extensions the file dialogs' filter lists: "txt" of "TI-TXT files (*.txt)".
+    QStringList filterSuffixList() const;
     bool isWritten() const { return makeSink || format == ImageFormat::Binary; }
 };
 
@@ -77,6 +79,11 @@ const FormatInfo &formatInfo(ImageFormat format);
 
 // The format a name's extension gives; anything not listed is a raw binary.
 ImageFormat formatOfPath(const QString &path);
+
+// The format an output named path is written in when its name was chosen under the file
+// dialog's filter of format chosen: that format where its filter lists the name's extension (a
+// .txt under "TI-TXT files (*.txt)"), else the one the extension names.
+ImageFormat formatOfSavedPath(const QString &path, std::optional<ImageFormat> chosen);
 
 // True for the formats written as lines of text, which --record-bytes and --eol shape.
 bool isTextFormat(ImageFormat format);

@@ -41,7 +41,9 @@ private:
         for (; next < supplied.size(); ++next) {
             const qint64 from = qMax(supplied[next].begin, offset);
             const QByteArray padding(int(supplied[next].end - from), char(fill));
-            addressed->skip(from - written);
+            // A skip ends the record being filled; the padding goes on with it.
+            if (from > written)
+                addressed->skip(from - written);
             if (!addressed->write(padding.constData(), padding.size()))
                 return false;
             written = offset = supplied[next].end;

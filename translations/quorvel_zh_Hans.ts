@@ -147,5 +147,13 @@
         <source>A UF2 output needs the family of a UF2 input, and no input image carries one.</source>
         <translation>输出 UF2 文件需要 UF2 输入中的芯片系列（family ID），但所有输入镜像都没有。</translation>
     </message>
+    <message>
+        <source>TI-TXT files (*.txt)</source>
+        <translation>TI-TXT 文件 (*.txt)</translation>
+    </message>
+    <message>
+        <source>Verilog VMEM (*.vmem)</source>
+        <translation>Verilog VMEM 文件 (*.vmem)</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "formats/formatid.h"
 #include "formats/startaddress.h"
 
 #include <QMainWindow>
@@ -67,6 +68,7 @@ private:
     QString firstCopyPath;
     QString workDir;
     QString outputPath;
+    ImageFormat outputFormat = ImageFormat::Binary; // as its name and the filter chosen say
     QString scratchPath;
     QString addressText;
     QSettings *settings = nullptr;

@@ -30,7 +30,8 @@ int MainWindow::chooseOutput()
         showMessage(tr("The output file cannot be one of the selected bin files!"));
         return -1;
     }
-    if (formatOfPath(path) == ImageFormat::Uf2 && !inputUf2Family) {
+    const ImageFormat format = formatOfSavedPath(path, dialog.chosenFormat());
+    if (format == ImageFormat::Uf2 && !inputUf2Family) {
         removeFileIfPresent(firstCopyPath);
         QMessageBox::critical(this, tr("Error"),
                               tr("A UF2 output needs the family of a UF2 input, and no input "
@@ -38,6 +39,7 @@ int MainWindow::chooseOutput()
         return -1;
     }
     outputPath = path;
+    outputFormat = format;
 
     scratchPath = scratchDir->path() + QStringLiteral("/temp.bin");
     removeFileIfPresent(scratchPath);

@@ -10,7 +10,7 @@
 
 int MainWindow::writeTextOutput()
 {
-    const ImageFormat format = formatOfPath(outputPath);
+    const ImageFormat format = outputFormat;
     const quint64 base = firstDecoded ? firstDecoded->lowest() : 0;
     const qint64 length = QFileInfo(scratchPath).size();
     SinkOptions sink { base, firstStart };
@@ -33,7 +33,7 @@ int MainWindow::writeTextOutput()
 
 int MainWindow::stampAndWriteOutput()
 {
-    if (formatOfPath(outputPath) != ImageFormat::Binary)
+    if (outputFormat != ImageFormat::Binary)
         return writeTextOutput();
     const Progress progress = mergeProgress->stage(MergeProgress::Writing);
     // The finished scratch file becomes the output where it can; else it is copied.
