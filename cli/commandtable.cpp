@@ -13,7 +13,8 @@ namespace {
 
 // One command of quorvel-cli: its name, what follows "quorvel-cli" in the usage lines (empty for
 // none), what the tool's help says of it, and what runs it. In the texts, FORMATS stands for the
-// formats read and OUTFORMATS for those written, as "bin|hex|...".
+// formats read and OUTFORMATS for those written, as "bin|hex|...", and FORMATOPTIONS for the
+// formats' own options.
 struct Command
 {
     const char *name;
@@ -42,7 +43,8 @@ const QVector<Command> Commands = {
       "--sparse, --json, --layout FILE, --check,\n"
       "--overlap error|identical|replace, --checksum ALGO:LO..HI@ADDR[,be],\n"
       "--force-checksum, --fill BYTE, --uf2-family NAME|0xID,\n"
-      "--record-bytes N, --srec-address 16|24|32, --eol lf|crlf",
+      "--byte-swap 2|4|8, --align N, --record-bytes N,\n"
+      "--srec-address 16|24|32, --eol lf|crlf, FORMATOPTIONS",
       runMerge },
     { "verify", "verify IMAGE [--format FORMATS] [--checksum ALGO:LO..HI@ADDR[,be]]",
       "check the length and CRC fields of a merged image or a flash\n"
@@ -64,7 +66,8 @@ const QVector<Command> Commands = {
 };
 
 const QVector<HelpTopic> Topics = {
-    { "formats", "the formats read and written, and the extensions that name them",
+    { "formats", "the formats read and written, the extensions that name them and\n"
+                 "their own options",
       formatTable },
     { "layouts", "the layout files of merge --layout: regions, ESP-IDF's table", layoutHelp },
     { "checksums", "the checksum algorithms of --checksum and crc --algorithm", checksumTable },
@@ -74,6 +77,7 @@ const QVector<HelpTopic> Topics = {
 QString withFormats(const char *text)
 {
     return QString::fromLatin1(text)
+            .replace(QLatin1String("FORMATOPTIONS"), formatOptionSynopsis())
             .replace(QLatin1String("OUTFORMATS"), formatAlternatives(true))
             .replace(QLatin1String("FORMATS"), formatAlternatives(false));
 }
@@ -91,7 +95,7 @@ QString toolHelp()
     text += QLatin1Char('\n')
             + wrappedText(QStringLiteral("Merges firmware images into one flash image and checks "
                                          "merged images. Inputs may be a %1, told by their "
-                                         "content; '-' reads standard input.")
+                                         "content or their name; '-' reads standard input.")
                                   .arg(formatTitles()))
             + QStringLiteral("\n\nCommands:\n");
     const auto entry = [&text](const char *name, const char *summary) {

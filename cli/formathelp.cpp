@@ -104,6 +104,16 @@ QString formatSuffixes()
     return groups.join(QLatin1String("; "));
 }
 
+QString formatOptionSynopsis()
+{
+    QStringList options;
+    for (const FormatOption *option : formatOptions())
+        options.append(QStringLiteral("--%1 %2").arg(
+                QLatin1String(option->name),
+                QString::fromLatin1(option->choices).replace(QLatin1Char(' '), QLatin1Char('|'))));
+    return options.join(QLatin1String(", "));
+}
+
 namespace {
 
 // What the table says of each format that has rules of its own, and the options it takes.

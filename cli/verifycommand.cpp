@@ -36,7 +36,7 @@ namespace {
 const char Description[] =
         "Checks a merged image: the length field at 372 equals the file's length, the CRC at\n"
         "376 equals the CRC-32 of the image with bytes 372 to 383 set to 0xFF, and the field\n"
-        "at 380 is its complement. A hex, S-record, UF2 or ELF file is decoded first, its\n"
+        "at 380 is its complement. A file of any format but raw is decoded first, its\n"
         "holes and the rest up to its length field filled with 0xFF (or --fill's byte); IMAGE\n"
         "may be '-' (standard input) or carry a format prefix (hex:IMAGE). With --readback,\n"
         "IMAGE is a flash readback: the image is its first length-field bytes and the rest\n"
