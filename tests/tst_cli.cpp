@@ -566,7 +566,7 @@ void CliTest::helpAndVersion_data()
     QTest::newRow("help") << QStringList { "help" } << QByteArray("merge FIRST");
     QTest::newRow("help merge") << QStringList { "help", "merge" } << QByteArray("--no-header");
     QTest::newRow("help formats") << QStringList { "help", "formats" }
-                                  << QByteArray("srec  read, write  .srec .s19 .s28 .s37 .mot");
+                                  << QByteArray("srec   read, write  .srec .s19 .s28 .s37 .mot");
     QTest::newRow("help layouts") << QStringList { "help", "layouts" } << QByteArray("ESP-IDF's partition table");
     QTest::newRow("the tool's help lists the topics") << QStringList { "--help" }
                                                       << QByteArray("\nHelp topics:\n  formats");

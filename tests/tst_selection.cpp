@@ -171,9 +171,11 @@ void SelectionTest::freshWindowStartsEachDialogWhereItWasLeft()
                            "Save bin files|" + dir.filePath(QStringLiteral("out")) + "|Vantrel_Flash.bin" }));
     // Raw images stay first; every format the tool reads or writes follows, then all files.
     const QString inputs = "file(*.bin);Intel HEX (*.hex *.ihex *.ihx);S-records (*.srec *.s19 "
-                           "*.s28 *.s37 *.mot);UF2 files (*.uf2);ELF (*.elf *.axf *.out *.abs);All files (*)";
+                           "*.s28 *.s37 *.mot);UF2 files (*.uf2);ELF (*.elf *.axf *.out *.abs);"
+                           "TI-TXT files (*.txt);Verilog VMEM (*.vmem);All files (*)";
     const QString outputs = "file(*.bin);Intel HEX (*.hex *.ihex *.ihx);S-records (*.srec *.s19 "
-                            "*.s28 *.s37 *.mot);UF2 files (*.uf2);All files (*)";
+                            "*.s28 *.s37 *.mot);UF2 files (*.uf2);TI-TXT files (*.txt);"
+                            "Verilog VMEM (*.vmem);All files (*)";
     QCOMPARE(driver.fileDialogFilters(), QStringList({ inputs, inputs, outputs }));
 }
 
