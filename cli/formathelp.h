@@ -29,7 +29,7 @@ QString formatPrefixes();
 // ".hex, .ihex, .ihx; .srec, .s19, .s28, .s37, .mot": the extensions that name a format.
 QString formatSuffixes();
 
-// "--vmem-width 8|16|32": the formats' own options and their choices, as a synopsis lists them.
+// "--NAME A|B": each of the formats' own options and its choices, as a synopsis lists them.
 QString formatOptionSynopsis();
 
 // The table of formats for 'help formats': a name, whether it is read or also written, its

@@ -18,6 +18,12 @@ constexpr qint64 ProgressBytes = 1 << 20;
 
 enum class TokenKind { Address, Word, End, Malformed };
 
+QString shown(const char *text, qint64 length)
+{
+    const QString start = QString::fromLatin1(text, int(qMin<qint64>(length, ShownCharacters)));
+    return length > ShownCharacters ? start + QStringLiteral("...") : start;
+}
+
 struct Token
 {
     TokenKind kind = TokenKind::End;
@@ -26,13 +32,19 @@ struct Token
     bool fits = true; // its value fits in 32 bits
     quint32 line = 0;
     QString why; // of a malformed one
-    QString text; // a word as written, for a refusal
+    const char *begin = nullptr; // the digits as written, shown only in a refusal
+    qint64 length = 0;
+
+    QString text() const { return shown(begin, length); }
 };
 
-QString shown(const char *text, qint64 length)
+Token malformed(quint32 line, const QString &why)
 {
-    const QString start = QString::fromLatin1(text, int(qMin<qint64>(length, ShownCharacters)));
-    return length > ShownCharacters ? start + QStringLiteral("...") : start;
+    Token token;
+    token.kind = TokenKind::Malformed;
+    token.line = line;
+    token.why = why;
+    return token;
 }
 
 bool isUndefinedDigit(char c)
@@ -79,8 +91,7 @@ bool VmemScanner::skipSpaceAndComments(Token *unclosed)
             for (at += 2; at + 1 < end && !(at[0] == '*' && at[1] == '/'); ++at)
                 line += *at == '\n' ? 1 : 0;
             if (at + 1 >= end) {
-                *unclosed = { TokenKind::Malformed, 0, 0, true, opened,
-                              QStringLiteral("a /* comment that is never closed"), QString() };
+                *unclosed = malformed(opened, QStringLiteral("a /* comment that is never closed"));
                 return false;
             }
             at += 2;
@@ -97,24 +108,22 @@ Token VmemScanner::number(TokenKind kind, const char *from, const char *to) cons
     Token token;
     token.kind = kind;
     token.line = line;
-    token.text = shown(from, to - from);
-    const QString what = kind == TokenKind::Word ? QStringLiteral("word")
-                                                 : QStringLiteral("address");
+    token.begin = from;
+    token.length = to - from;
+    const QString notHex = kind == TokenKind::Word
+            ? QStringLiteral("'%1' is not a hexadecimal word")
+            : QStringLiteral("'%1' is not a hexadecimal address");
     int digits = 0;
     int significant = 0;
     for (const char *c = from; c < to; ++c) {
         if (*c == '_')
             continue;
         if (isUndefinedDigit(*c) && kind == TokenKind::Word)
-            return { TokenKind::Malformed, 0, 0, true, line,
-                     QStringLiteral("'%1' has an x or z digit, which no flash holds")
-                             .arg(token.text),
-                     QString() };
+            return malformed(line, QStringLiteral("'%1' has an x or z digit, which no flash holds")
+                                           .arg(token.text()));
         const int digit = hexDigitValue(*c);
         if (digit < 0)
-            return { TokenKind::Malformed, 0, 0, true, line,
-                     QStringLiteral("'%1' is not a hexadecimal %2").arg(token.text, what),
-                     QString() };
+            return malformed(line, notHex.arg(token.text()));
         ++digits;
         if (significant > 0 || digit != 0)
             ++significant;
@@ -122,8 +131,7 @@ Token VmemScanner::number(TokenKind kind, const char *from, const char *to) cons
             token.value = token.value << 4 | quint64(digit);
     }
     if (digits == 0)
-        return { TokenKind::Malformed, 0, 0, true, line,
-                 QStringLiteral("'%1' is not a hexadecimal %2").arg(token.text, what), QString() };
+        return malformed(line, notHex.arg(token.text()));
     token.fits = significant <= 8;
     token.bits = token.fits ? qMin(4 * digits, 32) : 4 * digits;
     return token;
@@ -135,13 +143,12 @@ Token VmemScanner::next()
     if (!skipSpaceAndComments(&unclosed))
         return unclosed;
     if (at == end)
-        return { TokenKind::End, 0, 0, true, line, QString(), QString() };
+        return Token();
     const char *start = at;
     while (at < end && !isLinePadding(*at) && *at != '/')
         ++at;
     if (at == start)
-        return { TokenKind::Malformed, 0, 0, true, line,
-                 QStringLiteral("a '/' that starts no comment"), QString() };
+        return malformed(line, QStringLiteral("a '/' that starts no comment"));
     if (*start == '@')
         return number(TokenKind::Address, start + 1, at);
     return number(TokenKind::Word, start, at);
@@ -182,33 +189,36 @@ private:
     qint64 told = 0;
 };
 
-// The first pass: every token checked, and the widest word's bits; the refusal otherwise.
-DecodedImage widestWord(const char *text, qint64 size, const Progress &progress, int *widest)
+// The first pass: every token checked, against the width when one is given, and the widest
+// word's bits; the refusal otherwise.
+DecodedImage checkTokens(const char *text, qint64 size, const Progress &progress, int givenBytes,
+                         int *widest)
 {
     VmemScanner scanner(text, size);
     ProgressTicker ticker(progress, 0, 2);
     *widest = 0;
-    quint32 tooWide = 0;
-    QString tooWideText;
     for (Token token = scanner.next(); token.kind != TokenKind::End; token = scanner.next()) {
         if (token.kind == TokenKind::Malformed)
             return refusedAt(token.line, token.why);
         if (token.kind == TokenKind::Address && !token.fits)
             return refusedAt(token.line,
                              QStringLiteral("the address '@%1' is wider than 32 bits")
-                                     .arg(token.text));
-        if (token.kind == TokenKind::Word && !token.fits && tooWide == 0) {
-            tooWide = token.line;
-            tooWideText = token.text;
-        }
+                                     .arg(token.text()));
+        if (token.kind == TokenKind::Word && !token.fits)
+            return refusedAt(token.line, QStringLiteral("the word '%1' is wider than 32 bits")
+                                                 .arg(token.text()));
+        if (token.kind == TokenKind::Word && givenBytes > 0 && token.value >> (8 * givenBytes) != 0)
+            return refusedAt(token.line,
+                             QStringLiteral("the word '%1' is wider than the %2-bit words of "
+                                            "--%3 %2")
+                                     .arg(token.text())
+                                     .arg(8 * givenBytes)
+                                     .arg(QLatin1String(VmemWidthOption)));
         if (token.kind == TokenKind::Word)
             *widest = qMax(*widest, token.bits);
         if (!ticker.at(scanner.position(text)))
             return cancelledImage();
     }
-    if (tooWide != 0)
-        return refusedAt(tooWide,
-                         QStringLiteral("the word '%1' is wider than 32 bits").arg(tooWideText));
     return DecodedImage();
 }
 
@@ -253,7 +263,7 @@ private:
 
 // The second pass: the words placed at their addresses, big-endian.
 DecodedImage placeWords(const char *text, qint64 size, const DecodeOptions &options,
-                        int wordBytes, bool widthGiven)
+                        int wordBytes)
 {
     auto image = std::make_shared<SparseImage>();
     VmemScanner scanner(text, size);
@@ -267,13 +277,6 @@ DecodedImage placeWords(const char *text, qint64 size, const DecodeOptions &opti
             word = token.value;
             continue;
         }
-        if (widthGiven && (token.value >> (8 * wordBytes)) != 0)
-            return refusedAt(token.line,
-                             QStringLiteral("the word '%1' is wider than the %2-bit words of "
-                                            "--%3 %2")
-                                     .arg(token.text)
-                                     .arg(8 * wordBytes)
-                                     .arg(QLatin1String(VmemWidthOption)));
         const quint64 address = options.base + word * quint64(wordBytes);
         if (address + quint64(wordBytes) - 1 > quint64(MaxAddress))
             return refusedAt(token.line,
@@ -314,10 +317,10 @@ DecodedImage decodeVmemText(const char *text, qint64 size, const DecodeOptions &
 {
     const int given = vmemWordBytes(options.formatOptions, 0);
     int widest = 0;
-    DecodedImage checked = widestWord(text, size, options.progress, &widest);
+    DecodedImage checked = checkTokens(text, size, options.progress, given, &widest);
     if (!checked.error.isEmpty() || checked.cancelled)
         return checked;
-    return placeWords(text, size, options, given > 0 ? given : bytesForBits(widest), given > 0);
+    return placeWords(text, size, options, given > 0 ? given : bytesForBits(widest));
 }
 
 } // namespace

@@ -1479,6 +1479,10 @@ void FormatsTest::tiTxtAndVmemOutput_data()
             << tiTxtOf({ { 0x0800FFF8, pattern(24, 4) } }, 8, "\r\n");
     QTest::newRow("ti-txt: a stamped image, LF lines by default")
             << QStringList { "a.bin", "--format", "ti-txt" } << "out.txt" << tiTxtOf({ { 0, merged } });
+    // Encoded in pieces side by side: a piece goes on from the one before, with no new @ADDR.
+    QTest::newRow("ti-txt: a raw image of 1.5 MiB, stamped")
+            << QStringList { "l.bin", "--format", "ti-txt" } << "out.txt"
+            << tiTxtOf({ { 0, expectedMergedImage({ pattern(3 << 19, 8) }, { 0 }) } });
     QTest::newRow("a .txt OUT without --format stays raw") << QStringList { "a.bin" } << "out.txt" << merged;
     QTest::newRow("vmem: 32-bit words of a stamped image")
             << QStringList { "a.bin", "--vmem-width", "32" } << "out.vmem" << vmemOf({ { 0, merged } }, 4);
@@ -1506,6 +1510,7 @@ void FormatsTest::tiTxtAndVmemOutput()
     QVERIFY(writeFile(path(QStringLiteral("w.hex")), intelHexOf({ { 0x0800FFF8, pattern(24, 4) } })));
     QVERIFY(writeFile(path(QStringLiteral("v.hex")), intelHexOf({ { 0x08000000, pattern(20, 5) }, { 0x08000100, pattern(12, 6) } })));
     QVERIFY(writeFile(path(QStringLiteral("b.vmem")), "@400\n" + spacedPairs(pattern(8, 7)) + "\n"));
+    QVERIFY(writeFile(path(QStringLiteral("l.bin")), pattern(3 << 19, 8)));
     QStringList command { "merge", "-o", path(output), "-q" };
     const QRegularExpression fixture(QStringLiteral("^[a-z]\\.(bin|hex|vmem)$"));
     for (const QString &argument : arguments)
