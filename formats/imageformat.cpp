@@ -56,8 +56,8 @@ const std::vector<FormatInfo> Formats = {
       QT_TRANSLATE_NOOP("MainWindow", "ELF (*.elf *.axf *.out *.abs)"), "", isElfHead, decodeElf,
       nullptr, {}, "", {}, nullptr, nullptr },
     // Told by its content alone: a .txt holds anything, and an output so named stays raw.
-    { ImageFormat::TiTxt, "ti-txt", "TI-TXT", QT_TRANSLATE_NOOP("MainWindow", "TI-TXT files (*.txt)"),
-      "", isTiTxtHead, decodeRecords<ImageFormat::TiTxt>, makeAddressed<TiTxtSink>,
+    { ImageFormat::TiTxt, "ti-txt", "TI-TXT",
+      QT_TRANSLATE_NOOP("MainWindow", "TI-TXT files (*.txt)"), "", isTiTxtHead, decodeRecords<ImageFormat::TiTxt>, makeAddressed<TiTxtSink>,
       { 32, true, false, true, 16, "a TI-TXT record", false, true },
       "the text of TI's MSP430 and C2000 tools and flash programmers. \"@ADDR\" (hexadecimal, "
       "either case, up to 32 bits) starts a section; lines of byte pairs separated by blanks "

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-// Reads the data records of an Intel HEX, S-record or TI-TXT file again, from a given line on, for the
-// bytes of an indexed image. Every record is checked as it was when the file was indexed, so a
-// file changed since then fails instead of giving other bytes.
+// Reads the data records of an Intel HEX, S-record or TI-TXT file again, from a given line on,
+// for the bytes of an indexed image. Every record is checked as it was when the file was
+// indexed, so a file changed since then fails instead of giving other bytes.
 class RecordFileReader
 {
 public:
