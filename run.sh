@@ -11,7 +11,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     echo "No display found: start it from a desktop session, or run 'xvfb-run build/quorvel'." >&2
     exit 1
 fi
-# The merge keeps its scratch files in temp/ under the directory it starts in, and never
-# creates that directory itself.
+# The merge keeps its scratch files in temp/ under the directory it starts in when there is one,
+# else in ~/.cache/Quorvel/temp; a temp/ here keeps them beside the build, ignored by git.
 mkdir -p temp
 exec build/quorvel "$@"

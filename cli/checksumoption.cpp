@@ -2,24 +2,22 @@
 #include "io/numbertext.h"
 #include "merge/mergeplan.h"
 
-std::optional<ChecksumOption> parseChecksumOption(const QString &text, QString *problem)
+ChecksumOptionParse parseChecksumOption(const QString &text)
 {
-    const QString form = QStringLiteral("invalid --checksum '%1' (ALGO:LO..HI@ADDR, or "
-                                        "ALGO:LO..HI@ADDR,be for a big-endian value)")
-                                 .arg(text);
+    ChecksumOptionParse parse;
+    parse.text = text;
+    parse.problem = ChecksumOptionProblem::Form;
     const int colon = text.indexOf(QLatin1Char(':'));
     const int at = text.lastIndexOf(QLatin1Char('@'));
-    if (colon < 0 || at < colon) {
-        *problem = form;
-        return std::nullopt;
-    }
+    if (colon < 0 || at < colon)
+        return parse;
     ChecksumOption option { text, {} };
     const QString name = text.left(colon);
     const ChecksumAlgorithm *algorithm = checksumNamed(name);
     if (!algorithm) {
-        *problem
-                = QStringLiteral("unknown checksum algorithm '%1' (%2)").arg(name, checksumNames());
-        return std::nullopt;
+        parse.problem = ChecksumOptionProblem::UnknownAlgorithm;
+        parse.algorithm = name;
+        return parse;
     }
     option.checksum.algorithm = algorithm;
     QString address = text.mid(at + 1);
@@ -27,15 +25,35 @@ std::optional<ChecksumOption> parseChecksumOption(const QString &text, QString *
     if (option.checksum.bigEndian)
         address.chop(3);
     const std::optional<ByteRange> range
-            = parseByteRange(text.mid(colon + 1, at - colon - 1), MaxAddress);
+            = parseByteRange(text.mid(colon + 1, at - colon - 1), AddressSpaceEnd);
     const std::optional<qint64> stored = parseSize(address);
-    if (!range || !stored) {
-        *problem = form;
-        return std::nullopt;
-    }
+    if (!range || !stored)
+        return parse;
     option.checksum.range = *range;
     option.checksum.at = *stored;
-    return option;
+    parse.option = option;
+    parse.problem = ChecksumOptionProblem::None;
+    return parse;
+}
+
+QString checksumOptionProblemText(const ChecksumOptionParse &parse)
+{
+    switch (parse.problem) {
+    case ChecksumOptionProblem::Form:
+        return QStringLiteral("invalid --checksum '%1' (ALGO:LO..HI@ADDR, or "
+                              "ALGO:LO..HI@ADDR,be for a big-endian value; %2)")
+                .arg(parse.text, byteRangeForms(AddressSpaceEnd));
+    case ChecksumOptionProblem::UnknownAlgorithm:
+        return unknownAlgorithmText(parse.algorithm);
+    case ChecksumOptionProblem::None:
+        break;
+    }
+    return QString();
+}
+
+QString unknownAlgorithmText(const QString &name)
+{
+    return QStringLiteral("unknown checksum algorithm '%1' (%2)").arg(name, checksumNames());
 }
 
 QString checksumValueText(const ChecksumAlgorithm &algorithm, quint32 value)
@@ -67,7 +85,7 @@ QString checksumTable()
             "32-bit little-endian words from their most significant bit, as the STM32 CRC unit\n"
             "does after reset: its range must be whole words, and its check is over the 16 bytes\n"
             "00..0F. Fill counts as the fill byte (0xFF or --fill's), as the device reads erased\n"
-            "flash.\n");
+            "flash. --checksum and crc --algorithm take the names in any case.\n");
     return text;
 }
 

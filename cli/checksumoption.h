@@ -14,9 +14,28 @@ struct ChecksumOption
     StoredChecksum checksum;
 };
 
-// The option in text; nothing, with *problem saying why, when it does not parse or names no
-// algorithm.
-std::optional<ChecksumOption> parseChecksumOption(const QString &text, QString *problem);
+enum class ChecksumOptionProblem {
+    None,
+    Form, // not ALGO:LO..HI@ADDR[,be], or a range or address that does not parse
+    UnknownAlgorithm // ALGO names no algorithm of the catalogue
+};
+
+// A --checksum as parsed, or why it does not parse.
+struct ChecksumOptionParse
+{
+    std::optional<ChecksumOption> option;
+    ChecksumOptionProblem problem = ChecksumOptionProblem::None;
+    QString text; // as typed
+    QString algorithm; // the name typed, for UnknownAlgorithm
+};
+
+ChecksumOptionParse parseChecksumOption(const QString &text);
+
+// What the command line says of a --checksum that does not parse.
+QString checksumOptionProblemText(const ChecksumOptionParse &parse);
+
+// What the command line says of a name that is no algorithm of the catalogue.
+QString unknownAlgorithmText(const QString &name);
 
 // The value as 0x and one hexadecimal digit per four bits of the algorithm's width.
 QString checksumValueText(const ChecksumAlgorithm &algorithm, quint32 value);

@@ -1,4 +1,5 @@
 #include "cli/commandtable.h"
+#include "io/closestname.h"
 #include "cli/checksumoption.h"
 #include "cli/commandcontext.h"
 #include "cli/commandline.h"
@@ -11,10 +12,11 @@
 
 namespace {
 
-// One command of quorvel-cli: its name, what follows "quorvel-cli" in the usage lines (empty for
-// none), what the tool's help says of it, and what runs it. In the texts, FORMATS stands for the
-// formats read and OUTFORMATS for those written, as "bin|hex|...", and FORMATOPTIONS for the
-// formats' own options.
+// One command of quorvel-cli: its name, what follows "quorvel-cli" in the usage lines (a line
+// break where they go on, under the first argument), what the tool's help says of it, and what
+// runs it. In the texts, FORMATS stands for the formats read and OUTFORMATS for those written,
+// as "bin|hex|...", and FORMATOPTIONS for the formats' own options ([FORMATOPTIONS] for them
+// each in brackets).
 struct Command
 {
     const char *name;
@@ -46,23 +48,33 @@ const QVector<Command> Commands = {
       "--byte-swap 2|4|8, --align N, --record-bytes N,\n"
       "--srec-address 16|24|32, --eol lf|crlf, FORMATOPTIONS",
       runMerge },
-    { "verify", "verify IMAGE [--format FORMATS] [--checksum ALGO:LO..HI@ADDR[,be]]",
+    { "verify",
+      "verify IMAGE [--format FORMATS] [--uf2-family NAME|0xID]\n"
+      "[--readback] [--checksum ALGO:LO..HI@ADDR[,be] ...] [--fill BYTE] [--json]\n"
+      "[--byte-swap 2|4|8] [FORMATOPTIONS]",
       "check the length and CRC fields of a merged image or a flash\n"
       "readback (--readback), and stored checksums (--checksum); --json",
       runVerify },
-    { "crc", "crc FILE [--format FORMATS] [--algorithm ALGO] [--range LO..HI]",
+    { "crc",
+      "crc FILE [--format FORMATS] [--uf2-family NAME|0xID]\n"
+      "[--algorithm ALGO] [--range LO..HI] [--byte-swap 2|4|8] [FORMATOPTIONS]",
       "print the CRC-32 of a file as the header block stores it, or\n"
       "another checksum (--algorithm) of it or of a range (--range)",
       runCrc },
-    { "info", "info FILE... [--json]",
+    { "info",
+      "info FILE... [--format FORMATS] [--uf2-family NAME|0xID] [--json]\n"
+      "[--byte-swap 2|4|8] [FORMATOPTIONS]",
       "print each file's format, regions, holes, start address, header block\n"
       "and CRCs; --json",
       runInfo },
-    { "diff", "diff A B [--fill BYTE] [--ignore-header] [--base ADDRESS] [--json]",
+    { "diff",
+      "diff A B [--format FORMATS] [--uf2-family NAME|0xID]\n"
+      "[--fill BYTE] [--ignore-header] [--base ADDRESS] [--json]\n"
+      "[--byte-swap 2|4|8] [FORMATOPTIONS]",
       "compare two images address by address, whatever their formats;\n"
       "exit 0 equal, 1 different",
       runDiff },
-    { "help", "", "show the help of a command, or a help topic: help COMMAND|TOPIC", runHelp },
+    { "help", "help [COMMAND|TOPIC]", "show the help of a command, or a help topic", runHelp },
 };
 
 const QVector<HelpTopic> Topics = {
@@ -77,22 +89,30 @@ const QVector<HelpTopic> Topics = {
 QString withFormats(const char *text)
 {
     return QString::fromLatin1(text)
+            .replace(QLatin1String("[FORMATOPTIONS]"), formatOptionSynopsis(true))
             .replace(QLatin1String("FORMATOPTIONS"), formatOptionSynopsis())
             .replace(QLatin1String("OUTFORMATS"), formatAlternatives(true))
             .replace(QLatin1String("FORMATS"), formatAlternatives(false));
+}
+
+// A usage line after "quorvel-cli ", its continuations under the command's first argument.
+QString usageLine(const Command &command)
+{
+    const QString indent(7 + int(qstrlen("quorvel-cli ")) + int(qstrlen(command.name)) + 1,
+                         QLatin1Char(' '));
+    return withFormats(command.synopsis).replace(QLatin1Char('\n'), QLatin1Char('\n') + indent);
 }
 
 // The tool's help: the usage lines, what it does, then every command, topic and option.
 QString toolHelp()
 {
     QString text;
-    for (const Command &command : Commands) {
-        if (*command.synopsis)
-            text += (text.isEmpty() ? QStringLiteral("Usage: quorvel-cli ")
-                                    : QStringLiteral("  or:  quorvel-cli "))
-                    + withFormats(command.synopsis) + QLatin1Char('\n');
-    }
-    text += QLatin1Char('\n')
+    for (const Command &command : Commands)
+        text += (text.isEmpty() ? QStringLiteral("Usage: quorvel-cli ")
+                                : QStringLiteral("  or:  quorvel-cli "))
+                + usageLine(command) + QLatin1Char('\n');
+    text += QStringLiteral("  or:  quorvel-cli [COMMAND] --help | --version\n")
+            + QLatin1Char('\n')
             + wrappedText(QStringLiteral("Merges firmware images into one flash image and checks "
                                          "merged images. Inputs may be a %1, told by their "
                                          "content or their name; '-' reads standard input.")
@@ -139,6 +159,27 @@ const HelpTopic *topicNamed(const QString &name)
     return nullptr;
 }
 
+// " (did you mean merge?)" for the command, or with topics the help topic, closest to typed.
+QString suggestionFor(const QString &typed, bool topics)
+{
+    QStringList names;
+    for (const Command &command : Commands)
+        names.append(QLatin1String(command.name));
+    for (const HelpTopic &topic : Topics) {
+        if (topics)
+            names.append(QLatin1String(topic.name));
+    }
+    const QString closest = closestName(typed, names);
+    return closest.isEmpty() ? QString() : QStringLiteral(" (did you mean %1?)").arg(closest);
+}
+
+// One line for a word that names nothing, and where to look.
+int unknownWord(CommandContext &context, const QString &what, const QString &typed, bool topics)
+{
+    return context.fail(ExitUsage, QStringLiteral("%1 '%2'%3; see 'quorvel-cli --help'")
+                                           .arg(what, typed, suggestionFor(typed, topics)));
+}
+
 // "help" is the tool's help, "help merge" is "merge --help", "help TOPIC" prints the topic.
 // "help help" reaches here as "help --help", and is the tool's help too.
 int runHelp(CommandContext &context)
@@ -153,23 +194,20 @@ int runHelp(CommandContext &context)
     }
     if (const Command *command = commandNamed(name)) {
         CommandContext helpContext({ arguments[0], name, QStringLiteral("--help") });
-        return command->run(helpContext);
+        const int status = command->run(helpContext);
+        return helpContext.outputLost() ? ExitBrokenPipe : status;
     }
     if (const HelpTopic *topic = topicNamed(name)) {
         context.out() << topic->text() << Qt::flush;
         return ExitOk;
     }
-    context.err() << "quorvel-cli: no command or help topic '" << name << "'\n\n"
-                  << toolHelp() << Qt::flush;
-    return ExitUsage;
+    return unknownWord(context, QStringLiteral("no command or help topic"), name, true);
 }
 
-} // namespace
-
-int runCommandLine(const QStringList &arguments)
+// Runs what the arguments name: a command, the tool's help or version, or a refusal.
+int runNamed(CommandContext &context)
 {
-    CommandContext context(arguments);
-    const QString name = arguments.value(1);
+    const QString name = context.arguments().value(1);
     if (const Command *command = commandNamed(name))
         return command->run(context);
     if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
@@ -178,10 +216,23 @@ int runCommandLine(const QStringList &arguments)
     }
     if (name == QLatin1String("-v") || name == QLatin1String("--version"))
         return printVersion(context);
-    if (name.isEmpty())
-        context.err() << "quorvel-cli: no command given\n\n";
-    else
-        context.err() << "quorvel-cli: unknown command '" << name << "'\n\n";
-    context.err() << toolHelp() << Qt::flush;
+    // Options follow the command they belong to: "quorvel-cli -q merge" takes none before it.
+    if (name.startsWith(QLatin1Char('-')))
+        return context.fail(ExitUsage,
+                            QStringLiteral("option '%1' before the command: options follow it, as "
+                                           "in 'quorvel-cli merge ... %1'; see 'quorvel-cli --help'")
+                                    .arg(name));
+    if (!name.isEmpty())
+        return unknownWord(context, QStringLiteral("unknown command"), name, false);
+    context.err() << "quorvel-cli: no command given\n\n" << toolHelp() << Qt::flush;
     return ExitUsage;
+}
+
+} // namespace
+
+int runCommandLine(const QStringList &arguments)
+{
+    CommandContext context(arguments);
+    const int status = runNamed(context);
+    return context.outputLost() ? ExitBrokenPipe : status;
 }

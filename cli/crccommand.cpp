@@ -41,34 +41,41 @@ bool checksumOf(const InputImage &input, const ChecksumAlgorithm &algorithm,
     return true;
 }
 
-// The typed --range in offsets of the image; a usage error, already printed, when it is none.
-std::optional<ByteRange> rangeOf(CommandContext &context, const QString &text,
-                                 const InputImage &input, const ChecksumAlgorithm &algorithm,
-                                 bool *refused)
+enum class RangeProblem {
+    None,
+    OutsideImage, // reaches below or past the image
+    NotWholeWords // not a whole number of a word-wise algorithm's words
+};
+
+// Whether typed, a --range in the image's addresses, can be taken over input.
+RangeProblem checkRange(const ByteRange &typed, const InputImage &input,
+                        const ChecksumAlgorithm &algorithm)
 {
-    *refused = false;
-    if (text.isEmpty())
-        return std::nullopt;
-    const std::optional<ByteRange> typed = parseByteRange(text, MaxAddress);
     const qint64 base = baseOf(input);
-    QString problem;
-    if (!typed)
-        problem = QStringLiteral("invalid --range '%1' (LO..HI with LO below HI, each decimal, "
-                                 "0x... or with K or M)")
-                          .arg(text);
-    else if (typed->begin < base || typed->end > base + input.size)
-        problem = QStringLiteral("--range %1 reaches outside %2, which holds %3 to %4")
-                          .arg(text, input.shownPath(), hexText(quint64(base), 8),
-                               hexText(quint64(base + input.size), 8));
-    else if (typed->size() % algorithm.wordSize != 0)
-        problem = QStringLiteral("--range %1: %2 takes whole 32-bit words")
-                          .arg(text, QLatin1String(algorithm.name));
-    if (!problem.isEmpty()) {
-        *refused = true;
-        context.fail(ExitUsage, QStringLiteral("crc: ") + problem);
-        return std::nullopt;
+    if (typed.begin < base || typed.end > base + input.size)
+        return RangeProblem::OutsideImage;
+    if (typed.size() % algorithm.wordSize != 0)
+        return RangeProblem::NotWholeWords;
+    return RangeProblem::None;
+}
+
+// What crc says of a --range, typed as text, that it cannot take over input.
+QString rangeProblemText(RangeProblem problem, const QString &text, const InputImage &input,
+                         const ChecksumAlgorithm &algorithm)
+{
+    const qint64 base = baseOf(input);
+    switch (problem) {
+    case RangeProblem::OutsideImage:
+        return QStringLiteral("--range %1 reaches outside %2, which holds %3 to %4")
+                .arg(text, input.shownPath(), hexText(quint64(base), 8),
+                     hexText(quint64(base + input.size), 8));
+    case RangeProblem::NotWholeWords:
+        return QStringLiteral("--range %1: %2 takes whole 32-bit words")
+                .arg(text, QLatin1String(algorithm.name));
+    case RangeProblem::None:
+        break;
     }
-    return typed->shifted(-base);
+    return QString();
 }
 
 } // namespace
@@ -82,33 +89,44 @@ int runCrc(CommandContext &context)
     const QCommandLineOption rangeOption(
             QStringLiteral("range"),
             QStringLiteral("Only the bytes LO to HI - 1: offsets in a raw file, addresses in a "
-                           "file that has them."),
+                           "file that has them (HI up to 0x100000000)."),
             QStringLiteral("LO..HI"));
-    QMap<QString, QStringList> values;
-    const std::variant<InputImage, int> parsed = parseSingleFileCommand(
+    const std::variant<SingleFileCommand, int> parsed = parseSingleFileCommand(
             context, QStringLiteral("crc"), QString::fromLatin1(Description),
-            QStringLiteral("FILE"), QStringLiteral("The file."), { algorithmOption, rangeOption },
-            nullptr, &values);
+            QStringLiteral("FILE"), QStringLiteral("The file."), { algorithmOption, rangeOption });
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
-    const InputImage &input = std::get<InputImage>(parsed);
+    const SingleFileCommand &typed = std::get<SingleFileCommand>(parsed);
+    // The options first: a mistyped one is told even of a file that cannot be read.
     const QString name
-            = values.value(QStringLiteral("algorithm"), { QStringLiteral("header") }).constLast();
+            = typed.values.value(QStringLiteral("algorithm"), { QStringLiteral("header") })
+                      .constLast();
     const ChecksumAlgorithm *algorithm = checksumNamed(name);
     if (!algorithm)
+        return context.fail(ExitUsage, QStringLiteral("crc: ") + unknownAlgorithmText(name));
+    const QString rangeText = typed.values.value(QStringLiteral("range")).value(0);
+    std::optional<ByteRange> range;
+    if (!rangeText.isEmpty() && !(range = parseByteRange(rangeText, AddressSpaceEnd)))
         return context.fail(ExitUsage,
-                            QStringLiteral("crc: unknown checksum algorithm '%1' (%2)")
-                                    .arg(name, checksumNames()));
-    bool refused = false;
-    const std::optional<ByteRange> range = rangeOf(
-            context, values.value(QStringLiteral("range")).value(0), input, *algorithm, &refused);
-    if (refused)
-        return ExitUsage;
+                            QStringLiteral("crc: invalid --range '%1' (%2)")
+                                    .arg(rangeText, byteRangeForms(AddressSpaceEnd)));
+
+    const std::variant<InputImage, int> loaded = loadSingleFile(context, typed);
+    if (const int *done = std::get_if<int>(&loaded))
+        return *done;
+    const InputImage &input = std::get<InputImage>(loaded);
+    const RangeProblem problem = range ? checkRange(*range, input, *algorithm) : RangeProblem::None;
+    if (problem != RangeProblem::None)
+        return context.fail(ExitUsage,
+                            QStringLiteral("crc: ")
+                                    + rangeProblemText(problem, rangeText, input, *algorithm));
+    if (range)
+        range = range->shifted(-baseOf(input));
     if (!range && input.size % algorithm->wordSize != 0)
         return context.fail(ExitUsage,
-                            QStringLiteral("crc: %1 takes whole 32-bit words; %2 holds %3 bytes")
-                                    .arg(QLatin1String(algorithm->name), input.shownPath())
-                                    .arg(input.size));
+                            QStringLiteral("crc: %1 takes whole 32-bit words; %2 holds %3")
+                                    .arg(QLatin1String(algorithm->name), input.shownPath(),
+                                         countedText(input.size, "byte", "bytes")));
     quint32 value = 0;
     if (!checksumOf(input, *algorithm, range, &value))
         return context.fail(ExitFailure,

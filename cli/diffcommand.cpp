@@ -70,13 +70,26 @@ DiffSide sideOf(const InputImage &input, qint64 origin)
     return { image, input.decoded ? dataRanges(input) : QVector<ByteRange> { image.span() } };
 }
 
+// How printTally words one kind of range: "1 byte differs", "2 bytes differ", "... and 1
+// more range that differs".
+struct TallyWords
+{
+    const char *one; // after "1 byte"
+    const char *many; // after "N bytes"
+    const char *oneMore; // after "... and 1 more"
+    const char *manyMore; // after "... and N more"
+};
+
 // Each kept range as "0xLO..0xHI: N bytes <what>", then "... and N more <rest>".
-void printTally(QTextStream &out, const RangeTally &tally, const char *what, const char *rest)
+void printTally(QTextStream &out, const RangeTally &tally, const TallyWords &words)
 {
     for (const ByteRange &range : tally.kept())
-        out << rangeText(range) << ": " << range.size() << " bytes " << what << '\n';
-    if (tally.count() > tally.kept().size())
-        out << "... and " << tally.count() - tally.kept().size() << " more " << rest << '\n';
+        out << rangeText(range) << ": " << countedText(range.size(), "byte", "bytes") << ' '
+            << (range.size() == 1 ? words.one : words.many) << '\n';
+    const qint64 more = tally.count() - tally.kept().size();
+    if (more > 0)
+        out << "... and " << more << " more " << (more == 1 ? words.oneMore : words.manyMore)
+            << '\n';
 }
 
 QJsonObject tallyObject(const RangeTally &tally)
@@ -97,9 +110,11 @@ void printResult(QTextStream &out, const ImageDiff &diff, bool json)
         out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
         return;
     }
-    printTally(out, diff.different, "differ", "ranges that differ");
-    printTally(out, diff.onlyFirst, "only in A", "ranges only in A");
-    printTally(out, diff.onlySecond, "only in B", "ranges only in B");
+    printTally(out, diff.different,
+               { "differs", "differ", "range that differs", "ranges that differ" });
+    printTally(out, diff.onlyFirst, { "only in A", "only in A", "range only in A", "ranges only in A" });
+    printTally(out, diff.onlySecond,
+               { "only in B", "only in B", "range only in B", "ranges only in B" });
     out << (diff.isEqual() ? "equal\n" : "different\n") << Qt::flush;
 }
 
@@ -114,10 +129,13 @@ int runDiff(CommandContext &context)
     parser.addPositionalArgument(QStringLiteral("A"), QStringLiteral("The first image."));
     parser.addPositionalArgument(QStringLiteral("B"), QStringLiteral("The second image."));
     const Options options;
-    parser.addOptions({ options.format, options.family, options.base, options.fill,
-                        options.ignoreHeader, options.swap, options.json });
-    parser.addOptions(formatOwnOptions());
-    if (const std::optional<int> done = parseCommand(context, parser))
+    if (const std::optional<int> done = parseCommand(
+                context, parser,
+                QList<QCommandLineOption> { options.format, options.family, options.base,
+                                            options.fill, options.ignoreHeader, options.swap,
+                                            options.json }
+                        + formatOwnOptions(),
+                QStringLiteral("diff A B")))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.size() != 2)
@@ -125,11 +143,12 @@ int runDiff(CommandContext &context)
     bool known = true;
     const std::optional<ImageFormat> forced
             = namedFormat(context, parser, options.format, QStringLiteral("diff"), &known);
-    std::optional<quint32> uf2Family;
-    if (known && parser.isSet(options.family))
-        uf2Family = parseUf2FamilyOption(context, parser.value(options.family),
-                                         QStringLiteral("diff"), &known);
     if (!known)
+        return ExitUsage;
+    std::optional<quint32> uf2Family;
+    if (parser.isSet(options.family)
+        && !(uf2Family = parseUf2FamilyOption(context, parser.value(options.family),
+                                              QStringLiteral("diff"))))
         return ExitUsage;
     std::optional<qint64> base;
     if (parser.isSet(options.base) && !(base = parseNumber(parser.value(options.base), MaxAddress)))
@@ -145,28 +164,35 @@ int runDiff(CommandContext &context)
                                                    .arg(parser.value(options.fill)));
         diffOptions.fill = char(*fill);
     }
-
     const std::optional<FormatOptionValues> formatValues
             = takeFormatOptions(context, parser, QStringLiteral("diff"));
-    const std::optional<int> swapped = formatValues
-            ? takeByteSwap(context, parser, options.swap, QStringLiteral("diff"))
-            : std::nullopt;
+    if (!formatValues)
+        return ExitUsage;
+    const std::optional<int> swapped
+            = takeByteSwap(context, parser, options.swap, QStringLiteral("diff"));
     if (!swapped)
         return ExitUsage;
-    InputImage inputs[2];
-    for (int i = 0; i < 2; ++i) {
-        InputImage &input = inputs[i];
-        input = loadTypedInput(files[i], forced, context.standardInput(), uf2Family,
-                               OverlapPolicy::Error, nullptr, *formatValues,
-                               quint64(base.value_or(0)));
-        if (!input.problem.isEmpty())
-            return context.fail(ExitUsage, QStringLiteral("diff: ") + input.problem);
+
+    DecodeOptions decoding;
+    decoding.uf2Family = uf2Family;
+    decoding.anySpan = true; // the images are compared piece by piece, never built
+    decoding.formatOptions = *formatValues;
+    decoding.base = quint64(base.value_or(0));
+    InputImage a = loadTypedInput(files[0], forced, context.standardInput(), decoding);
+    InputImage b = a.problem.isEmpty()
+            ? loadTypedInput(files[1], forced, context.standardInput(), decoding)
+            : InputImage();
+    for (const InputImage *input : { &a, &b }) {
+        if (!input->problem.isEmpty())
+            return context.fail(ExitUsage, QStringLiteral("diff: ") + input->problem);
+    }
+    for (InputImage *input : { &a, &b }) {
+        for (const QString &warning : readWarnings(*input))
+            context.warn(warning);
         if (const std::optional<int> refused
-            = swapInputBack(context, QStringLiteral("diff"), &input, *swapped))
+            = swapInputBack(context, QStringLiteral("diff"), input, *swapped))
             return *refused;
     }
-    const InputImage &a = inputs[0];
-    const InputImage &b = inputs[1];
     const DiffSide first = sideOf(a, originOf(a, b, base));
     const DiffSide second = sideOf(b, originOf(b, a, base));
     if (parser.isSet(options.ignoreHeader)) {

@@ -104,14 +104,16 @@ QString formatSuffixes()
     return groups.join(QLatin1String("; "));
 }
 
-QString formatOptionSynopsis()
+QString formatOptionSynopsis(bool bracketed)
 {
     QStringList options;
-    for (const FormatOption *option : formatOptions())
-        options.append(QStringLiteral("--%1 %2").arg(
+    for (const FormatOption *option : formatOptions()) {
+        const QString text = QStringLiteral("--%1 %2").arg(
                 QLatin1String(option->name),
-                QString::fromLatin1(option->choices).replace(QLatin1Char(' '), QLatin1Char('|'))));
-    return options.join(QLatin1String(", "));
+                QString::fromLatin1(option->choices).replace(QLatin1Char(' '), QLatin1Char('|')));
+        options.append(bracketed ? QLatin1Char('[') + text + QLatin1Char(']') : text);
+    }
+    return options.join(bracketed ? QLatin1String(" ") : QLatin1String(", "));
 }
 
 namespace {

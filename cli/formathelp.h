@@ -29,8 +29,9 @@ QString formatPrefixes();
 // ".hex, .ihex, .ihx; .srec, .s19, .s28, .s37, .mot": the extensions that name a format.
 QString formatSuffixes();
 
-// "--NAME A|B": each of the formats' own options and its choices, as a synopsis lists them.
-QString formatOptionSynopsis();
+// "--NAME A|B": each of the formats' own options and its choices, as a synopsis lists them;
+// "[--NAME A|B]" each, apart by spaces, when bracketed, as a usage line lists them.
+QString formatOptionSynopsis(bool bracketed = false);
 
 // The table of formats for 'help formats': a name, whether it is read or also written, its
 // extensions and its title on each line.

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 // A size in hex and in decimal, or in KiB or MiB where it is a whole number of them.
@@ -46,22 +48,33 @@ std::optional<qint64> naturalStart(const InputImage &input, const PlacedImages &
     return previous.start + previous.size;
 }
 
-QString layoutProblem(const MergeLayout &layout, bool overlapsAllowed)
+// An image as the messages about two of them name it: its path with the offset or region typed
+// after it, and the addresses it covers ("app.bin@0x400 (0x00000400..0x00000C00)").
+QString sideText(const PlacedImages &placed, int index)
 {
+    const ImagePlacement &image = placed.layout.images[index];
+    const QString typed = placed.typedOffsets.value(index);
+    return QStringLiteral("%1%2 (%3)")
+            .arg(image.shownPath(), typed.isEmpty() ? QString() : QLatin1Char('@') + typed,
+                 rangeText(image.span().shifted(placed.base)));
+}
+
+QString layoutProblem(const PlacedImages &placed, bool overlapsAllowed)
+{
+    const MergeLayout &layout = placed.layout;
     const LayoutCheck check = checkLayout(layout, overlapsAllowed);
     if (check.problem == LayoutProblem::None)
         return QString();
     const ImagePlacement &image = layout.images[check.image];
-    const ImagePlacement &previous = layout.images[qMax(0, check.image - 1)];
+    const int previous = qMax(0, check.image - 1);
     switch (check.problem) {
     case LayoutProblem::OutOfOrder:
-        return where(image)
-                + QStringLiteral(": offsets must ascend; it starts before the image before it");
+        return QStringLiteral("%1 starts before %2, the image before it; offsets must ascend")
+                .arg(sideText(placed, check.image), sideText(placed, previous));
     case LayoutProblem::Overlap:
-        return where(image)
-                + QStringLiteral(": overlaps the image before it, %1, which ends at %2; "
-                                 "--overlap identical or replace merges what both supply")
-                          .arg(previous.shownPath(), hexText(previous.start + previous.size));
+        return QStringLiteral("%1 overlaps %2; --overlap identical or replace merges what both "
+                              "supply")
+                .arg(sideText(placed, check.image), sideText(placed, previous));
     case LayoutProblem::HeaderBlock:
         return where(image) + QStringLiteral(": starts inside the header block (bytes 372 to 383), "
                                              "which the first image of %1 bytes leaves open; "
@@ -74,6 +87,17 @@ QString layoutProblem(const MergeLayout &layout, bool overlapsAllowed)
         break;
     }
     return QString();
+}
+
+// The bootloader checks the block, so an image that ends before it would be rejected there.
+QString shortImageProblem(const MergeLayout &layout)
+{
+    if (!tooShortForHeader(layout))
+        return QString();
+    return QStringLiteral("the image is %1 bytes; the header block needs %2: add --pad-to %2, "
+                          "or --no-header")
+            .arg(mergedLength(layout))
+            .arg(HeaderEnd);
 }
 
 QString paddingProblem(const MergeRequest &request, MergeLayout &layout)
@@ -163,6 +187,45 @@ QString cropPlaced(const MergeRequest &request, int index, ImagePlacement &image
     return QString();
 }
 
+// The names of the regions, as a message lists them.
+QStringList regionNames(const FlashLayout &flash)
+{
+    QStringList names;
+    for (const FlashRegion &region : flash.regions)
+        names.append(region.name);
+    return names;
+}
+
+// Why offset, typed after "path@", is none: past the highest offset, a region name without a
+// layout or one the layout does not have, or no number at all.
+QString offsetProblem(const QString &offset, const QString &path, const FlashLayout &flash)
+{
+    if (parseNumber(offset, std::numeric_limits<qint64>::max()))
+        return QStringLiteral("invalid offset '%1' for %2: the highest offset is %3")
+                .arg(offset, path, hexText(quint64(MaxImageLength)));
+    const bool name = !offset.isEmpty() && (offset[0].isLetter() || offset[0] == QLatin1Char('_'));
+    if (name && flash.regions.isEmpty())
+        return QStringLiteral("%1@%2: a region name needs --layout FILE, the table that names "
+                              "the regions")
+                .arg(path, offset);
+    if (name)
+        return QStringLiteral("%1@%2: --layout has no region '%2'; its regions: %3")
+                .arg(path, offset, regionNames(flash).join(QLatin1String(", ")));
+    return QStringLiteral("invalid offset '%1' for %2 (%3)")
+            .arg(offset, path,
+                 flash.regions.isEmpty() ? QStringLiteral("decimal or 0x...")
+                                         : QStringLiteral("decimal, 0x... or a region of "
+                                                          "--layout"));
+}
+
+// An image as typed: its path, and where IMAGE@OFFSET or IMAGE@NAME starts it.
+struct TypedInput
+{
+    QString path;
+    std::optional<qint64> start;
+    int region = -1;
+};
+
 // Splits IMAGE@OFFSET into *path and *start, and IMAGE@NAME into *path and the index of region
 // NAME in *region. FIRST takes only a region, and a path that itself holds "@" is taken whole
 // when such a file exists.
@@ -183,13 +246,7 @@ QString splitOffset(const QString &argument, int index, const FlashLayout &flash
         return QString();
     }
     *start = parseStartOffset(offset);
-    if (!*start)
-        return QStringLiteral("invalid offset '%1' for %2 (%3)")
-                .arg(offset, *path,
-                     flash.regions.isEmpty() ? QStringLiteral("decimal or 0x...")
-                                             : QStringLiteral("decimal, 0x... or a region of "
-                                                              "--layout"));
-    return QString();
+    return *start ? QString() : offsetProblem(offset, *path, flash);
 }
 
 // The offset of region for a further image, or why it cannot start there.
@@ -249,13 +306,13 @@ QString placeInput(const MergeRequest &request, const QString &typed, const Inpu
     placed.layout.images.append(image);
     placed.regions.append(region);
     placed.typedPaths.append(typed);
+    placed.warnings += readWarnings(input);
     for (const ByteRange &range : input.rewritten) {
         if (request.overlap == OverlapPolicy::Replace)
-            placed.overlapWarnings.append(
-                    QStringLiteral("%1: later records replace what earlier ones wrote at %2 (%3 "
-                                   "bytes)")
-                            .arg(input.shownPath(), rangeText(range))
-                            .arg(range.size()));
+            placed.warnings.append(
+                    QStringLiteral("%1: later records replace what earlier ones wrote at %2 (%3)")
+                            .arg(input.shownPath(), rangeText(range),
+                                 countedText(range.size(), "byte", "bytes")));
     }
     placed.formats.append(input.format);
     if (input.uf2Family)
@@ -283,19 +340,19 @@ QString overlapProblem(const MergeRequest &request, PlacedImages &placed)
         return nameOf(resolution.failedImage) + QStringLiteral(": read failed or the file changed");
     if (resolution.differentOverlap >= 0) {
         const ImageOverlap &overlap = resolution.overlaps[resolution.differentOverlap];
-        return QStringLiteral("%1: differs from %2 at %3, where both supply bytes "
+        return QStringLiteral("%1 differs from %2 at %3, where both supply bytes "
                               "(--overlap identical accepts only equal ones)")
-                .arg(nameOf(overlap.later), nameOf(overlap.earlier),
+                .arg(sideText(placed, overlap.later), sideText(placed, overlap.earlier),
                      hexText(quint64(placed.base + resolution.differentOffset), 8));
     }
     for (const ImageOverlap &overlap : resolution.overlaps) {
         if (request.overlap != OverlapPolicy::Replace)
             continue;
         placed.replaced.append(overlap);
-        placed.overlapWarnings.append(QStringLiteral("%1 replaces %2 at %3 (%4 bytes)")
-                                              .arg(nameOf(overlap.later), nameOf(overlap.earlier),
-                                                   rangeText(overlap.range.shifted(placed.base)))
-                                              .arg(overlap.range.size()));
+        placed.warnings.append(QStringLiteral("%1 replaces %2 at %3 (%4)")
+                                       .arg(nameOf(overlap.later), nameOf(overlap.earlier),
+                                            rangeText(overlap.range.shifted(placed.base)),
+                                            countedText(overlap.range.size(), "byte", "bytes")));
     }
     placed.streamed = resolution.layout;
     return QString();
@@ -328,9 +385,9 @@ QString checksumWords(const ChecksumCheck &check, const MergeRequest &request,
                                      "only the whole stored bytes of a checksum given before it")
                               .arg(request.checksums[check.other].text);
     case ChecksumProblem::NotWholeWords:
-        return name + QStringLiteral(": %1 takes whole 32-bit words, and the range is %2 bytes")
-                              .arg(QLatin1String(checksum.algorithm->name))
-                              .arg(checksum.range.size());
+        return name + QStringLiteral(": %1 takes whole 32-bit words, and the range is %2")
+                              .arg(QLatin1String(checksum.algorithm->name),
+                                   countedText(checksum.range.size(), "byte", "bytes"));
     case ChecksumProblem::None:
         break;
     }
@@ -426,7 +483,9 @@ QString wholeLayoutProblem(const MergeRequest &request, PlacedImages &placed)
     if (problem.isEmpty())
         padToWholeWords(request, placed.layout);
     if (problem.isEmpty())
-        problem = layoutProblem(placed.layout, request.overlap != OverlapPolicy::Error);
+        problem = layoutProblem(placed, request.overlap != OverlapPolicy::Error);
+    if (problem.isEmpty())
+        problem = shortImageProblem(placed.layout);
     if (problem.isEmpty())
         problem = regionsProblem(placed);
     if (problem.isEmpty())
@@ -451,24 +510,35 @@ PlacedImages placeImages(const MergeRequest &request, StandardInput &standardInp
     placed.layout.header = request.header;
     placed.layout.fill = quint8(request.fill.value_or(0xFF));
     if (!request.layoutPath.isEmpty()) {
-        placed.flash = readFlashLayout(request.layoutPath);
+        // Said as for an input, which a missing or unreadable layout file is to the merge.
+        const QString unreadable = fileProblem(request.layoutPath);
+        if (!unreadable.isEmpty()) {
+            placed.problem = request.layoutPath + QStringLiteral(": ") + unreadable;
+            return placed;
+        }
+        placed.flash = readFlashLayout(request.layoutPath, request.espIdf);
         placed.problem = layoutFaultTexts(request.layoutPath, placed.flash)
                                  .join(QLatin1String("\nquorvel-cli: merge: "));
     }
-    for (int i = 0; i < request.images.size() && placed.problem.isEmpty(); ++i) {
-        QString path;
-        std::optional<qint64> start;
-        int region = -1;
-        placed.problem = splitOffset(request.images[i], i, placed.flash, &path, &start, &region);
-        if (!placed.problem.isEmpty())
-            break;
-        const InputImage input = loadTypedInput(
-                path, std::nullopt, standardInput, request.uf2Family, request.overlap,
-                i == 0 ? firstBytes : nullptr, request.formatOptions,
-                quint64(request.base.value_or(0)));
+    // Every offset is checked before the first input is read, as the options are.
+    QVector<TypedInput> typed(request.images.size());
+    for (int i = 0; i < typed.size() && placed.problem.isEmpty(); ++i)
+        placed.problem = splitOffset(request.images[i], i, placed.flash, &typed[i].path,
+                                     &typed[i].start, &typed[i].region);
+    for (int i = 0; i < typed.size() && placed.problem.isEmpty(); ++i) {
+        DecodeOptions decoding;
+        decoding.uf2Family = request.uf2Family;
+        decoding.overlaps = request.overlap;
+        decoding.bytes = i == 0 ? firstBytes : nullptr;
+        decoding.formatOptions = request.formatOptions;
+        decoding.base = quint64(request.base.value_or(0));
+        const InputImage input
+                = loadTypedInput(typed[i].path, std::nullopt, standardInput, decoding);
         placed.problem = input.problem.isEmpty()
-                ? placeInput(request, path, input, start, region, placed)
+                ? placeInput(request, typed[i].path, input, typed[i].start, typed[i].region,
+                             placed)
                 : input.problem;
+        placed.typedOffsets.append(request.images[i].mid(typed[i].path.size() + 1));
     }
     if (placed.problem.isEmpty())
         placed.problem = wholeLayoutProblem(request, placed);

@@ -16,8 +16,10 @@ struct PlacedImages
     FlashLayout flash; // --layout's regions
     QVector<int> regions; // the region each image was put in by IMAGE@NAME, or -1
     QStringList typedPaths; // each image's path as typed, for the region messages
+    QStringList typedOffsets; // each image's OFFSET or NAME after "@" as typed; empty for none
     MergeLayout streamed; // the layout as it is written: overlaps resolved into pieces
-    QStringList overlapWarnings; // the overlaps that --overlap replace resolved
+    // What reading the inputs warned of, and the overlaps that --overlap replace resolved.
+    QStringList warnings;
     QVector<ImageOverlap> replaced; // under --overlap replace: the bytes a later input took
     QVector<QPair<QString, quint32>> uf2Families; // of each UF2 input that names one, by its name
     int alignment = 1; // what the runs of a sparse OUT start and end on, in addresses

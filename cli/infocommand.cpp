@@ -21,7 +21,8 @@ constexpr int ListedRegions = 20;
 const char Description[] =
         "Prints what each FILE holds: its format; each region of bytes as 0xLO..0xHI (N bytes), "
         "the first %1 of them and then a count of the rest; its holes, when it has any; its "
-        "start address; the family of a UF2 file; its header block at 372 (absent when the length field differs from the "
+        "start address; the family of a UF2 file, and how many of its blocks were skipped (not for "
+        "the main flash, or tagged 'ignore this block'); its header block at 372 (absent when the length field differs from the "
         "image's length, else valid, or invalid naming the field), and the header block's CRC "
         "and zlib's crc32 of the decoded image, holes as 0xFF. A raw file's regions are "
         "offsets. Each file is read piece by piece; FILE may be '-' (standard input) or carry a "
@@ -62,18 +63,20 @@ void printText(QTextStream &out, const FileReport &file)
         << "format: " << nameOfFormat(file.input.format) << '\n'
         << "regions: " << file.regions.size() << '\n';
     for (int i = 0; i < file.regions.size() && i < ListedRegions; ++i)
-        out << "  " << rangeText(file.regions[i]) << " (" << file.regions[i].size()
-            << " bytes)\n";
+        out << "  " << rangeText(file.regions[i]) << " ("
+            << countedText(file.regions[i].size(), "byte", "bytes") << ")\n";
     if (file.regions.size() > ListedRegions)
         out << "  ... and " << file.regions.size() - ListedRegions << " more\n";
     if (file.regions.size() > 1)
-        out << "holes: " << file.regions.size() - 1 << " (" << holeBytes(file.regions)
-            << " bytes)\n";
+        out << "holes: " << file.regions.size() - 1 << " ("
+            << countedText(holeBytes(file.regions), "byte", "bytes") << ")\n";
     out << "start: "
         << (file.input.start ? hexText(file.input.start->linear(), 8) : QStringLiteral("none"))
         << '\n';
     if (file.input.uf2Family)
         out << "uf2 family: " << uf2FamilyText(*file.input.uf2Family) << '\n';
+    if (file.input.uf2Skipped > 0)
+        out << "uf2 skipped blocks: " << file.input.uf2Skipped << '\n';
     const ImageCheck &header = file.summary.header;
     QString field;
     const QString state = headerState(header, &field);
@@ -119,6 +122,8 @@ void printJson(QTextStream &out, const FileReport &file)
     };
     if (file.input.uf2Family)
         object.insert(QStringLiteral("uf2Family"), uf2FamilyText(*file.input.uf2Family));
+    if (file.input.uf2Skipped > 0)
+        object.insert(QStringLiteral("uf2SkippedBlocks"), qint64(file.input.uf2Skipped));
     out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
 }
 
@@ -138,12 +143,17 @@ bool describeFile(CommandContext &context, const QString &typed, const ReadOptio
 {
     FileReport file;
     file.path = typed;
-    file.input = loadTypedInput(typed, read.forced, context.standardInput(), read.uf2Family,
-                                OverlapPolicy::Error, nullptr, read.formatOptions);
+    DecodeOptions decoding;
+    decoding.uf2Family = read.uf2Family;
+    decoding.anySpan = true; // nothing is built of it
+    decoding.formatOptions = read.formatOptions;
+    file.input = loadTypedInput(typed, read.forced, context.standardInput(), decoding);
     if (!file.input.problem.isEmpty()) {
         context.fail(ExitUsage, QStringLiteral("info: ") + file.input.problem);
         return false;
     }
+    for (const QString &warning : readWarnings(file.input))
+        context.warn(warning);
     if (swapInputBack(context, QStringLiteral("info"), &file.input, read.byteSwap))
         return false;
     file.regions = dataRanges(file.input);
@@ -185,9 +195,10 @@ int runInfo(CommandContext &context)
     const QCommandLineOption swap = byteSwapOption(
             QStringLiteral("Read every FILE with every <N>-byte word (2, 4 or 8) turned round, "
                            "as merge --byte-swap N wrote it, counted from address 0."));
-    parser.addOptions({ format, family, swap, json });
-    parser.addOptions(formatOwnOptions());
-    if (const std::optional<int> done = parseCommand(context, parser))
+    if (const std::optional<int> done = parseCommand(
+                context, parser,
+                QList<QCommandLineOption> { format, family, swap, json } + formatOwnOptions(),
+                QStringLiteral("info FILE...")))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.isEmpty())
@@ -195,17 +206,20 @@ int runInfo(CommandContext &context)
     bool known = true;
     ReadOptions read;
     read.forced = namedFormat(context, parser, format, QStringLiteral("info"), &known);
-    if (known && parser.isSet(family))
-        read.uf2Family = parseUf2FamilyOption(context, parser.value(family),
-                                              QStringLiteral("info"), &known);
+    if (!known)
+        return ExitUsage;
+    if (parser.isSet(family)
+        && !(read.uf2Family = parseUf2FamilyOption(context, parser.value(family),
+                                                    QStringLiteral("info"))))
+        return ExitUsage;
     const std::optional<FormatOptionValues> formatValues
-            = known ? takeFormatOptions(context, parser, QStringLiteral("info")) : std::nullopt;
-    const std::optional<int> swapped = formatValues
-            ? takeByteSwap(context, parser, swap, QStringLiteral("info"))
-            : std::nullopt;
-    if (!swapped)
+            = takeFormatOptions(context, parser, QStringLiteral("info"));
+    if (!formatValues)
         return ExitUsage;
     read.formatOptions = *formatValues;
+    const std::optional<int> swapped = takeByteSwap(context, parser, swap, QStringLiteral("info"));
+    if (!swapped)
+        return ExitUsage;
     read.byteSwap = *swapped;
     int status = ExitOk;
     for (int i = 0; i < files.size(); ++i) {

@@ -23,6 +23,54 @@ const FlashRegion *regionOnLine(const FlashLayout &flash, int line)
     return region != flash.regions.cend() && region->line == line ? region : nullptr;
 }
 
+// The faults that only ESP-IDF's table has.
+QString espIdfFaultText(const LayoutFault &fault, const FlashLayout &flash)
+{
+    const FlashRegion *region = regionOnLine(flash, fault.line);
+    switch (fault.problem) {
+    case LayoutFileProblem::Flag:
+        return QStringLiteral("unknown flag '%1' (ESP-IDF's flags are encrypted and readonly, "
+                              "joined by ':')")
+                .arg(fault.text);
+    case LayoutFileProblem::NoPrimaryBootloader:
+        return QStringLiteral("region '%1' is a bootloader row, which lies at or runs up from "
+                              "the primary bootloader: give its address with "
+                              "--primary-bootloader-offset ADDR")
+                .arg(fault.text);
+    case LayoutFileProblem::NoRecoveryBootloader:
+        return QStringLiteral("region '%1' is the recovery bootloader: give its address with "
+                              "--recovery-bootloader-offset ADDR")
+                .arg(fault.text);
+    case LayoutFileProblem::NoBootloaderRoom:
+        return QStringLiteral("region '%1' is a bootloader row, as long as the room from "
+                              "--primary-bootloader-offset up to the partition table at %2, "
+                              "and there is none")
+                .arg(fault.text, hexText(quint64(fault.value)));
+    case LayoutFileProblem::SizeEnd:
+        return QStringLiteral("size '%1' ends the region at %2, which is not above its offset")
+                .arg(fault.text, hexText(quint64(fault.value)));
+    case LayoutFileProblem::Misaligned:
+        return QStringLiteral("region %1: ESP-IDF puts a region of type '%2' at a multiple of %3")
+                .arg(regionText(*region), region->type, hexText(quint64(fault.value)));
+    case LayoutFileProblem::AppSizeMisaligned:
+        return QStringLiteral("region %1: ESP-IDF needs the size of an app region to be a "
+                              "multiple of %2")
+                .arg(regionText(*region), hexText(quint64(fault.value)));
+    case LayoutFileProblem::BelowTable:
+        return QStringLiteral("region %1 starts below %2, the end of the partition table "
+                              "(--partition-table-offset moves it)")
+                .arg(regionText(*region), hexText(quint64(fault.value)));
+    case LayoutFileProblem::OutOfOrder:
+        return QStringLiteral("region %1 starts below %2, the end of region '%3' on line %4: "
+                              "ESP-IDF needs the rows in the order of their addresses")
+                .arg(regionText(*region), hexText(quint64(fault.value)),
+                     regionOnLine(flash, fault.otherLine)->name)
+                .arg(fault.otherLine);
+    default:
+        return QString();
+    }
+}
+
 QString faultText(const LayoutFault &fault, const FlashLayout &flash)
 {
     switch (fault.problem) {
@@ -53,6 +101,16 @@ QString faultText(const LayoutFault &fault, const FlashLayout &flash)
                 .arg(fault.otherLine);
     case LayoutFileProblem::NoRegions:
         return QStringLiteral("holds no region");
+    case LayoutFileProblem::Flag:
+    case LayoutFileProblem::NoPrimaryBootloader:
+    case LayoutFileProblem::NoRecoveryBootloader:
+    case LayoutFileProblem::NoBootloaderRoom:
+    case LayoutFileProblem::SizeEnd:
+    case LayoutFileProblem::Misaligned:
+    case LayoutFileProblem::AppSizeMisaligned:
+    case LayoutFileProblem::BelowTable:
+    case LayoutFileProblem::OutOfOrder:
+        return espIdfFaultText(fault, flash);
     }
     return QString();
 }
@@ -96,15 +154,26 @@ QString layoutHelp()
     return wrappedText(QStringLiteral(
                    "A layout file (merge --layout FILE) names the regions of a flash, one a line: "
                    "'name, offset, size'. '#' starts a comment, and a first line that names the "
-                   "columns is skipped. Numbers are decimal, 0x "
-                   "hexadecimal, or decimal with a K (1024) or M (1048576) suffix. Offsets are "
+                   "columns is skipped. Numbers are decimal or 0x hexadecimal, either with a "
+                   "K (1024) or M (1048576) suffix or without. Offsets are "
                    "output addresses (base + offset, as for --crop): with a raw FIRST they are "
                    "plain flash offsets. An empty offset means right after the region before; the "
                    "first region needs one.\n"
                    "\n"
                    "ESP-IDF's partition table (Name, Type, SubType, Offset, Size, Flags) is read "
-                   "as it is, with ESP-IDF's rules for an empty offset: the first region at "
-                   "0x9000, an app region aligned up to 0x10000, any other to 0x1000.\n"
+                   "as ESP-IDF's build reads it. Fields after Flags are ignored. An empty offset "
+                   "follows the row before, from the end of the partition table on (0x9000, or "
+                   "--partition-table-offset + 0x1000), aligned up to 0x10000 for an app region "
+                   "and to 0x1000 for any other. A negative size ends the region at that "
+                   "address: -2M ends it at 2 MiB. A partition_table row lies at the table's "
+                   "offset, 0x1000 long, and a bootloader row at --primary-bootloader-offset (or "
+                   "--recovery-bootloader-offset for 'recovery'), as long as the room from the "
+                   "primary bootloader up to the table; their Offset and Size fields (N/A) are "
+                   "ignored. As ESP-IDF "
+                   "does, the merge refuses a row below the end of the table or of the row "
+                   "before it, an app offset that is not a multiple of 0x10000, any other that "
+                   "is not one of 0x1000, an app size that is not a multiple of 0x1000 and a flag "
+                   "other than encrypted and readonly.\n"
                    "\n"
                    "Regions may not overlap. IMAGE@NAME starts IMAGE at region NAME, and it must "
                    "end inside it; FIRST@NAME only where the region starts at the base. Any other "

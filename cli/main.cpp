@@ -1,4 +1,5 @@
 #include "io/platform.h"
+#include "cli/commandcontext.h"
 #include "cli/commandtable.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     ignoreBrokenPipes();
+    useBinaryStandardStreams();
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
-    return runCommandLine(QCoreApplication::arguments());
+    const int status = runCommandLine(QCoreApplication::arguments());
+    // Only now, with every temporary file gone, may the process end as a broken pipe ends it.
+    return status == ExitBrokenPipe ? endAsBrokenPipe() : status;
 }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -47,7 +48,7 @@ QString targetProblem(const MergeRequest &request, const MergeLayout &layout)
 QString reasonOf(const StreamStatus &status)
 {
     if (status.error != 0)
-        return QString::fromLocal8Bit(std::strerror(status.error));
+        return errorText(status.error);
     switch (status.code) {
     case StreamStatus::SourceUnreadable:
     case StreamStatus::ShortRead:
@@ -56,6 +57,8 @@ QString reasonOf(const StreamStatus &status)
         return QStringLiteral("refused by the file system");
     case StreamStatus::ShortWrite:
         return QStringLiteral("disk full, file too large or reader gone?");
+    case StreamStatus::OutOfResources:
+        return QStringLiteral("out of memory or threads");
     case StreamStatus::Cancelled:
     case StreamStatus::Ok:
         break;
@@ -74,6 +77,8 @@ QString describe(const StreamStatus &status, const QString &file)
         return file + QStringLiteral(": cannot be written: ") + reasonOf(status);
     case StreamStatus::ShortWrite:
         return file + QStringLiteral(": write failed: ") + reasonOf(status);
+    case StreamStatus::OutOfResources:
+        return file + QStringLiteral(": not written: ") + reasonOf(status);
     case StreamStatus::Cancelled:
     case StreamStatus::Ok:
         break;
@@ -94,8 +99,8 @@ QString describe(const MergeOutcome &outcome, const MergeLayout &layout, const Q
 void warnAboutSurprises(CommandContext &context, const MergeRequest &request,
                         const PlacedImages &placed)
 {
-    for (const QString &overlap : placed.overlapWarnings)
-        context.warn(overlap);
+    for (const QString &warning : placed.warnings)
+        context.warn(warning);
     for (int i = 0; i < placed.layout.checksums.size(); ++i) {
         if (storedOverData(placed.layout, placed.layout.checksums[i]))
             context.warn(QStringLiteral("--checksum %1: the stored bytes replace input data "
@@ -122,10 +127,32 @@ bool hasListingFile(const MergeRequest &request)
 void printListing(CommandContext &context, const MergeRequest &request, const QString &listing)
 {
     if (request.listingPath == QLatin1String("-"))
-        context.out() << listing << Qt::flush;
+        context.out() << listingFileText(listing) << Qt::flush;
     // With the image on standard output, the listing lines would corrupt it.
     else if (!request.quiet && !request.json && request.output != QLatin1String("-"))
         context.out() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n") << Qt::flush;
+}
+
+// The renames count only once the directories that hold them are on the disk: before that, a
+// power cut may bring back the old files, or neither. The line of a failure, else empty.
+QString directorySyncProblem(const MergeRequest &request)
+{
+    const QString outputDirectory = request.output == QLatin1String("-")
+            ? QString()
+            : directoryOfRegularFile(request.output);
+    const QString listingDirectory
+            = hasListingFile(request) ? directoryOfRegularFile(request.listingPath) : QString();
+    const auto reason = [] { return errorText(errno); };
+    if (!outputDirectory.isEmpty() && !syncDirectory(outputDirectory))
+        return QStringLiteral("merge: %1 was written, but its directory could not be synced: %2; "
+                              "it may not survive a power cut")
+                .arg(request.output, reason());
+    if (!listingDirectory.isEmpty() && listingDirectory != outputDirectory
+        && !syncDirectory(listingDirectory))
+        return QStringLiteral("merge: %1 was written, but the directory of its listing %2 could "
+                              "not be synced: %3; it may not survive a power cut")
+                .arg(request.output, request.listingPath, reason());
+    return QString();
 }
 
 // After the listing lines, and like them only where they do not go into the image or the JSON.
@@ -182,8 +209,11 @@ int runMerge(CommandContext &context)
     output.alignment = placed.alignment;
     output.byteSwap = request.byteSwap;
     output.prewritten = writingAhead ? &prewritten : nullptr;
-    if (problem.isEmpty() && request.format == ImageFormat::Uf2)
-        output.sink.uf2Family = outputUf2Family(context, request, placed, &problem).value_or(0);
+    if (problem.isEmpty() && request.format == ImageFormat::Uf2) {
+        const Uf2FamilyChoice family = outputUf2Family(context, request, placed);
+        output.sink.uf2Family = family.family.value_or(0);
+        problem = uf2FamilyProblemText(family);
+    }
     if (!problem.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
 
@@ -214,6 +244,13 @@ int runMerge(CommandContext &context)
     }
     if (outcome.status == StreamStatus::Cancelled)
         return ExitInterrupted;
+    // A reader that took what it wanted and went (head) ends the merge without a word, as cat.
+    const bool readerGone = outcome.status.error == EPIPE
+            || (request.output == QLatin1String("-") && isBrokenPipe(fileno(stdout)));
+    if (readerGone
+        && (outcome.status.code == StreamStatus::ShortWrite
+            || outcome.status.code == StreamStatus::TargetUnwritable))
+        return ExitBrokenPipe;
     if (outcome.status != StreamStatus::Ok)
         return context.fail(ExitFailure,
                             QStringLiteral("merge: ")
@@ -227,6 +264,9 @@ int runMerge(CommandContext &context)
                             QStringLiteral("merge: %1 was written, but its listing %2 was not: %3")
                                     .arg(request.output, request.listingPath,
                                          reasonOf(committed)));
+    const QString unsynced = directorySyncProblem(request);
+    if (!unsynced.isEmpty())
+        return context.fail(ExitFailure, unsynced);
     if (request.json)
         printMergeReport(context, request, placed, outcome);
     return ExitOk;

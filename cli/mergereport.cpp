@@ -37,7 +37,7 @@ QJsonObject imageObject(const PlacedImages &placed, int index)
 // "0x00010000..0x00110000 (1048576 bytes)".
 QString sizedRangeText(const ByteRange &range)
 {
-    return rangeText(range) + QStringLiteral(" (%1 bytes)").arg(range.size());
+    return rangeText(range) + QStringLiteral(" (%1)").arg(countedText(range.size(), "byte", "bytes"));
 }
 
 QStringList imagesIn(const FlashRegion &region, const PlacedImages &placed)
@@ -91,7 +91,7 @@ void printCheckText(QTextStream &out, const PlacedImages &placed)
         const QStringList images = imagesIn(region, placed);
         out << "region '" << region.name << "' " << sizedRangeText(region.range) << ": "
             << (images.isEmpty() ? QStringLiteral("empty") : images.join(QLatin1String(", ")))
-            << "; " << freeBytesIn(region, placed) << " bytes free\n";
+            << "; " << countedText(freeBytesIn(region, placed), "byte", "bytes") << " free\n";
     }
     for (const ImagePlacement &image : placed.layout.images) {
         const ByteRange addresses = image.span().shifted(placed.base);
@@ -102,8 +102,8 @@ void printCheckText(QTextStream &out, const PlacedImages &placed)
             out << "image " << image.shownPath() << ' ' << sizedRangeText(addresses)
                 << (placed.flash.regions.isEmpty() ? "" : ", outside the regions") << '\n';
     }
-    out << "OK: " << placed.layout.images.size() << " images, " << mergedLength(placed.layout)
-        << " bytes; nothing written\n"
+    out << "OK: " << countedText(placed.layout.images.size(), "image", "images") << ", "
+        << countedText(mergedLength(placed.layout), "byte", "bytes") << "; nothing written\n"
         << Qt::flush;
 }
 

@@ -27,7 +27,9 @@ QString description()
                     "base. Each input is read in the format its content shows, else by its "
                     "extension; a prefix %1 decides for one input, and '-' is standard input (at "
                     "most one). Gaps are filled with 0xFF (or --fill's byte) and the header block "
-                    "at 372 receives the length, the CRC-32 and the inverted CRC-32. OUT is written in the format of "
+                    "at 372 receives the length, the CRC-32 and the inverted CRC-32; an image "
+                    "that ends before byte 384 has no room for it and is refused (--pad-to 384 or "
+                    "--no-header). OUT is written in the format of "
                     "its extension (%2) or of --format, else as a raw image; a regular OUT is "
                     "replaced only by a complete file, a device or FIFO is written in place, and "
                     "'-' is standard output.\n"
@@ -35,7 +37,8 @@ QString description()
                     "OFFSET and ADDRESS are decimal or 0x hexadecimal; SIZE is the same or decimal "
                     "with a K (1024) or M (1048576) suffix. Exit status: 0 done, 1 a read or write "
                     "failed (OUT and the listing unchanged, unless the message says that OUT was "
-                    "written but its listing was not), 2 the command was refused (nothing "
+                    "written but its listing was not, or its directory could not be synced), 2 "
+                    "the command was refused (nothing "
                     "written), 130 interrupted.")
                     .arg(formatPrefixes(), formatSuffixes()));
 }
@@ -90,11 +93,12 @@ struct Options
                                QStringLiteral("ADDRESS") };
     QCommandLineOption crop { QStringLiteral("crop"),
                               QStringLiteral("Keep only the bytes at output addresses LO to HI - 1 "
-                                             "(base + offset); may be given again."),
+                                             "(base + offset; HI up to 0x100000000); may be "
+                                             "given again."),
                               QStringLiteral("LO..HI") };
     QCommandLineOption exclude { QStringLiteral("exclude"),
-                                 QStringLiteral("Drop the bytes at output addresses LO to HI - 1; "
-                                                "may be given again."),
+                                 QStringLiteral("Drop the bytes at output addresses LO to HI - 1 "
+                                                "(HI up to 0x100000000); may be given again."),
                                  QStringLiteral("LO..HI") };
     QCommandLineOption sparse { QStringLiteral("sparse"),
                                 QStringLiteral("Write only the bytes the inputs supply, and the "
@@ -112,6 +116,25 @@ struct Options
                                                "end of the last region unless --flash-size is "
                                                "given."),
                                 QStringLiteral("FILE") };
+    QCommandLineOption partitionTableOffset {
+        QStringLiteral("partition-table-offset"),
+        QStringLiteral("Where an ESP-IDF --layout's partition table lies "
+                       "(CONFIG_PARTITION_TABLE_OFFSET, default 0x8000): its partition_table row, "
+                       "and its first free offset 0x1000 above it."),
+        QStringLiteral("ADDR")
+    };
+    QCommandLineOption primaryBootloaderOffset {
+        QStringLiteral("primary-bootloader-offset"),
+        QStringLiteral("Where the bootloader of an ESP-IDF --layout lies, for its 'bootloader' "
+                       "rows, which run up to the partition table."),
+        QStringLiteral("ADDR")
+    };
+    QCommandLineOption recoveryBootloaderOffset {
+        QStringLiteral("recovery-bootloader-offset"),
+        QStringLiteral("Where the recovery bootloader of an ESP-IDF --layout lies, for its "
+                       "'bootloader, recovery' row."),
+        QStringLiteral("ADDR")
+    };
     QCommandLineOption check { QStringLiteral("check"),
                                QStringLiteral("Check the merge and report the regions and the "
                                               "images in them, writing nothing; needs no -o.") };
@@ -132,11 +155,12 @@ struct Options
                                        QStringLiteral("Let a --checksum value replace input "
                                                       "bytes, with a warning.") };
     QCommandLineOption uf2Family { QStringLiteral("uf2-family"),
-                                   QStringLiteral("The family of a UF2 OUT: a name of 'quorvel-cli "
-                                                  "help uf2' or 0xID (default: the one family "
-                                                  "its UF2 inputs carry). It also picks the "
-                                                  "blocks read from a UF2 input of several "
-                                                  "families."),
+                                   QStringLiteral("The family of a UF2 OUT: a name or alias "
+                                                  "of 'quorvel-cli help uf2' in any case, or "
+                                                  "0xID (default: the one family its UF2 inputs "
+                                                  "carry). It also picks the blocks read from a "
+                                                  "UF2 input of several families, with those "
+                                                  "tagged 'ignore this block' among them."),
                                    QStringLiteral("NAME") };
     QCommandLineOption fill { QStringLiteral("fill"),
                               QStringLiteral("Fill gaps, holes, --pad-to, the bytes --crop and "
@@ -225,12 +249,11 @@ bool takeRanges(CommandContext &context, const QCommandLineParser &parser,
                 const QCommandLineOption &option, QVector<ByteRange> *ranges)
 {
     for (const QString &text : parser.values(option)) {
-        const std::optional<ByteRange> range = parseByteRange(text, MaxAddress);
+        const std::optional<ByteRange> range = parseByteRange(text, AddressSpaceEnd);
         if (!range) {
-            context.fail(ExitUsage,
-                         QStringLiteral("merge: invalid --%1 '%2' (LO..HI with LO below HI, "
-                                        "each decimal, 0x... or with K or M)")
-                                 .arg(option.names().last(), text));
+            context.fail(ExitUsage, QStringLiteral("merge: invalid --%1 '%2' (%3)")
+                                            .arg(option.names().last(), text,
+                                                 byteRangeForms(AddressSpaceEnd)));
             return false;
         }
         ranges->append(*range);
@@ -238,18 +261,43 @@ bool takeRanges(CommandContext &context, const QCommandLineParser &parser,
     return true;
 }
 
+// Parses the offsets of an ESP-IDF table into *offsets; false (after printing why) when one
+// does not parse or there is no --layout for them.
+bool takeEspIdfOffsets(CommandContext &context, const QCommandLineParser &parser,
+                       const Options &options, bool layout, EspIdfOffsets *offsets)
+{
+    for (const QCommandLineOption *option : { &options.partitionTableOffset,
+                                              &options.primaryBootloaderOffset,
+                                              &options.recoveryBootloaderOffset }) {
+        if (parser.isSet(*option) && !layout) {
+            context.fail(ExitUsage,
+                         QStringLiteral("merge: --%1 needs --layout, an ESP-IDF partition table")
+                                 .arg(option->names().last()));
+            return false;
+        }
+    }
+    std::optional<qint64> table = offsets->partitionTable;
+    const bool parsed
+            = takeNumber(context, parser, options.partitionTableOffset, parseAddress, &table)
+            && takeNumber(context, parser, options.primaryBootloaderOffset, parseAddress,
+                          &offsets->primaryBootloader)
+            && takeNumber(context, parser, options.recoveryBootloaderOffset, parseAddress,
+                          &offsets->recoveryBootloader);
+    offsets->partitionTable = table.value_or(offsets->partitionTable);
+    return parsed;
+}
+
 // Parses every --checksum; false (after printing why) when one does not parse.
 bool takeChecksums(CommandContext &context, const QCommandLineParser &parser,
                    const QCommandLineOption &option, QVector<ChecksumOption> *checksums)
 {
     for (const QString &text : parser.values(option)) {
-        QString problem;
-        const std::optional<ChecksumOption> checksum = parseChecksumOption(text, &problem);
-        if (!checksum) {
-            context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
+        const ChecksumOptionParse checksum = parseChecksumOption(text);
+        if (!checksum.option) {
+            context.fail(ExitUsage, QStringLiteral("merge: ") + checksumOptionProblemText(checksum));
             return false;
         }
-        checksums->append(*checksum);
+        checksums->append(*checksum.option);
     }
     return true;
 }
@@ -292,8 +340,8 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
     request.forceChecksum = parser.isSet(options.forceChecksum);
     if (parser.isSet(options.uf2Family)) {
         request.uf2Family = parseUf2FamilyOption(context, parser.value(options.uf2Family),
-                                                 QStringLiteral("merge"), &known);
-        if (!known)
+                                                 QStringLiteral("merge"));
+        if (!request.uf2Family)
             return false;
     }
     const QString shapeProblem = takeRecordShape(parser, options.shape, request);
@@ -319,7 +367,9 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
             && takeNumber(context, parser, options.fill, parseByteValue, &request.fill)
             && takeRanges(context, parser, options.crop, &request.filter.crops)
             && takeRanges(context, parser, options.exclude, &request.filter.excludes)
-            && takeChecksums(context, parser, options.checksum, &request.checksums);
+            && takeChecksums(context, parser, options.checksum, &request.checksums)
+            && takeEspIdfOffsets(context, parser, options, !request.layoutPath.isEmpty(),
+                                 &request.espIdf);
 }
 
 // What --byte-swap, --align and the format's own options ask of OUT; empty when it can be so.
@@ -392,15 +442,35 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
                                  QStringLiteral("Further images and their start offsets."),
                                  QStringLiteral("[IMAGE[@OFFSET]...]"));
     const Options options;
-    parser.addOptions({ options.output, options.format, options.base, options.padTo,
-                        options.flashSize, options.listing, options.quiet, options.noHeader,
-                        options.start, options.crop, options.exclude, options.sparse,
-                        options.json, options.layout, options.check, options.overlap,
-                        options.checksum, options.forceChecksum, options.uf2Family,
-                        options.fill, options.byteSwap, options.align });
-    parser.addOptions(options.shape.all());
-    parser.addOptions(formatOwnOptions());
-    if (const std::optional<int> done = parseCommand(context, parser))
+    const QList<QCommandLineOption> all
+            = QList<QCommandLineOption> { options.output,
+                                          options.format,
+                                          options.base,
+                                          options.padTo,
+                                          options.flashSize,
+                                          options.listing,
+                                          options.quiet,
+                                          options.noHeader,
+                                          options.start,
+                                          options.crop,
+                                          options.exclude,
+                                          options.sparse,
+                                          options.json,
+                                          options.layout,
+                                          options.partitionTableOffset,
+                                          options.primaryBootloaderOffset,
+                                          options.recoveryBootloaderOffset,
+                                          options.check,
+                                          options.overlap,
+                                          options.checksum,
+                                          options.forceChecksum,
+                                          options.uf2Family,
+                                          options.fill,
+                                          options.byteSwap,
+                                          options.align }
+            + options.shape.all() + formatOwnOptions();
+    if (const std::optional<int> done = parseCommand(
+                context, parser, all, QStringLiteral("merge FIRST [IMAGE[@OFFSET]...] -o OUT")))
         return *done;
 
     MergeRequest request;

@@ -3,6 +3,7 @@
 
 #include "formats/imageformat.h"
 #include "merge/addressranges.h"
+#include "merge/flashlayout.h"
 #include "merge/overlapresolution.h"
 #include "cli/checksumoption.h"
 
@@ -33,6 +34,7 @@ struct MergeRequest
     bool crlf = false; // --eol crlf
     bool json = false; // --json: one JSON object on standard output instead of the listing lines
     QString layoutPath; // --layout: the regions of the flash, checked and named by IMAGE@NAME
+    EspIdfOffsets espIdf; // --partition-table-offset and the bootloaders', for an ESP-IDF table
     bool check = false; // --check: check and report, write nothing
     OverlapPolicy overlap = OverlapPolicy::Error;
     QVector<ChecksumOption> checksums; // --checksum, in the order given

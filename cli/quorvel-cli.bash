@@ -1,5 +1,16 @@
 # bash completion for quorvel-cli
 
+# The words of $1 that begin with $2 whatever the case of either, since quorvel-cli takes
+# family and checksum names in any case.
+_quorvel_cli_any_case()
+{
+    local word typed=${2,,}
+    COMPREPLY=()
+    for word in $1; do
+        [[ ${word,,} == "$typed"* ]] && COMPREPLY+=("$word")
+    done
+}
+
 _quorvel_cli()
 {
     local cur prev words cword
@@ -53,21 +64,25 @@ _quorvel_cli()
             return
             ;;
         --uf2-family)
-            COMPREPLY=($(compgen -W "$("${words[0]}" help uf2 2>/dev/null | sed -n 's/^  \([^ ]*\) .*/\1/p')" -- "$cur"))
+            # The names and aliases, as a name typed in any case matches them.
+            _quorvel_cli_any_case "$("${words[0]}" help uf2 2>/dev/null |
+                sed -n 's/^  \([^ ]*\) .*/\1/p' | sort -fu)" "$cur"
             return
             ;;
         --algorithm)
-            COMPREPLY=($(compgen -W "$checksums" -- "$cur"))
+            _quorvel_cli_any_case "$checksums" "$cur"
             return
             ;;
         --checksum)
             # ALGO: first, then the range and the address, which are typed.
             [[ $cur == *:* ]] && return
             compopt -o nospace
-            COMPREPLY=($(compgen -S : -W "$checksums" -- "$cur"))
+            _quorvel_cli_any_case "$checksums" "$cur"
+            COMPREPLY=("${COMPREPLY[@]/%/:}")
             return
             ;;
-        --base | --pad-to | --flash-size | --start | --crop | --exclude | --range | --fill | --record-bytes)
+        --base | --pad-to | --flash-size | --start | --crop | --exclude | --range | --fill | --record-bytes | \
+            --partition-table-offset | --primary-bootloader-offset | --recovery-bootloader-offset)
             return
             ;;
         -o | --output | --listing | --layout)
@@ -78,7 +93,7 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --check --overlap --checksum --force-checksum --uf2-family --fill --byte-swap --align --record-bytes --srec-address --eol -h --help -v --version' ;;
+        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --partition-table-offset --primary-bootloader-offset --recovery-bootloader-offset --check --overlap --checksum --force-checksum --uf2-family --fill --byte-swap --align --record-bytes --srec-address --eol -h --help -v --version' ;;
         verify) options='--format --uf2-family --byte-swap --readback --json --checksum --fill -h --help -v --version' ;;
         crc) options='--format --uf2-family --byte-swap --algorithm --range -h --help -v --version' ;;
         info) options='--format --uf2-family --byte-swap --json -h --help -v --version' ;;

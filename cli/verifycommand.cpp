@@ -95,23 +95,35 @@ QString uncheckable(const ChecksumOption &option, const StoredChecksum &checksum
     return QString();
 }
 
-// Checks every typed --checksum in the length bytes of input, its holes read as fill; the exit
+// Every typed --checksum, or the exit status of the usage error printed for one that does not
+// parse.
+std::variant<QVector<ChecksumOption>, int> parseChecksums(CommandContext &context,
+                                                          const QStringList &typed)
+{
+    QVector<ChecksumOption> options;
+    for (const QString &text : typed) {
+        const ChecksumOptionParse parse = parseChecksumOption(text);
+        if (!parse.option)
+            return context.fail(ExitUsage,
+                                QStringLiteral("verify: ") + checksumOptionProblemText(parse));
+        options.append(*parse.option);
+    }
+    return options;
+}
+
+// Checks every --checksum in the length bytes of input, its holes read as fill; the exit
 // status when it cannot.
-std::optional<int> findChecksums(CommandContext &context, const QStringList &typed,
+std::optional<int> findChecksums(CommandContext &context, const QVector<ChecksumOption> &options,
                                  const InputImage &input, qint64 length, quint8 fill,
                                  ChecksumsFound *checksums)
 {
     checksums->base = input.decoded ? qint64(input.decoded->lowest()) : 0;
     QVector<StoredChecksum> wanted;
-    for (const QString &text : typed) {
-        QString problem;
-        const std::optional<ChecksumOption> option = parseChecksumOption(text, &problem);
-        if (!option)
-            return context.fail(ExitUsage, QStringLiteral("verify: ") + problem);
-        StoredChecksum checksum = option->checksum;
+    for (const ChecksumOption &option : options) {
+        StoredChecksum checksum = option.checksum;
         checksum.range = checksum.range.shifted(-checksums->base);
         checksum.at -= checksums->base;
-        problem = uncheckable(*option, checksum, length);
+        const QString problem = uncheckable(option, checksum, length);
         if (!problem.isEmpty())
             return context.fail(ExitUsage, problem);
         wanted.append(checksum);
@@ -130,6 +142,20 @@ std::optional<int> findChecksums(CommandContext &context, const QStringList &typ
     return std::nullopt;
 }
 
+// The header block of input checked, and with isReadback the erased rest after the image too.
+ReadbackCheck checkInputImage(const InputImage &input, bool isReadback, quint8 fill)
+{
+    if (isReadback)
+        return checkReadback(input.path, input.size, input.decoded, fill);
+    ReadbackCheck readback;
+    const qint64 length = input.decoded ? decodedImageLength(*input.decoded, fill) : input.size;
+    // Decoded bytes past the length field are fill, which is checked as a readback's tail.
+    readback.image = length < input.size
+            ? checkReadback(input.path, input.size, input.decoded, fill).image
+            : checkImage(input.path, length, input.decoded, fill);
+    return readback;
+}
+
 void printReport(QTextStream &out, const ReadbackCheck &readback, bool isReadback,
                  const ChecksumsFound &checksums)
 {
@@ -145,7 +171,8 @@ void printReport(QTextStream &out, const ReadbackCheck &readback, bool isReadbac
             << hexText(quint32(readback.dirtyOffset), 8) << " (" << readback.dirtyOffset
             << "), after the image\n";
     else if (isReadback)
-        out << "erased: " << readback.erasedBytes << " bytes after the image\n";
+        out << "erased: " << countedText(readback.erasedBytes, "byte", "bytes")
+            << " after the image\n";
     printChecksums(out, checksums);
     out << (readback.isValid() && checksums.allMatch() ? "OK\n" : "INVALID\n") << Qt::flush;
 }
@@ -201,50 +228,54 @@ int runVerify(CommandContext &context)
             QStringLiteral("The byte of the holes of a hex, S-record or UF2 IMAGE and of the "
                            "erased tail of a readback (decimal or 0x..., default 0xFF)."),
             QStringLiteral("BYTE"));
-    QStringList given;
-    QMap<QString, QStringList> values;
-    const std::variant<InputImage, int> parsed = parseSingleFileCommand(
+    const std::variant<SingleFileCommand, int> parsed = parseSingleFileCommand(
             context, QStringLiteral("verify"), QString::fromLatin1(Description),
             QStringLiteral("IMAGE"), QStringLiteral("The merged image."),
-            { readbackOption, jsonOption, checksumOption, fillOption }, &given, &values);
+            { readbackOption, jsonOption, checksumOption, fillOption });
     if (const int *done = std::get_if<int>(&parsed))
         return *done;
-    const InputImage &input = std::get<InputImage>(parsed);
-    const QString fillText = values.value(QStringLiteral("fill")).value(0, QStringLiteral("0xFF"));
+    const SingleFileCommand &typed = std::get<SingleFileCommand>(parsed);
+    // The options first: a mistyped one is told even of an image that cannot be read.
+    const QString fillText
+            = typed.values.value(QStringLiteral("fill")).value(0, QStringLiteral("0xFF"));
     const std::optional<qint64> parsedFill = parseByteValue(fillText);
     if (!parsedFill)
         return context.fail(ExitUsage, QStringLiteral("verify: invalid --fill '%1' (decimal or "
                                                       "0x..., 0 to 255)")
                                                .arg(fillText));
     const quint8 fill = quint8(*parsedFill);
-    const bool isReadback = given.contains(QStringLiteral("readback"));
-    if (isReadback && given.contains(QStringLiteral("byte-swap")))
+    const bool isReadback = typed.given.contains(QStringLiteral("readback"));
+    if (isReadback && typed.given.contains(QStringLiteral("byte-swap")))
         return context.fail(ExitUsage, QStringLiteral("verify: --byte-swap cannot go with "
                                                       "--readback: a device holds the words "
                                                       "as they were before the swap"));
-    ReadbackCheck readback;
-    if (isReadback) {
-        readback = checkReadback(input.path, input.size, input.decoded, fill);
-    } else {
-        const qint64 length
-                = input.decoded ? decodedImageLength(*input.decoded, fill) : input.size;
-        // Decoded bytes past the length field are fill, which is checked as a readback's tail.
-        readback.image = length < input.size
-                ? checkReadback(input.path, input.size, input.decoded, fill).image
-                : checkImage(input.path, length, input.decoded, fill);
-    }
+    const std::variant<QVector<ChecksumOption>, int> typedChecksums
+            = parseChecksums(context, typed.values.value(QStringLiteral("checksum")));
+    if (const int *done = std::get_if<int>(&typedChecksums))
+        return *done;
+
+    const std::variant<InputImage, int> loaded = loadSingleFile(context, typed);
+    if (const int *done = std::get_if<int>(&loaded))
+        return *done;
+    const InputImage &input = std::get<InputImage>(loaded);
+    const ReadbackCheck readback = checkInputImage(input, isReadback, fill);
+    if (!readback.image.readable && readback.image.size < HeaderEnd)
+        return context.fail(ExitUsage,
+                            QStringLiteral("verify: %1: the image is %2 bytes; the header block "
+                                           "needs %3")
+                                    .arg(input.shownPath())
+                                    .arg(readback.image.size)
+                                    .arg(HeaderEnd));
     if (!readback.image.readable)
-        return context.fail(
-                ExitUsage,
-                QStringLiteral("verify: %1: cannot be read in full or shorter than %2 bytes")
-                        .arg(input.shownPath())
-                        .arg(HeaderEnd));
+        return context.fail(ExitUsage,
+                            QStringLiteral("verify: %1: cannot be read in full")
+                                    .arg(input.shownPath()));
     ChecksumsFound checksums;
     if (const std::optional<int> refused =
-                findChecksums(context, values.value(QStringLiteral("checksum")), input,
+                findChecksums(context, std::get<QVector<ChecksumOption>>(typedChecksums), input,
                               readback.image.size, fill, &checksums))
         return *refused;
-    if (given.contains(QStringLiteral("json")))
+    if (typed.given.contains(QStringLiteral("json")))
         printJson(context.out(), input.shownPath(), readback, isReadback, checksums);
     else
         printReport(context.out(), readback, isReadback, checksums);

@@ -52,7 +52,8 @@ listed() {
     printf '.TH QUORVEL\\-CLI 1 "%s" "quorvel\\-cli %s" "User Commands"\n' "$date" "$version"
     printf '.SH NAME\nquorvel\\-cli \\- merge firmware images into one flash image\n'
     printf '.SH SYNOPSIS\n.nf\n'
-    "$cli" --help | sed -n -e 's/^Usage: *//p' -e 's/^  or: *//p' | roff
+    # Every usage line and its continuations, without the 7 columns of "Usage: " or "  or:  ".
+    "$cli" --help | awk '/^$/ { exit } { print substr($0, 8) }' | roff
     printf '.fi\n'
     # The first hand-written section, the description, goes before the commands.
     awk '/^\.SH / { n++ } n == 1' "$sections"

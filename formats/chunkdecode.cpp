@@ -1,4 +1,5 @@
 #include "formats/chunkdecode.h"
+#include "io/numbertext.h"
 
 namespace {
 
@@ -14,11 +15,18 @@ bool continues(const ImageRun &last, const ImageRun &run)
             && last.address / RunBlock == run.address / RunBlock;
 }
 
+// The data records a count of next states rightly: those of its part, which may begin in the
+// chunks before, where partRecords of them stand.
+qint64 countedBy(const RecordCount &count, qint64 partRecords)
+{
+    return count.afterEnd ? count.before : partRecords + count.before;
+}
+
 // The first count of next that the data records before it prove wrong; null when all hold.
-const RecordCount *wrongCount(const ChunkDecode &next, qint64 before)
+const RecordCount *wrongCount(const ChunkDecode &next, qint64 partRecords)
 {
     for (const RecordCount &count : next.counts) {
-        if (count.stated != before + count.before)
+        if (count.stated != countedBy(count, partRecords))
             return &count;
     }
     return nullptr;
@@ -46,22 +54,20 @@ void ChunkDecode::append(ChunkDecode &&next)
     if (stopped())
         return;
     // The first fault in line order is the one a reader taking the lines in turn reports.
-    if (ended && next.firstRecordLine != 0) {
-        refuse(lines + next.firstRecordLine, QStringLiteral("a record after the end record"));
-        return;
-    }
-    const RecordCount *wrong = wrongCount(next, dataRecords);
+    const qint64 partRecords = dataRecords - dataBeforeEnd;
+    const RecordCount *wrong = wrongCount(next, partRecords);
     if (wrong && (next.refusal.isEmpty() || next.unreadable || wrong->line < next.refusedLine)) {
         refuse(lines + wrong->line,
-               QStringLiteral("record count %1, but %2 data records")
+               QStringLiteral("record count %1, but %2")
                        .arg(wrong->stated)
-                       .arg(dataRecords + wrong->before));
+                       .arg(countedText(countedBy(*wrong, partRecords), "data record",
+                                      "data records")));
         return;
     }
     const quint64 lowest = qMin(lowestAddress, next.lowestAddress);
     const quint64 highest = qMax(highestEnd, next.highestEnd);
     // Which record first made the span too wide is told by a decode of the whole file.
-    tooWide = next.tooWide || (highest > lowest && highest - lowest > quint64(MaxDecodedSpan));
+    tooWide = next.tooWide || (highest > lowest && highest - lowest > widestSpan);
     cancelled = next.cancelled;
     if (next.stopped()) {
         refusedLine = lines + next.refusedLine;
@@ -80,12 +86,17 @@ void ChunkDecode::append(ChunkDecode &&next)
         runs = std::move(next.runs);
     else
         runs.insert(runs.end(), from, next.runs.end());
+    if (next.ended)
+        dataBeforeEnd = dataRecords + next.dataBeforeEnd;
     dataRecords += next.dataRecords;
     if (next.countedRecords)
         countedRecords = next.countedRecords;
+    if (afterEndLine == 0 && ended && next.firstRecordLine != 0)
+        afterEndLine = lines + next.firstRecordLine;
+    else if (afterEndLine == 0 && next.afterEndLine != 0)
+        afterEndLine = lines + next.afterEndLine;
+    starts.append(next.starts, lines, ended, next.ended);
     ended = ended || next.ended;
-    if (next.start)
-        start = next.start;
     if (firstRecordLine == 0 && next.firstRecordLine != 0)
         firstRecordLine = lines + next.firstRecordLine;
     lines += next.lines;

@@ -1,6 +1,7 @@
 #include "formats/chunkedrecordfile.h"
 #include "io/numbertext.h"
 #include "io/parallelwork.h"
+#include "io/platform.h"
 #include "formats/chunkbytes.h"
 #include "formats/firstrewrite.h"
 #include "formats/recordfilereader.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <limits>
+
+#include <cstring>
 
 namespace {
 
@@ -52,7 +55,7 @@ bool seekChunkStart(TextLines &lines, const RecordDecoder &decoder, qint64 from,
 // line of the next chunk, so that every line is decoded once, with what the lines before it
 // set.
 ChunkDecode decodeChunkAt(ImageFormat format, const QString &path, qint64 from, qint64 to,
-                          SharedProgress &progress, ChunkBytes *bytes)
+                          SharedProgress &progress, ChunkBytes *bytes, quint64 widest)
 {
     TextLines lines(path);
     if (!lines.open())
@@ -60,7 +63,7 @@ ChunkDecode decodeChunkAt(ImageFormat format, const QString &path, qint64 from, 
     const std::unique_ptr<RecordDecoder> decoder = makeRecordDecoder(format);
     if (from > 0 && !seekChunkStart(lines, *decoder, from, to))
         return lines.failed() ? unreadableChunk(lines.errorString()) : ChunkDecode();
-    ChunkDecode decoded = decoder->decodeChunk(lines, to, progress, bytes);
+    ChunkDecode decoded = decoder->decodeChunk(lines, to, progress, bytes, widest);
     if (bytes)
         bytes->finish();
     return decoded;
@@ -139,9 +142,10 @@ DecodedImage refused(quint64 lineNumber, const QString &why)
 }
 
 // The chunks one after the other, as one decode of the whole file.
-ChunkDecode joinChunks(std::vector<ChunkDecode> &chunks)
+ChunkDecode joinChunks(std::vector<ChunkDecode> &chunks, quint64 widest)
 {
     ChunkDecode whole;
+    whole.widestSpan = widest;
     if (chunks.size() > 1) {
         size_t runs = 0;
         for (const ChunkDecode &chunk : chunks)
@@ -157,9 +161,11 @@ ChunkDecode joinChunks(std::vector<ChunkDecode> &chunks)
 
 } // namespace
 
-DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Progress &progress,
-                              qint64 chunkBytes, OverlapPolicy overlaps, ChunkBytesTaker *bytes)
+DecodedImage decodeRecordFile(ImageFormat format, const QString &path,
+                              const DecodeOptions &options, qint64 chunkBytes)
 {
+    ChunkBytesTaker *bytes = options.bytes;
+    const quint64 widest = widestSpan(options.anySpan);
     const qint64 size = QFileInfo(path).size();
     if (chunkBytes <= 0)
         chunkBytes = chunkBytesFor(size);
@@ -173,18 +179,26 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
         const qint64 to
                 = i + 1 < count ? (i + 1) * chunkBytes : std::numeric_limits<qint64>::max();
         const std::unique_ptr<ChunkBytes> taker = taking ? bytes->chunk(i) : nullptr;
-        chunks[size_t(i)] = decodeChunkAt(format, path, i * chunkBytes, to, shared, taker.get());
+        chunks[size_t(i)] = decodeChunkAt(format, path, i * chunkBytes, to, shared, taker.get(),
+                                          widest);
     };
-    runInParallel(count, workerThreads(MostChunkThreads), decodeChunk, shared, progress);
-    ChunkDecode whole = joinChunks(chunks);
+    const StreamStatus ran = runInParallel(count, workerThreads(MostChunkThreads), decodeChunk,
+                                           shared, options.progress);
+    if (ran != StreamStatus::Ok)
+        return unreadableImage(ran.error != 0 ? errorText(ran.error)
+                                              : QStringLiteral("out of memory or threads"));
+    ChunkDecode whole = joinChunks(chunks, widest);
     if (whole.cancelled) {
         DecodedImage cancelled;
         cancelled.cancelled = true;
         return cancelled;
     }
     // Rare enough to take the lines in turn again, which names the record that went too wide.
-    if (whole.tooWide && count > 1)
-        return decodeRecordFile(format, path, progress, size + 1, overlaps);
+    if (whole.tooWide && count > 1) {
+        DecodeOptions inTurn = options;
+        inTurn.bytes = nullptr;
+        return decodeRecordFile(format, path, inTurn, size + 1);
+    }
     if (whole.unreadable) {
         DecodedImage unreadable = refusedImage(whole.refusal);
         unreadable.unreadable = true;
@@ -194,9 +208,9 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
         return refused(whole.refusedLine, whole.refusal);
     image->adoptRuns(std::move(whole.runs));
     QVector<ByteRange> rewritten;
-    const QString overlap = overlaps == OverlapPolicy::Error
+    const QString overlap = options.overlaps == OverlapPolicy::Error
             ? overlapProblem(*image, format, path)
-            : resolveRepeatedRuns(*image, overlaps, &rewritten);
+            : resolveRepeatedRuns(*image, options.overlaps, &rewritten);
     if (!overlap.isEmpty())
         return refusedImage(overlap);
     // The most common S-record converter ends a file with its S5 count and no S7..S9 unless it
@@ -208,7 +222,10 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path, const Pro
         return refusedImage(QStringLiteral("holds no data records"));
     DecodedImage decoded;
     decoded.image = image;
-    decoded.start = whole.start;
+    const FileStart start = whole.starts.resolve();
+    decoded.start = start.start;
+    decoded.otherStart = start.other;
+    decoded.afterEndLine = whole.afterEndLine;
     decoded.rewritten = rewritten;
     return decoded;
 }

@@ -11,11 +11,9 @@ class ChunkBytesTaker;
 // cores.
 // The result, a refusal's line number included, is the same whatever the chunks. Progress,
 // called on this thread, is told the bytes of the file read so far and returns false to stop.
-// Records that write an address again are refused, or resolved as overlaps says. Bytes, when
-// given, is handed each chunk's data bytes as they are decoded.
+// Records that write an address again are refused, or resolved as the options' overlaps say.
+// Their bytes, when given, is handed each chunk's data bytes as they are decoded.
 DecodedImage decodeRecordFile(ImageFormat format, const QString &path,
-                              const Progress &progress = {}, qint64 chunkBytes = 0,
-                              OverlapPolicy overlaps = OverlapPolicy::Error,
-                              ChunkBytesTaker *bytes = nullptr);
+                              const DecodeOptions &options = {}, qint64 chunkBytes = 0);
 
 #endif

@@ -27,6 +27,9 @@ struct DecodeOptions
     ChunkBytesTaker *bytes = nullptr; // is handed the data bytes of a hex or S-record file
     FormatOptionValues formatOptions = {};
     quint64 base = 0; // where address 0 of a format whose addresses count from the base lies
+    // What builds no image may read a file whose data spans more than an
+    // image holds, up to the whole 32-bit address space.
+    bool anySpan = false;
 };
 
 #endif

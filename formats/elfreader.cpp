@@ -210,6 +210,7 @@ QString ElfFile::placeParts(const QVector<Part> &parts, SparseImage &image) cons
         lowest = qMin(lowest, part.address);
         highest = qMax(highest, part.address + part.size);
     }
+    // The bytes are held in memory, so their span stays within what an image holds.
     if (highest > lowest && highest - lowest > quint64(MaxDecodedSpan))
         return QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
     for (const Part &part : parts) {

@@ -18,7 +18,7 @@ namespace {
 template <ImageFormat format>
 DecodedImage decodeRecords(const QString &path, const DecodeOptions &options)
 {
-    return decodeRecordFile(format, path, options.progress, 0, options.overlaps, options.bytes);
+    return decodeRecordFile(format, path, options);
 }
 
 DecodedImage decodeElf(const QString &path, const DecodeOptions &)
@@ -57,7 +57,8 @@ const std::vector<FormatInfo> Formats = {
       nullptr, {}, "", {}, nullptr, nullptr },
     // Told by its content alone: a .txt holds anything, and an output so named stays raw.
     { ImageFormat::TiTxt, "ti-txt", "TI-TXT",
-      QT_TRANSLATE_NOOP("MainWindow", "TI-TXT files (*.txt)"), "", isTiTxtHead, decodeRecords<ImageFormat::TiTxt>, makeAddressed<TiTxtSink>,
+      QT_TRANSLATE_NOOP("MainWindow", "TI-TXT files (*.txt)"), "", isTiTxtHead,
+      decodeRecords<ImageFormat::TiTxt>, makeAddressed<TiTxtSink>,
       { 32, true, false, true, 16, "a TI-TXT record", false, true },
       "the text of TI's MSP430 and C2000 tools and flash programmers. \"@ADDR\" (hexadecimal, "
       "either case, up to 32 bits) starts a section; lines of byte pairs separated by blanks "
@@ -91,18 +92,12 @@ QStringList FormatInfo::suffixList() const
     return QString::fromLatin1(suffixes).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-QStringList FormatInfo::filterSuffixList() const
+QStringList FormatInfo::patterns() const
 {
-    QStringList suffixes;
     const QString text = QString::fromLatin1(filter);
-    for (int at = text.indexOf(QLatin1String("*.")); at >= 0;
-         at = text.indexOf(QLatin1String("*."), at + 2)) {
-        int end = at + 2;
-        while (end < text.size() && text[end] != QLatin1Char(' ') && text[end] != QLatin1Char(')'))
-            ++end;
-        suffixes.append(text.mid(at + 2, end - at - 2).toLower());
-    }
-    return suffixes;
+    const int open = text.lastIndexOf(QLatin1Char('('));
+    const int close = text.indexOf(QLatin1Char(')'), open);
+    return text.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 const std::vector<FormatInfo> &imageFormats()
@@ -132,7 +127,8 @@ ImageFormat formatOfPath(const QString &path)
 ImageFormat formatOfSavedPath(const QString &path, std::optional<ImageFormat> chosen)
 {
     if (chosen
-        && formatInfo(*chosen).filterSuffixList().contains(QFileInfo(path).suffix().toLower()))
+        && formatInfo(*chosen).patterns().contains(
+            QLatin1String("*.") + QFileInfo(path).suffix().toLower()))
         return *chosen;
     return formatOfPath(path);
 }

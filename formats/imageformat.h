@@ -68,8 +68,8 @@ struct FormatInfo
     int (*wordBytes)(const SinkOptions &options);
 
     QStringList suffixList() const;
-    // The extensions the file dialogs' filter lists: "txt" of "TI-TXT files (*.txt)".
-    QStringList filterSuffixList() const;
+    // The patterns of its filter: "*.hex *.ihex *.ihx".
+    QStringList patterns() const;
     bool isWritten() const { return makeSink || format == ImageFormat::Binary; }
 };
 

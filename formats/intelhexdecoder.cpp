@@ -68,8 +68,12 @@ QString IntelHexDecoder::take(const char *line, int length)
         return QStringLiteral("wrong data length for record type ") + typeText;
     if (type != End && offset != 0)
         return QStringLiteral("the address field of a type %1 record must be 0000").arg(typeText);
-    if (type == End)
+    if (type == End) {
+        // A file joined after this one starts from address 0, as every file does.
+        upperAddress = 0;
+        segmented = false;
         endHere();
+    }
     if (type == StartSegment || type == StartLinear)
         startAt({ qFromBigEndian<quint32>(data), type == StartSegment });
     if (type != SegmentAddress && type != LinearAddress)

@@ -29,24 +29,33 @@ QString RecordDecoder::addData(quint64 address, const unsigned char *data, int l
         return QStringLiteral("bytes from address %1 run past 0xFFFFFFFF").arg(hexText(address, 8));
     chunk.lowestAddress = qMin(chunk.lowestAddress, address);
     chunk.highestEnd = qMax(chunk.highestEnd, end);
-    if (chunk.highestEnd - chunk.lowestAddress > quint64(MaxDecodedSpan))
-        return QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
+    if (chunk.highestEnd - chunk.lowestAddress > chunk.widestSpan)
+        return spanTooWideText();
     chunk.addRun({ quint32(address), quint32(length), linePosition, lineNumber, quint32(skip) });
     if (bytes)
         bytes->take(address, data, length);
     return QString();
 }
 
+void RecordDecoder::endHere()
+{
+    chunk.starts.endPart(chunk.ended);
+    chunk.ended = true;
+    chunk.dataBeforeEnd = chunk.dataRecords;
+}
+
 void RecordDecoder::countRecords(qint64 stated)
 {
-    chunk.counts.append({ lineNumber, stated, chunk.dataRecords });
+    chunk.counts.append(
+            { lineNumber, stated, chunk.dataRecords - chunk.dataBeforeEnd, chunk.ended });
     chunk.countedRecords = stated;
 }
 
 ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, SharedProgress &progress,
-                                       ChunkBytes *taker)
+                                       ChunkBytes *taker, quint64 widestSpan)
 {
     chunk = ChunkDecode();
+    chunk.widestSpan = widestSpan;
     bytes = taker;
     // No data record is shorter than 14 characters with its line end, and a chunk reads on to
     // the next extended address, at most 64 KiB of one-byte records further. The room is
@@ -74,10 +83,8 @@ ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, SharedProgr
                 return std::move(chunk);
             }
         }
-        if (chunk.ended) {
-            chunk.refuse(lineNumber, QStringLiteral("a record after the end record"));
-            return std::move(chunk);
-        }
+        if (chunk.ended && chunk.afterEndLine == 0)
+            chunk.afterEndLine = lineNumber;
         if (chunk.firstRecordLine == 0)
             chunk.firstRecordLine = lineNumber;
         const QString why = take(line, length);

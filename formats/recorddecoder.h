@@ -25,7 +25,10 @@ struct DecodedImage
     QString error;
     std::optional<StartAddress> start; // where the code starts running, when the file says
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
+    quint32 uf2Skipped = 0; // UF2 blocks passed over: not for the main flash, or to be ignored
     QVector<ByteRange> rewritten; // addresses that records wrote again, as an overlap policy let
+    quint32 afterEndLine = 0; // the first record after an end record (files joined); 0 for none
+    std::optional<StatedStart> otherStart; // a later part's start address, other than start
     bool cancelled = false; // the progress callback asked to stop
     bool unreadable = false; // error names a read that failed, not a malformed file
 };
@@ -45,9 +48,9 @@ inline DecodedImage unreadableImage(const QString &why)
 }
 
 // What the Intel HEX and S-record readers share: the data records of one chunk of a file are
-// indexed as runs, read from the file again when their bytes are needed, and a record after the
-// end record is refused, since it usually means two files were joined. Each chunk has a decoder
-// of its own, so that chunks can be decoded side by side.
+// indexed as runs and read from the file again when their bytes are needed. Records after an
+// end record are read too, as two files joined or a file whose end record is not its last have
+// them. Each chunk has a decoder of its own, so that chunks can be decoded side by side.
 class RecordDecoder
 {
 public:
@@ -67,9 +70,10 @@ public:
 
     // Decodes lines from where they stand, numbered from 1, up to the end of the file or the
     // first line that starts a chunk at or after offset end; bytes, when given, takes the
-    // data.
+    // data. Data that spans more than widestSpan bytes is refused.
     ChunkDecode decodeChunk(TextLines &lines, qint64 end, SharedProgress &progress,
-                            ChunkBytes *bytes = nullptr);
+                            ChunkBytes *bytes = nullptr,
+                            quint64 widestSpan = quint64(MaxDecodedSpan));
     // The address of the first data record from where lines stand; none when a line before it
     // is refused or none comes within the first lines.
     std::optional<quint64> firstDataAddress(TextLines &lines);
@@ -78,8 +82,8 @@ protected:
     // Indexes length data bytes of the current line at address, after skip bytes of its data
     // went elsewhere; refuses bytes past the 32-bit address range or a span too wide.
     QString addData(quint64 address, const unsigned char *data, int length, int skip = 0);
-    void endHere() { chunk.ended = true; }
-    void startAt(StartAddress address) { chunk.start = address; }
+    void endHere();
+    void startAt(StartAddress address) { chunk.starts.take(address, lineNumber, chunk.ended); }
     void countRecords(qint64 stated);
     void countData() { ++chunk.dataRecords; }
 

@@ -10,6 +10,13 @@ SparseImage::SparseImage(ImageFormat format, const QString &path)
 {
 }
 
+QString spanTooWideText()
+{
+    return QStringLiteral("the data spans more than %1 bytes, the most a merged image holds "
+                          "(info and diff read it)")
+            .arg(MaxDecodedSpan);
+}
+
 bool SparseImage::add(quint64 address, const char *data, qint64 length)
 {
     if (length == 0)

@@ -16,9 +16,23 @@
 // The highest address of a hex, S-record or ELF file: their addresses are 32 bits.
 constexpr qint64 MaxAddress = 0xFFFFFFFF;
 
+// Where a range that holds the highest address ends: LO..HI takes HI up to it.
+constexpr qint64 AddressSpaceEnd = MaxAddress + 1;
+
 // The widest a decoded file may be from its lowest to its highest address: no more than a
-// signed 32-bit length, the most any image built from it can describe.
+// signed 32-bit length, the most any image built from it can describe. Only what builds no
+// image (info, diff) reads a file whose data spans the whole address space.
 constexpr qint64 MaxDecodedSpan = 2147483647;
+
+// The most the data of a decoded file may span: what an image holds, or with anySpan the
+// whole address space.
+constexpr quint64 widestSpan(bool anySpan)
+{
+    return quint64(anySpan ? AddressSpaceEnd : MaxDecodedSpan);
+}
+
+// Why a file whose data spans more than MaxDecodedSpan bytes is refused.
+QString spanTooWideText();
 
 // Bytes at consecutive addresses: in memory from position, or in the data records of a text
 // file from the line that starts at offset position (numbered line), after skip data bytes.

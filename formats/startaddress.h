@@ -14,4 +14,11 @@ struct StartAddress
     quint32 linear() const { return segmented ? (value >> 16) * 16 + (value & 0xFFFF) : value; }
 };
 
+// A start address and the line of the record that states it.
+struct StatedStart
+{
+    StartAddress address;
+    quint32 line = 0;
+};
+
 #endif

@@ -110,8 +110,8 @@ bool isTiTxtHead(const QByteArray &head)
     // The last line may be cut where the head ends, unless the head is all the file holds.
     if (head.size() >= DetectionLength)
         lines.removeLast();
-    bool sectioned = false;
-    bool ended = false;
+    bool seen = false;
+    bool addressNext = true; // at the start, and after a "q" that a joined file follows
     quint64 address = 0;
     std::vector<unsigned char> bytes;
     for (const QByteArray &line : lines) {
@@ -120,15 +120,13 @@ bool isTiTxtHead(const QByteArray &head)
             --length;
         if (length == 0)
             continue;
-        if (ended)
-            return false;
         const TiTxtLine kind = readTiTxtLine(line.constData(), length, &address, &bytes);
-        if (kind == TiTxtLine::Malformed || (!sectioned && kind != TiTxtLine::Address))
+        if (kind == TiTxtLine::Malformed || (addressNext && kind != TiTxtLine::Address))
             return false;
-        sectioned = true;
-        ended = kind == TiTxtLine::End;
+        seen = true;
+        addressNext = kind == TiTxtLine::End;
     }
-    return sectioned;
+    return seen;
 }
 
 QString TiTxtDecoder::take(const char *line, int length)
@@ -140,6 +138,9 @@ QString TiTxtDecoder::take(const char *line, int length)
         address = at;
         return QString();
     case TiTxtLine::End:
+        // A file joined after this one starts its own sections.
+        address.reset();
+        ended = true;
         endHere();
         return QString();
     case TiTxtLine::Malformed:
@@ -150,7 +151,8 @@ QString TiTxtDecoder::take(const char *line, int length)
     if (bytes.empty())
         return QString();
     if (!address)
-        return QStringLiteral("a line of bytes before the first @ADDR line");
+        return ended ? QStringLiteral("a line of bytes after 'q' with no @ADDR line before it")
+                     : QStringLiteral("a line of bytes before the first @ADDR line");
     const QString problem = addData(*address, bytes.data(), int(bytes.size()));
     *address += bytes.size();
     return problem;

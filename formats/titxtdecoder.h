@@ -22,12 +22,14 @@ TiTxtLine readTiTxtLine(const char *line, int length, quint64 *address,
                         std::vector<unsigned char> *bytes, QString *why = nullptr);
 
 // Whether the complete lines of the first bytes of a file are an "@ADDR" line, then lines of
-// byte pairs, further sections and "q", as TI's MSP430 and C2000 tools write them.
+// byte pairs, further sections and "q", as TI's MSP430 and C2000 tools write them; after a "q",
+// only a joined file's "@ADDR" line may follow.
 bool isTiTxtHead(const QByteArray &head);
 
 // TI-TXT: "@ADDR" (hexadecimal, up to 32 bits) starts a section, each line of byte pairs
 // separated by blanks goes on from where the line before stopped, and "q" ends the file. A
-// line of bytes before the first "@" is refused: it has no address.
+// line of bytes before the first "@", or between a "q" and the next, is refused: it has no
+// address.
 class TiTxtDecoder : public RecordDecoder
 {
 public:
@@ -40,6 +42,7 @@ public:
 
 private:
     std::optional<quint64> address; // of the next byte of the section
+    bool ended = false; // a "q" came before
     std::vector<unsigned char> bytes; // of the line taken last
 };
 

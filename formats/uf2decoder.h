@@ -11,8 +11,9 @@ bool isUf2Head(const QByteArray &head);
 
 // The main-flash blocks of a UF2 file, placed by their addresses whatever their order. The
 // payloads are only indexed and read from the file again when they are needed. A file with
-// blocks of several families is refused unless options name the family to take; blocks flagged
-// "not main flash" are passed over.
+// blocks of several families is refused unless options name the family to take. Blocks flagged
+// "not main flash", and those whose extension tags say "ignore this block" unless options name
+// their family, are passed over and counted.
 DecodedImage decodeUf2File(const QString &path, const DecodeOptions &options = {});
 
 #endif

@@ -292,9 +292,8 @@ DecodedImage placeWords(const char *text, qint64 size, const DecodeOptions &opti
         ++word;
         lowest = qMin(lowest, address);
         highest = qMax(highest, address + quint64(wordBytes));
-        if (highest - lowest > quint64(MaxDecodedSpan))
-            return refusedAt(token.line, QStringLiteral("the words span more than %1 bytes")
-                                                 .arg(MaxDecodedSpan));
+        if (highest - lowest > widestSpan(options.anySpan))
+            return refusedAt(token.line, spanTooWideText());
         if (!ticker.at(scanner.position(text)))
             return cancelledImage();
     }

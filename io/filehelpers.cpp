@@ -1,8 +1,10 @@
 #include "io/filehelpers.h"
+#include "io/platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 qint32 fileSizeOf(const QString &path)
 {
@@ -46,10 +48,24 @@ bool isRegularFile(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+bool canCreateFilesIn(const QString &path)
+{
+    if (!QFileInfo(path).isDir())
+        return false;
+    QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".quorvel-probe-XXXXXX")));
+    return probe.open();
+}
+
+QString directoryOfRegularFile(const QString &path)
+{
+    if (!isRegularFile(path))
+        return QString();
+    return QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
+}
+
 bool isSameFile(const QString &first, const QString &second)
 {
-    const QString canonical = QFileInfo(first).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(second).canonicalFilePath();
+    return isSameFileIdentity(first, second);
 }
 
 QString directoryPrefix(const QString &path)

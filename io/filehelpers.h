@@ -39,6 +39,14 @@ void removeFileIfPresent(const QString &path);
 // which may block a reader or never end.
 bool isRegularFile(const QString &path);
 
+// True when a file can be created in the directory at path: a probe file is created and removed.
+// Permission bits do not tell, since Qt 5 reads no NTFS permissions and root passes every bit.
+bool canCreateFilesIn(const QString &path);
+
+// The directory that holds the regular file at path, after links are resolved: where a
+// replacement of it was renamed. Empty for anything else, which is written in place.
+QString directoryOfRegularFile(const QString &path);
+
 // True when both paths name the same existing file, after links are resolved.
 bool isSameFile(const QString &first, const QString &second);
 

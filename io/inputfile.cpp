@@ -9,7 +9,7 @@ bool InputFile::open(OpenMode mode)
     if (descriptor == NoDescriptors)
         return QFile::open(mode | ReadOnly);
     if (descriptor < 0) {
-        setErrorString(qt_error_string(errno));
+        setErrorString(errorText(errno));
         return false;
     }
     if (QFile::open(descriptor, mode | ReadOnly, DontCloseHandle))

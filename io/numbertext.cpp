@@ -11,17 +11,22 @@ bool isHexDigits(const QString &text)
     return !text.isEmpty();
 }
 
-std::optional<qint64> parsePlain(const QString &text)
+std::optional<qint64> parseDecimal(const QString &text)
 {
     bool ok = false;
-    qint64 value = 0;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        const QString digits = text.mid(2);
-        if (isHexDigits(digits))
-            value = digits.toLongLong(&ok, 16);
-    } else {
-        value = text.toLongLong(&ok, 10);
-    }
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> parsePlain(const QString &text)
+{
+    if (!text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return parseDecimal(text);
+    const QString digits = text.mid(2);
+    bool ok = false;
+    const qint64 value = isHexDigits(digits) ? digits.toLongLong(&ok, 16) : 0;
     if (!ok)
         return std::nullopt;
     return value;
@@ -47,11 +52,12 @@ std::optional<qint64> parseNumber(const QString &text, qint64 maximum, NumberUni
             return std::nullopt;
         return value;
     }
-    bool ok = false;
-    const qint64 count = trimmed.chopped(1).toLongLong(&ok, 10);
-    if (!ok || count < 0 || count > maximum / factor)
+    const QString digits = trimmed.chopped(1);
+    const std::optional<qint64> count
+            = units == NumberUnits::KiloMegaAnyBase ? parsePlain(digits) : parseDecimal(digits);
+    if (!count || *count < 0 || *count > maximum / factor)
         return std::nullopt;
-    return count * factor;
+    return *count * factor;
 }
 
 std::optional<ByteRange> parseByteRange(const QString &text, qint64 maximum)
@@ -67,9 +73,21 @@ std::optional<ByteRange> parseByteRange(const QString &text, qint64 maximum)
     return ByteRange { *from, *to };
 }
 
+QString byteRangeForms(qint64 maximum)
+{
+    return QStringLiteral("LO..HI with LO below HI and HI at most %1, each decimal, 0x... or "
+                          "with K or M")
+            .arg(hexText(quint64(maximum)));
+}
+
 QString rangeText(const ByteRange &range)
 {
     return hexText(quint64(range.begin), 8) + QLatin1String("..") + hexText(quint64(range.end), 8);
+}
+
+QString countedText(qint64 count, const char *one, const char *many)
+{
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
 }
 
 QString hexText(quint64 value, int width)

@@ -1,9 +1,9 @@
 #include "io/outputtarget.h"
 #include "io/filehelpers.h"
 #include "io/platform.h"
+#include "io/replacementfile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -21,7 +21,7 @@ bool OutputTarget::open()
     }
     const QFileInfo info(path);
     if (!info.exists() || info.isFile()) {
-        auto saveFile = std::make_unique<QSaveFile>(path);
+        auto saveFile = std::make_unique<ReplacementFile>(path);
         replacement = saveFile.get();
         file = std::move(saveFile);
     } else {
@@ -44,7 +44,7 @@ bool OutputTarget::canSeek() const
 StreamStatus OutputTarget::prepare()
 {
     prepared = true;
-    // Qt 5's QSaveFile::commit() flushes and syncs without telling whether either worked.
+    // Synced here so that commit() has only the close and the rename left.
     if (!file->flush())
         return failedCall(StreamStatus::ShortWrite);
     if (!replacement)
@@ -59,9 +59,5 @@ StreamStatus OutputTarget::commit()
         if (status != StreamStatus::Ok)
             return status;
     }
-    // The temporary file is closed after its rename; its bytes are on the disk by then, so a
-    // failing close can lose nothing.
-    if (replacement && !replacement->commit())
-        return failedCall(StreamStatus::TargetUnwritable);
-    return StreamStatus::Ok;
+    return replacement ? replacement->commit() : StreamStatus::Ok;
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 class QFileDevice;
-class QSaveFile;
+class ReplacementFile;
 
 // Where an output or a listing is written. A regular file, or a path with nothing there yet,
 // is replaced atomically: a temporary file beside it is synced and renamed over it only when
@@ -36,7 +36,7 @@ public:
 private:
     QString path;
     std::unique_ptr<QFileDevice> file;
-    QSaveFile *replacement = nullptr;
+    ReplacementFile *replacement = nullptr;
     bool prepared = false;
 };
 

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <cstdio>
+
 // The few operating-system calls Qt has no portable form for, each with a plain fallback.
 
 // True when the file descriptor is a terminal; false where that cannot be told.
@@ -15,6 +17,16 @@ bool interruptRequested();
 
 // Writes to a pipe whose reader has gone fail with an error instead of ending the process.
 void ignoreBrokenPipes();
+
+// True when fd is a pipe or FIFO whose reader has gone; false where that cannot be told. On
+// Windows, where a pipe's write end cannot be asked, it is asked after a write to fd failed,
+// and a pipe is then taken for one whose reader has gone.
+bool isBrokenPipe(int fd);
+
+// Ends the process as a writer into a pipe whose reader has gone ends, killed by SIGPIPE, so
+// that a shell's pipeline sees it as it sees cat. Where there is no such signal (Windows), or
+// it does not end the process, returns the status to exit with instead: 1, or 128 + SIGPIPE.
+int endAsBrokenPipe();
 
 // What copyInKernel returns instead of a byte count.
 constexpr qint64 KernelCopyUnsupported = -1; // not for these files: the caller moves the bytes
@@ -39,9 +51,8 @@ void closeOnce(int fd);
 // short or interrupted write. False, with errno set, when the file refuses them.
 bool writeAt(int fd, const char *data, qint64 length, qint64 offset);
 
-// A path that opens the file behind an open descriptor anew, with a mode of its own (for
-// reading back a file that was opened for writing only); empty where there is no such path.
-QString descriptorPath(int fd);
+// True when fd is a regular file on a disk: not a pipe, console, device or socket.
+bool isRegularFile(int fd);
 
 // Asks the kernel to start writing the file's dirty pages to the disk now, without waiting, so
 // that a later sync has less left to wait for. Does nothing where there is no such call.
@@ -51,8 +62,36 @@ void startWriteback(int fd);
 // buffer. False, with errno set, when the disk refuses it; true where there is no such call.
 bool syncToDisk(int fd);
 
-// Renames from over to in one step, replacing what is there (POSIX rename). False, with errno
-// set, where that is not possible, for example across filesystems.
+// Writes the entries of directory to the disk (fsync on the directory), so that a file renamed
+// into it keeps its new name after a power cut. False, with errno set, when it cannot be opened
+// or the disk refuses it; true where there is no such call.
+bool syncDirectory(const QString &directory);
+
+// Renames from over to in one step, replacing what is there (POSIX rename; on Windows a
+// write-through move, retried for a moment while another program holds either file). False,
+// with errno set, where that is not possible, for example across filesystems.
 bool renameOver(const QString &from, const QString &to);
+
+// True when both paths name the same existing file, however each is spelled: the same device
+// and inode, or on Windows the same volume and file index.
+bool isSameFileIdentity(const QString &first, const QString &second);
+
+// The form of an absolute Windows path (C:\..., \\server\share\...) that Win32 calls take
+// beyond 260 characters: \\?\C:\... or \\?\UNC\server\share\...; any other text unchanged.
+QString extendedLengthPath(const QString &windowsPath);
+
+// The line end of the system's text files: CR LF on Windows, LF elsewhere.
+QString textLineEnd();
+
+// The system's words for an errno from these functions (and, on Windows, for the system error
+// codes they carry above the C runtime's values).
+QString errorText(int error);
+
+// Makes standard input, output and error binary where the C runtime would translate line ends.
+void useBinaryStandardStreams();
+
+// Writes UTF-8 text to stream as wide characters when stream is a Windows console, which would
+// garble UTF-8 in its code page. False, writing nothing, when stream is anything else.
+bool writeToConsole(FILE *stream, const QByteArray &utf8);
 
 #endif

@@ -1,30 +1,24 @@
 #include "io/scratchdirectory.h"
+#include "io/filehelpers.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 
 namespace {
 
-bool isWritableDirectory(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && info.isWritable();
-}
-
 // Started from a desktop menu the start directory is the home directory, which has no temp/.
 QString usableDirectory(const QString &startDirectory)
 {
     const QString local = startDirectory + QStringLiteral("/temp");
-    if (isWritableDirectory(local))
+    if (canCreateFilesIn(local))
         return local;
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (cache.isEmpty())
         return QString();
     const QString cached = cache + QStringLiteral("/temp");
     QDir().mkpath(cached);
-    return isWritableDirectory(cached) ? cached : QString();
+    return canCreateFilesIn(cached) ? cached : QString();
 }
 
 } // namespace

@@ -16,7 +16,8 @@ struct StreamStatus
         ShortRead, // the source delivered fewer or more bytes than its size promised
         TargetUnwritable, // the target cannot be opened or committed
         ShortWrite, // the target took fewer bytes than it was given
-        Cancelled // the progress callback asked to stop
+        Cancelled, // the progress callback asked to stop
+        OutOfResources // no memory for the work, or no thread to do it on
     };
 
     StreamStatus(Code code = Ok, int error = 0) : code(code), error(error) { }

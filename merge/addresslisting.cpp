@@ -2,6 +2,7 @@
 #include "io/filehelpers.h"
 #include "io/numbertext.h"
 #include "io/outputtarget.h"
+#include "io/platform.h"
 
 #include <QFileDevice>
 #include <QFileInfo>
@@ -23,6 +24,12 @@ QString addressListing(const QVector<ImagePlacement> &images)
     return text;
 }
 
+QString listingFileText(const QString &listing)
+{
+    QString text = listing;
+    return text.replace(QLatin1Char('\n'), textLineEnd());
+}
+
 QString listingPathFor(const QString &outputPath)
 {
     return directoryPrefix(outputPath) + ListingFileName;
@@ -34,7 +41,7 @@ ListingFile::~ListingFile() = default;
 
 StreamStatus ListingFile::prepare(const QString &text)
 {
-    bytes = text.toUtf8();
+    bytes = listingFileText(text).toUtf8();
     if (!isRegularFile(path) && QFileInfo::exists(path))
         return StreamStatus::Ok;
     const StreamStatus written = write();

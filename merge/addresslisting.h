@@ -18,6 +18,10 @@ QString addressLine(qint64 start, qint64 size);
 // line break; a lone image's line ends with a line break.
 QString addressListing(const QVector<ImagePlacement> &images);
 
+// The listing as a file holds it: a text file, so with the system's line ends (CR LF on
+// Windows).
+QString listingFileText(const QString &listing);
+
 // The listing's place: the output's directory.
 QString listingPathFor(const QString &outputPath);
 

@@ -233,7 +233,7 @@ const QVector<ChecksumAlgorithm> &checksumCatalogue()
 const ChecksumAlgorithm *checksumNamed(const QString &name)
 {
     for (const ChecksumAlgorithm &algorithm : catalogue()) {
-        if (name == QLatin1String(algorithm.name))
+        if (name.compare(QLatin1String(algorithm.name), Qt::CaseInsensitive) == 0)
             return &algorithm;
     }
     return nullptr;

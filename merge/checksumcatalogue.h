@@ -47,7 +47,7 @@ struct ChecksumAlgorithm
 // Every algorithm that --checksum and crc --algorithm know, in the order the help lists them.
 const QVector<ChecksumAlgorithm> &checksumCatalogue();
 
-// The algorithm of that name; nullptr when there is none.
+// The algorithm of that name, in any case ("CRC32" is crc32); nullptr when there is none.
 const ChecksumAlgorithm *checksumNamed(const QString &name);
 
 // The CRC of the header block: CRC-32 with the register from 0 and no final inversion.

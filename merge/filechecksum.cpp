@@ -1,11 +1,10 @@
 #include "merge/filechecksum.h"
+#include "io/parallelwork.h"
 #include "merge/checksumpass.h"
 #include "merge/inputsource.h"
 
 #include <QFileInfo>
-#include <QThread>
 
-#include <thread>
 #include <vector>
 
 namespace {
@@ -26,8 +25,7 @@ struct Segment
 std::vector<Segment> splitIntoSegments(qint64 length, bool toEnd)
 {
     const qint64 bySize = length / MinimumSegment;
-    const int count = int(qBound<qint64>(1, qMin<qint64>(bySize, QThread::idealThreadCount()),
-                                         MostSegments));
+    const int count = int(qBound<qint64>(1, bySize, workerThreads(MostSegments)));
     // Whole pieces per segment, so the header block stays in the first piece of the first.
     const qint64 step = length / count / StreamPieceSize * StreamPieceSize;
     auto segments = std::vector<Segment>(size_t(count));
@@ -65,13 +63,13 @@ StreamStatus checksumSegments(const QString &path, qint64 length, bool toEnd, co
                               const ChecksumAlgorithm &algorithm, quint32 *crc)
 {
     std::vector<Segment> segments = splitIntoSegments(length, toEnd);
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < segments.size(); ++i)
-        helpers.emplace_back(checksumSegment, path, std::cref(edit), std::cref(algorithm),
-                             &segments[i]);
-    checksumSegment(path, edit, algorithm, &segments.front());
-    for (std::thread &helper : helpers)
-        helper.join();
+    SharedProgress unwatched;
+    const StreamStatus ran = runInParallel(
+            int(segments.size()), int(segments.size()),
+            [&](int i) { checksumSegment(path, edit, algorithm, &segments[size_t(i)]); },
+            unwatched, {});
+    if (ran != StreamStatus::Ok)
+        return ran;
 
     quint32 joined = segments.front().crc;
     for (const Segment &segment : segments) {

@@ -1,4 +1,5 @@
 #include "merge/flashlayout.h"
+#include "merge/espidftable.h"
 #include "io/filehelpers.h"
 #include "io/numbertext.h"
 #include "formats/sparseimage.h"
@@ -14,22 +15,7 @@ namespace {
 // A layout is a short table; anything longer is not one.
 constexpr qint64 MaxLayoutFileSize = 1 << 20;
 
-// Where ESP-IDF puts its first partition by default: after the partition table at 0x8000.
-constexpr qint64 EspFirstOffset = 0x9000;
-constexpr qint64 EspAppAlignment = 0x10000;
-constexpr qint64 EspDataAlignment = 0x1000;
-
 enum class Form { Plain, EspIdf };
-
-struct Row
-{
-    QString name;
-    QString offset;
-    QString size;
-    QString type;
-    QString subType;
-    QString flags;
-};
 
 // The fields of a line without its comment, or none for a line that holds only a comment.
 QStringList fieldsOf(const QString &line)
@@ -43,21 +29,14 @@ QStringList fieldsOf(const QString &line)
     return fields;
 }
 
-// The row a line's fields describe in the layout's form; false when they do not fit it.
-bool takeRow(QStringList fields, Form form, Row *row)
+// Whether a line's fields make a row of the layout's form. A trailing comma, as ESP-IDF's own
+// tables have, adds an empty last field; ESP-IDF reads the first six fields of a row.
+bool fitsForm(QStringList *fields, Form form)
 {
-    // A trailing comma, as ESP-IDF's own tables have, adds an empty last field.
-    if (form == Form::Plain && fields.size() == 4 && fields.last().isEmpty())
-        fields.removeLast();
-    if (form == Form::EspIdf && fields.size() == 5)
-        fields.append(QString());
-    if (fields.size() != (form == Form::Plain ? 3 : 6) || fields[0].isEmpty())
-        return false;
-    if (form == Form::Plain)
-        *row = { fields[0], fields[1], fields[2], {}, {}, {} };
-    else
-        *row = { fields[0], fields[3], fields[4], fields[1], fields[2], fields[5] };
-    return true;
+    if (form == Form::Plain && fields->size() == 4 && fields->last().isEmpty())
+        fields->removeLast();
+    const bool fits = form == Form::Plain ? fields->size() == 3 : fields->size() >= 5;
+    return fits && !fields->first().isEmpty();
 }
 
 // A line that names the columns instead of a region, as a spreadsheet writes one.
@@ -76,47 +55,44 @@ Form formOf(const QStringList &fields)
     return fields.size() >= 5 ? Form::EspIdf : Form::Plain;
 }
 
-bool isAppType(const QString &type)
+// The region of a plain "name, offset, size" row on line, right after the region that ended at
+// previousEnd (-1 for none) where it gives no offset.
+std::optional<LayoutFault> takePlainRegion(const QStringList &fields, int line, qint64 previousEnd,
+                                           std::optional<FlashRegion> *region)
 {
-    return type.compare(QLatin1String("app"), Qt::CaseInsensitive) == 0
-            || parseNumber(type, 0xFF) == 0;
-}
-
-qint64 alignedUp(qint64 value, qint64 alignment)
-{
-    return (value + alignment - 1) / alignment * alignment;
-}
-
-// Where a region without an offset begins, after the region that ended at previousEnd (-1 for
-// none).
-qint64 followingOffset(const Row &row, Form form, qint64 previousEnd)
-{
-    if (form == Form::Plain)
-        return previousEnd;
-    if (previousEnd < 0)
-        return EspFirstOffset;
-    return alignedUp(previousEnd, isAppType(row.type) ? EspAppAlignment : EspDataAlignment);
-}
-
-// The region of a row on line, or a fault.
-std::optional<LayoutFault> takeRegion(const Row &row, Form form, int line, qint64 previousEnd,
-                                      FlashRegion *region)
-{
-    std::optional<qint64> begin;
-    if (!row.offset.isEmpty())
-        begin = parseNumber(row.offset, MaxAddress, NumberUnits::KiloMega);
-    else if (form == Form::EspIdf || previousEnd >= 0)
-        begin = followingOffset(row, form, previousEnd);
-    else
-        return LayoutFault { LayoutFileProblem::FirstOffsetEmpty, line, row.name, 0 };
+    const QString &name = fields[0];
+    const QString &offset = fields[1];
+    const QString &size = fields[2];
+    std::optional<qint64> begin = previousEnd;
+    if (!offset.isEmpty())
+        begin = parseNumber(offset, MaxAddress, NumberUnits::KiloMegaAnyBase);
+    else if (previousEnd < 0)
+        return LayoutFault { LayoutFileProblem::FirstOffsetEmpty, line, name };
     if (!begin)
-        return LayoutFault { LayoutFileProblem::Offset, line, row.offset, 0 };
-    const std::optional<qint64> size = parseNumber(row.size, MaxAddress + 1, NumberUnits::KiloMega);
-    if (!size || *size == 0)
-        return LayoutFault { LayoutFileProblem::Size, line, row.size, 0 };
-    if (*begin + *size > MaxAddress + 1)
-        return LayoutFault { LayoutFileProblem::PastAddresses, line, row.name, 0 };
-    *region = { row.name, { *begin, *begin + *size }, line, row.type, row.subType, row.flags };
+        return LayoutFault { LayoutFileProblem::Offset, line, offset };
+    const std::optional<qint64> length
+            = parseNumber(size, MaxAddress + 1, NumberUnits::KiloMegaAnyBase);
+    if (!length || *length == 0)
+        return LayoutFault { LayoutFileProblem::Size, line, size };
+    if (*begin + *length > MaxAddress + 1)
+        return LayoutFault { LayoutFileProblem::PastAddresses, line, name };
+    *region = FlashRegion { name, { *begin, *begin + *length }, line, {}, {}, {} };
+    return std::nullopt;
+}
+
+// Where the plain form's region without an offset begins; -1 before the first region.
+qint64 previousEnd(const FlashLayout &layout)
+{
+    return layout.regions.isEmpty() ? -1 : layout.regions.last().range.end;
+}
+
+// A fault when the region's name was given on a line before; else the name is noted.
+std::optional<LayoutFault> duplicateFault(const FlashRegion &region,
+                                          QHash<QString, int> *lineOfName)
+{
+    if (const int named = lineOfName->value(region.name))
+        return LayoutFault { LayoutFileProblem::Duplicate, region.line, region.name, named };
+    lineOfName->insert(region.name, region.line);
     return std::nullopt;
 }
 
@@ -164,57 +140,53 @@ qint64 FlashLayout::end() const
     return last;
 }
 
-FlashLayout parseFlashLayout(const QByteArray &text)
+FlashLayout parseFlashLayout(const QByteArray &text, const EspIdfOffsets &offsets)
 {
     FlashLayout layout;
     QHash<QString, int> lineOfName; // a table of many regions is not searched for each
     const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     std::optional<Form> form;
-    qint64 previousEnd = -1;
+    EspIdfRows espIdfRows(offsets);
     for (int i = 0; i < lines.size(); ++i) {
-        const QStringList fields = fieldsOf(lines[i]);
-        if (fields.isEmpty())
-            continue;
+        QStringList fields = fieldsOf(lines[i]);
         const int line = i + 1;
-        if (!form && isHeaderRow(fields))
+        if (fields.isEmpty() || (!form && isHeaderRow(fields)))
             continue;
         if (!form)
             form = formOf(fields);
-        Row row;
-        FlashRegion region;
-        if (!takeRow(fields, *form, &row)) {
-            layout.faults.append({ LayoutFileProblem::Columns, line, lines[i].trimmed(), 0 });
+        if (!fitsForm(&fields, *form)) {
+            layout.faults.append({ LayoutFileProblem::Columns, line, lines[i].trimmed() });
             return layout;
         }
-        if (const std::optional<LayoutFault> fault
-            = takeRegion(row, *form, line, previousEnd, &region)) {
+        std::optional<FlashRegion> region;
+        std::optional<LayoutFault> fault = *form == Form::Plain
+                ? takePlainRegion(fields, line, previousEnd(layout), &region)
+                : espIdfRows.take(fields, line, &region);
+        if (region && !fault)
+            fault = duplicateFault(*region, &lineOfName);
+        if (region)
+            layout.regions.append(*region);
+        if (fault) {
             layout.faults.append(*fault);
             return layout;
         }
-        if (const int named = lineOfName.value(region.name)) {
-            layout.faults.append({ LayoutFileProblem::Duplicate, line, region.name, named });
-            return layout;
-        }
-        lineOfName.insert(region.name, line);
-        layout.regions.append(region);
-        previousEnd = region.range.end;
     }
     if (layout.regions.isEmpty())
-        layout.faults.append({ LayoutFileProblem::NoRegions, 0, {}, 0 });
+        layout.faults.append({ LayoutFileProblem::NoRegions, 0, {} });
     layout.faults += overlapFaults(layout.regions);
     return layout;
 }
 
-FlashLayout readFlashLayout(const QString &path)
+FlashLayout readFlashLayout(const QString &path, const EspIdfOffsets &offsets)
 {
     QFile file(path);
     FlashLayout unreadable;
-    unreadable.faults.append({ LayoutFileProblem::Unreadable, 0, {}, 0 });
+    unreadable.faults.append({ LayoutFileProblem::Unreadable, 0, {} });
     // A FIFO or a device could block the read or never end.
     if (!isRegularFile(path) || !file.open(QIODevice::ReadOnly) || file.size() > MaxLayoutFileSize)
         return unreadable;
     const QByteArray text = file.read(MaxLayoutFileSize + 1);
     if (text.size() > MaxLayoutFileSize || file.error() != QFileDevice::NoError)
         return unreadable;
-    return parseFlashLayout(text);
+    return parseFlashLayout(text, offsets);
 }

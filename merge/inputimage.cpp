@@ -1,5 +1,6 @@
 #include "merge/inputimage.h"
 #include "io/filehelpers.h"
+#include "io/platform.h"
 #include "formats/formatdetection.h"
 #include "formats/sparseimage.h"
 
@@ -8,8 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-namespace {
 
 QString fileProblem(const QString &path)
 {
@@ -26,12 +25,8 @@ QString fileProblem(const QString &path)
     return QString();
 }
 
-} // namespace
-
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
-                     const Progress &progress, std::optional<quint32> uf2Family,
-                     OverlapPolicy overlaps, ChunkBytesTaker *bytes,
-                     const FormatOptionValues &formatOptions, quint64 base)
+                     const DecodeOptions &options)
 {
     InputImage input;
     input.path = QFileInfo(path).absoluteFilePath();
@@ -45,7 +40,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     const std::optional<ImageFormat> format = forced ? forced : detectFormat(path);
     if (!format) {
         input.problem = named + QStringLiteral(": cannot be read: ")
-                + QString::fromLocal8Bit(std::strerror(errno));
+                + errorText(errno);
         input.unreadable = true;
         return input;
     }
@@ -54,9 +49,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         input.size = QFileInfo(path).size();
         return input;
     }
-    const DecodedImage decoded
-            = decodeImageFile(input.format, path,
-                              { progress, uf2Family, overlaps, bytes, formatOptions, base });
+    const DecodedImage decoded = decodeImageFile(input.format, path, options);
     input.cancelled = decoded.cancelled;
     if (input.cancelled)
         return input;
@@ -69,7 +62,10 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     input.size = decoded.image->span();
     input.start = decoded.start;
     input.uf2Family = decoded.uf2Family;
+    input.uf2Skipped = decoded.uf2Skipped;
     input.rewritten = decoded.rewritten;
+    input.afterEndLine = decoded.afterEndLine;
+    input.otherStart = decoded.otherStart;
     return input;
 }
 

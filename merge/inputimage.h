@@ -26,7 +26,10 @@ struct InputImage
     std::shared_ptr<const SparseImage> decoded;
     std::optional<StartAddress> start; // where the code starts running, when the file says
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
+    quint32 uf2Skipped = 0; // UF2 blocks passed over: not for the main flash, or to be ignored
     QVector<ByteRange> rewritten; // addresses its records wrote again, as an overlap policy let
+    quint32 afterEndLine = 0; // its first record after an end record; 0 for none
+    std::optional<StatedStart> otherStart; // a later part's start address, which start overrules
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked
     bool unreadable = false; // the problem is a read that failed
@@ -37,22 +40,20 @@ struct InputImage
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };
 
+// Why the file at path cannot be read as an input ("no such file", "is a directory", "not a
+// regular file", ...); empty when it can. Nothing but a regular file is opened.
+QString fileProblem(const QString &path);
+
 // The addresses of an input's bytes, ascending and apart: its records' for a decoded input, 0
 // to its size for a raw one.
 QVector<ByteRange> dataRanges(const InputImage &input);
 
 // Checks path and reads it in the forced format, else in the format its content shows, else
 // in its extension's. Nothing but a regular file is opened. Messages call it label when one is
-// given, else path as given. Progress counts the bytes of a text file decoded; a UF2 file with
-// blocks of several families gives those of uf2Family, and records of a hex or S-record file that
-// write an address again are refused or resolved as overlaps says; bytes, when given, is
-// handed their data as they are decoded. Every decoder is told the values of the formats' own
-// options, and where address 0 of a format whose addresses count from the base lies.
+// given, else path as given. The decoder is told what options says: the progress, the family of
+// a UF2 file with several, the overlap policy, the taker of the data bytes, how wide the data may
+// span, the values of the formats' own options and the base of a format counted from it.
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
-                     const QString &label = {}, const Progress &progress = {},
-                     std::optional<quint32> uf2Family = {},
-                     OverlapPolicy overlaps = OverlapPolicy::Error,
-                     ChunkBytesTaker *bytes = nullptr,
-                     const FormatOptionValues &formatOptions = {}, quint64 base = 0);
+                     const QString &label = {}, const DecodeOptions &options = {});
 
 #endif

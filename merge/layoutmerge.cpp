@@ -20,7 +20,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <future>
 
 #include <cstring>
 
@@ -36,13 +35,11 @@ struct ReadPiece
     int failedImage = -1;
 };
 
-} // namespace
-
-StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage)
+// Walks a layout through stream, with no look at whether its inputs change meanwhile.
+StreamStatus streamPieces(PieceStream &stream, const MergeLayout &layout, int *failedImage)
 {
     // The pieces are read on several threads, a text input's records decoded again, and taken
     // by the stream in order on this one, so that what it does with them stays in turn.
-    const QVector<FileStamp> before = inputStamps(layout);
     const qint64 length = mergedLength(layout);
     const int count = int((length + StreamPieceSize - 1) / StreamPieceSize);
     const int threads = workerThreads(MostReaders);
@@ -65,14 +62,16 @@ StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *f
         status = stream.take(piece.bytes.data(), piece.bytes.size());
         return status == StreamStatus::Ok;
     };
-    runInOrder(count, threads, threads, make, take);
-    // A file read in pieces on several threads that changed meanwhile gave bytes of both.
-    const int changed = status == StreamStatus::Ok ? changedInput(layout, before) : -1;
-    if (changed >= 0) {
-        *failedImage = changed;
-        return StreamStatus::ShortRead;
-    }
-    return status;
+    const StreamStatus ran = runInOrder(count, threads, threads, make, take);
+    return status != StreamStatus::Ok ? status : ran;
+}
+
+} // namespace
+
+StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage)
+{
+    return readingUnchangedInputs(layout, 0, failedImage,
+                                  [&] { return streamPieces(stream, layout, failedImage); });
 }
 
 namespace {
@@ -88,7 +87,7 @@ Progress scaled(const Progress &progress, qint64 before, int passes)
 bool takesPiecesAtOffsets(const MergeOutput &output, OutputTarget &target)
 {
     return output.format == ImageFormat::Binary && target.canSeek()
-            && QFileInfo(descriptorPath(target.device().handle())).isFile();
+            && isRegularFile(target.device().handle());
 }
 
 // The files of a raw layout go into such a target inside the kernel, which costs less than a
@@ -149,6 +148,21 @@ StreamStatus moveLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
     return fillGap(sink, position, layout.padTo, layout.fill, progress);
 }
 
+// The checksum of the fill from begin to end: the fill byte, but 0xFF where the header block
+// lies in it, as it does in the gap after a short first image.
+quint32 gapChecksum(const ChecksumAlgorithm &algorithm, quint32 crc, qint64 begin, qint64 end,
+                    quint8 fill)
+{
+    const qint64 bounds[] = { begin, qBound(begin, HeaderOffset, end),
+                              qBound(begin, HeaderEnd, end), end };
+    for (int i = 0; i < 3; ++i) {
+        const qint64 length = bounds[i + 1] - bounds[i];
+        const quint8 value = i == 1 ? quint8(0xFF) : fill;
+        crc = algorithm.combine(crc, fillChecksum(algorithm, length, value), length);
+    }
+    return crc;
+}
+
 // The image's checksum from its input files, with the header block as 0xFF: what the output
 // will hold, taken on other threads while the kernel copies the files.
 StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *failedImage)
@@ -157,8 +171,7 @@ StreamStatus checksumRawLayout(const MergeLayout &layout, quint32 *crc, int *fai
     qint64 position = 0;
     const ChecksumAlgorithm &algorithm = headerChecksum();
     const auto addFill = [&](qint64 end) {
-        const qint64 length = end - position;
-        total = algorithm.combine(total, fillChecksum(algorithm, length, layout.fill), length);
+        total = gapChecksum(algorithm, total, position, end, layout.fill);
     };
     for (int i = 0; i < layout.images.size(); ++i) {
         const ImagePlacement &image = layout.images[i];
@@ -245,7 +258,7 @@ bool canStampTextInPlace(const MergeLayout &layout, const MergeOutput &output,
                          OutputTarget &target)
 {
     return layout.header && layout.checksums.isEmpty() && !output.sparse && target.canSeek()
-            && QFileInfo(descriptorPath(target.device().handle())).isFile();
+            && isRegularFile(target.device().handle());
 }
 
 // Raw inputs are encoded in pieces on several threads. A text input is read as one stream, as
@@ -265,7 +278,7 @@ StreamStatus encodeLayout(const MergeLayout &layout, const MergeOutput &output,
                                       progress, &outcome.crc, &outcome.failedImage);
     }
     PieceStream write(&sink, edit, progress);
-    const StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
+    const StreamStatus status = streamPieces(write, layout, &outcome.failedImage);
     outcome.crc = write.crc();
     return status;
 }
@@ -301,7 +314,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
                                                          layout.header ? clearingHeader()
                                                                        : PieceEdit())),
                           scaled(progress, 0, passes));
-        const StreamStatus status = streamLayout(check, layout, &outcome.failedImage);
+        const StreamStatus status = streamPieces(check, layout, &outcome.failedImage);
         if (status != StreamStatus::Ok)
             return status;
         outcome.checksums = taken.values();
@@ -321,7 +334,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
     if (output.byteSwap > 1)
         edit = thenSwappingWords(edit, output.byteSwap);
     PieceStream write(sink.get(), edit, scaled(progress, checkFirst ? outcome.length : 0, passes));
-    StreamStatus status = streamLayout(write, layout, &outcome.failedImage);
+    StreamStatus status = streamPieces(write, layout, &outcome.failedImage);
     if (status == StreamStatus::Ok && !sink->finish())
         status = failedCall(StreamStatus::ShortWrite);
     return status;
@@ -331,7 +344,7 @@ StreamStatus writeInTwoPasses(const MergeLayout &layout, const MergeOutput &outp
 StreamStatus takeRawLayout(const MergeLayout &layout, ChecksumPass *pass, int *failedImage)
 {
     PieceStream stream(nullptr, takingChecksums(*pass, layout, PieceEdit()));
-    return streamLayout(stream, layout, failedImage);
+    return streamPieces(stream, layout, failedImage);
 }
 
 // As copyLayoutInKernel, and with a pass, the layout's stored checksums are taken on one more
@@ -340,20 +353,20 @@ StreamStatus copyLayoutAfter(int inPlace, const MergeLayout &layout, QFileDevice
                              const Progress &progress, quint32 *crc, ChecksumPass *pass,
                              int *failedImage)
 {
-    const QVector<FileStamp> before = inputStamps(layout);
+    StreamStatus status = StreamStatus::Ok;
+    StreamStatus checksummed = StreamStatus::Ok;
+    StreamStatus taken = StreamStatus::Ok;
     int failedInChecksum = -1;
     int failedInPass = -1;
-    std::future<StreamStatus> checksum;
-    std::future<StreamStatus> passed;
+    std::vector<std::function<void()>> beside;
     if (crc)
-        checksum = std::async(std::launch::async, checksumRawLayout, std::cref(layout), crc,
-                              &failedInChecksum);
+        beside.push_back(
+                [&] { checksummed = checksumRawLayout(layout, crc, &failedInChecksum); });
     if (pass)
-        passed = std::async(std::launch::async, takeRawLayout, std::cref(layout), pass,
-                            &failedInPass);
-    StreamStatus status = moveLayoutInKernel(layout, device, progress, inPlace, failedImage);
-    const StreamStatus checksummed = checksum.valid() ? checksum.get() : StreamStatus::Ok;
-    const StreamStatus taken = passed.valid() ? passed.get() : StreamStatus::Ok;
+        beside.push_back([&] { taken = takeRawLayout(layout, pass, &failedInPass); });
+    const StreamStatus ran = runBeside(
+            [&] { status = moveLayoutInKernel(layout, device, progress, inPlace, failedImage); },
+            beside);
     if (status == StreamStatus::Ok && checksummed != StreamStatus::Ok) {
         status = checksummed;
         *failedImage = failedInChecksum;
@@ -362,17 +375,7 @@ StreamStatus copyLayoutAfter(int inPlace, const MergeLayout &layout, QFileDevice
         status = taken;
         *failedImage = failedInPass;
     }
-    // The checksum and the copy each read the files once; a file that changed in between is a
-    // failed read, not an image whose header and bytes disagree. An image in place grows with
-    // the device itself.
-    const QVector<FileStamp> after = inputStamps(layout);
-    for (int i = inPlace; status == StreamStatus::Ok && i < before.size(); ++i) {
-        if (after[i] != before[i]) {
-            status = StreamStatus::ShortRead;
-            *failedImage = i;
-        }
-    }
-    return status;
+    return status != StreamStatus::Ok ? status : ran;
 }
 
 // The values go in before the header, whose checksum covers them.
@@ -427,13 +430,18 @@ StreamStatus writeMerged(const MergeLayout &layout, const MergeOutput &output,
 StreamStatus copyLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
                                 const Progress &progress, quint32 *crc, int *failedImage)
 {
-    return copyLayoutAfter(0, layout, device, progress, crc, nullptr, failedImage);
+    return readingUnchangedInputs(layout, 0, failedImage, [&] {
+        return copyLayoutAfter(0, layout, device, progress, crc, nullptr, failedImage);
+    });
 }
 
 StreamStatus extendLayoutInKernel(const MergeLayout &layout, QFileDevice &device,
                                   const Progress &progress, quint32 *crc, int *failedImage)
 {
-    return copyLayoutAfter(1, layout, device, progress, crc, nullptr, failedImage);
+    // The first image is the device's own file, which grows as the rest is written.
+    return readingUnchangedInputs(layout, 1, failedImage, [&] {
+        return copyLayoutAfter(1, layout, device, progress, crc, nullptr, failedImage);
+    });
 }
 
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
@@ -454,8 +462,12 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
         outcome.status = failedCall(StreamStatus::TargetUnwritable);
         return outcome;
     }
-    outcome.status = prewritten ? output.prewritten->finish(layout, outcome)
-                                : writeMerged(layout, output, target, progress, outcome);
+    // Every way of writing reads the inputs in pieces, some twice; this is where a change
+    // meanwhile is seen, whichever it took.
+    outcome.status = readingUnchangedInputs(layout, 0, &outcome.failedImage, [&] {
+        return prewritten ? output.prewritten->finish(layout, outcome)
+                          : writeMerged(layout, output, target, progress, outcome);
+    });
     // A last chance to stop before the replacement counts: the checksum's read-back and the
     // header come after the last piece was reported.
     if (outcome.status == StreamStatus::Ok && progress && !progress(outcome.length))

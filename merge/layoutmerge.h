@@ -31,6 +31,7 @@ struct MergeOutput
 };
 
 // Walks a layout through stream: 0xFF up to each image's start, the image, 0xFF up to padTo.
+// An input that changes meanwhile is a ShortRead.
 StreamStatus streamLayout(PieceStream &stream, const MergeLayout &layout, int *failedImage);
 
 // Writes a layout of raw images into device, a regular file at its start, inside the kernel
@@ -52,6 +53,7 @@ StreamStatus extendLayoutInKernel(const MergeLayout &layout, QFileDevice &device
 // a first pass so that the header goes out in order. Progress counts the bytes of the image, each
 // pass weighing half when there are two. An output prewritten that holds the whole layout has
 // only its gaps and header left; one that does not is discarded and the layout written anew.
+// An input that changes meanwhile, whichever way it is written, is a ShortRead.
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
                          const Progress &progress = {});
 

@@ -22,6 +22,8 @@ std::optional<qint64> parseByteValue(const QString &text)
     return parseNumber(text, 255);
 }
 
+namespace {
+
 QVector<FileStamp> inputStamps(const MergeLayout &layout)
 {
     QVector<FileStamp> stamps;
@@ -30,14 +32,23 @@ QVector<FileStamp> inputStamps(const MergeLayout &layout)
     return stamps;
 }
 
-int changedInput(const MergeLayout &layout, const QVector<FileStamp> &before)
+} // namespace
+
+StreamStatus readingUnchangedInputs(const MergeLayout &layout, int inPlace, int *failedImage,
+                                    const std::function<StreamStatus()> &write)
 {
+    const QVector<FileStamp> before = inputStamps(layout);
+    const StreamStatus status = write();
+    if (status != StreamStatus::Ok)
+        return status;
     const QVector<FileStamp> after = inputStamps(layout);
-    for (int i = 0; i < before.size(); ++i) {
-        if (after[i] != before[i])
-            return i;
+    for (int i = inPlace; i < before.size(); ++i) {
+        if (after[i] != before[i]) {
+            *failedImage = i;
+            return StreamStatus::ShortRead;
+        }
     }
-    return -1;
+    return StreamStatus::Ok;
 }
 
 qint64 mergedLength(const MergeLayout &layout)
@@ -68,6 +79,11 @@ bool isRawLayout(const MergeLayout &layout)
             return false;
     }
     return true;
+}
+
+bool tooShortForHeader(const MergeLayout &layout)
+{
+    return layout.header && mergedLength(layout) < HeaderEnd;
 }
 
 LayoutCheck checkLayout(const MergeLayout &layout, bool overlapsAllowed)

@@ -3,12 +3,14 @@
 
 #include "formats/sparseimage.h"
 #include "io/numbertext.h"
+#include "io/streamstatus.h"
 #include "merge/addressranges.h"
 #include "merge/storedchecksum.h"
 
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,16 +95,20 @@ struct ChecksumCheck
 };
 
 qint64 mergedLength(const MergeLayout &layout);
-// The input files as they are, to tell one that changes while the merge reads it.
-QVector<FileStamp> inputStamps(const MergeLayout &layout);
-// The first input whose file is no longer as inputStamps() found it before, or -1.
-int changedInput(const MergeLayout &layout, const QVector<FileStamp> &before);
+// Runs write, which reads the inputs of layout, and makes it a ShortRead naming the input in
+// *failedImage when one changed meanwhile: read in pieces, or in two passes, it would have given
+// the image bytes of both versions. The first inPlace images grow with the output itself.
+StreamStatus readingUnchangedInputs(const MergeLayout &layout, int inPlace, int *failedImage,
+                                    const std::function<StreamStatus()> &write);
 // The holes inside a decoded image, as offsets of the merged image; none for a raw one.
 QVector<ByteRange> holesOf(const ImagePlacement &image);
 
 // True when every image is a whole raw file and nothing is cleared: the bytes can move as they
 // are, inside the kernel.
 bool isRawLayout(const MergeLayout &layout);
+// True when a header is stamped and the merged image ends before the header block does, so
+// that the block, or some of it, finds no room.
+bool tooShortForHeader(const MergeLayout &layout);
 // Checks the images' sizes, order and overlaps and the header block; overlapsAllowed leaves
 // out the order and the overlaps, which an overlap policy resolves.
 LayoutCheck checkLayout(const MergeLayout &layout, bool overlapsAllowed = false);

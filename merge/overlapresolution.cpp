@@ -49,8 +49,9 @@ StreamStatus firstDifference(const MergeLayout &layout, const ImageOverlap &over
     *offset = -1;
     for (qint64 at = overlap.range.begin; at < overlap.range.end; at += a.size()) {
         const qint64 length = qMin<qint64>(a.size(), overlap.range.end - at);
-        if (!earlier.read(at, a.data(), length) || !later.read(at, b.data(), length)) {
-            *failedImage = overlap.earlier;
+        const bool earlierRead = earlier.read(at, a.data(), length);
+        if (!earlierRead || !later.read(at, b.data(), length)) {
+            *failedImage = earlierRead ? overlap.later : overlap.earlier;
             return StreamStatus::ShortRead;
         }
         const auto mismatch = std::mismatch(a.constData(), a.constData() + length, b.constData());

@@ -130,7 +130,7 @@ StreamStatus encodeLayoutInParallel(const MergeLayout &layout, TextRecordSink &s
         }
         return true;
     };
-    runInOrder(int(starts.size()) - 1, threads, threads, make, take);
+    const StreamStatus ran = runInOrder(int(starts.size()) - 1, threads, threads, make, take);
     *crc = total;
-    return status;
+    return status != StreamStatus::Ok ? status : ran;
 }

@@ -84,7 +84,6 @@ private:
 StreamStatus writeLayoutInParallel(const MergeLayout &layout, QFileDevice &device,
                                    const Progress &progress, quint32 *crc, int *failedImage)
 {
-    const QVector<FileStamp> before = inputStamps(layout);
     // Nothing of the file goes through Qt's buffer, so the threads write to its descriptor.
     if (!device.flush())
         return failedCall(StreamStatus::ShortWrite);
@@ -95,7 +94,10 @@ StreamStatus writeLayoutInParallel(const MergeLayout &layout, QFileDevice &devic
     const auto writeShare = [&](int i) {
         ShareWriter(layout, edit, device.handle()).write(shares[size_t(i)], shared);
     };
-    runInParallel(int(shares.size()), int(shares.size()), writeShare, shared, progress);
+    const StreamStatus ran
+            = runInParallel(int(shares.size()), int(shares.size()), writeShare, shared, progress);
+    if (ran != StreamStatus::Ok)
+        return ran;
     const ChecksumAlgorithm &algorithm = headerChecksum();
     quint32 total = algorithm.finish(algorithm.start());
     for (const Share &share : shares) {
@@ -104,13 +106,6 @@ StreamStatus writeLayoutInParallel(const MergeLayout &layout, QFileDevice &devic
             return share.status;
         }
         total = algorithm.combine(total, share.crc, share.end - share.begin);
-    }
-    // Each share read its inputs once; one that changed in between would have given the image
-    // bytes of two different files.
-    const int changed = changedInput(layout, before);
-    if (changed >= 0) {
-        *failedImage = changed;
-        return StreamStatus::ShortRead;
     }
     *crc = total;
     return StreamStatus::Ok;

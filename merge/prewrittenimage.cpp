@@ -152,7 +152,7 @@ bool PrewrittenImage::open(const QString &path, quint8 fillByte)
         return false;
     output = std::make_unique<OutputTarget>(path);
     if (!output->open() || !output->canSeek()
-        || !QFileInfo(descriptorPath(output->device().handle())).isFile()) {
+        || !isRegularFile(output->device().handle())) {
         output.reset();
         return false;
     }

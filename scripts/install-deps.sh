@@ -8,7 +8,7 @@ packages=(
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
     libisal-dev libdeflate-dev zlib1g-dev libbenchmark-dev
     srecord binutils dpkg-dev file bash-completion
-    fonts-wqy-microhei
+    fonts-wqy-microhei xvfb
 )
 [ $# -eq 0 ] || packages=("$@")
 

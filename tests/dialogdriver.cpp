@@ -79,6 +79,7 @@ void DialogDriver::handle(QWidget *modal)
     opened.append(dialog->windowTitle() + QLatin1Char('|') + dialog->directory().absolutePath()
                   + QLatin1Char('|') + edit->text());
     filters.append(dialog->nameFilters().join(QLatin1Char(';')));
+    selectedFilters.append(dialog->selectedNameFilter());
     if (onFileDialog)
         onFileDialog();
     if (answers.isEmpty()) {

@@ -32,6 +32,8 @@ public:
     QStringList fileDialogs() const { return opened; }
     // The name filters of every file dialog, joined with ";".
     QStringList fileDialogFilters() const { return filters; }
+    // The filter each file dialog opened on.
+    QStringList fileDialogSelectedFilters() const { return selectedFilters; }
     // Runs whenever a file dialog opens, before it is answered.
     std::function<void()> onFileDialog;
     int pendingAnswers() const { return answers.size(); }
@@ -58,6 +60,7 @@ private:
     QStringList asked;
     QStringList opened;
     QStringList filters;
+    QStringList selectedFilters;
     QStringList trouble;
     QStringList progressSeen;
     QString cancelAt;

@@ -2,18 +2,25 @@
 // function on files under one directory, and the N-th of them fails as asked:
 //   QUORVEL_FAULT_DIR   the directory whose files count
 //   QUORVEL_FAULT_CALL  the function: read, write, pread, pwrite, copy_file_range, fsync,
-//                       fdatasync, ftruncate, close, linkat or rename
+//                       fdatasync, ftruncate, close, linkat or rename; dirfsync, an fsync of
+//                       the directory itself, counted apart from its files' fsyncs; or
+//                       pthread_create, which counts every thread started, whatever the directory
 //   QUORVEL_FAULT_AT    N, from 1; 0 or unset only counts
-//   QUORVEL_FAULT_MODE  ENOSPC, EIO or EXDEV (fails with that errno), half (moves half of the
-//                       bytes) or EINTR (interrupted before anything happened)
+//   QUORVEL_FAULT_MODE  ENOSPC, EIO, EXDEV or EAGAIN (fails with that errno), half (moves half
+//                       of the bytes), EINTR (interrupted before anything happened) or change
+//                       (a read of a file that another program rewrites just before: its first
+//                       byte changes and its modification time moves a minute on)
 //   QUORVEL_FAULT_TALLY a file that receives the number of calls counted, at exit
 // A test in the same process arms it through quorvelFaultArm() and reads quorvelFaultTally().
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -61,20 +68,38 @@ static int underDirectory(const char *path)
     return directory[1] && strncmp(path, directory, strlen(directory)) == 0;
 }
 
-static int fileUnderDirectory(int fd)
+// The path that fd was opened under, into target; 0 when it has none.
+static int pathOf(int fd, char *target, size_t size)
 {
-    char link[64], target[4096];
+    char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = readlink(link, target, sizeof target - 1);
+    const ssize_t length = readlink(link, target, size - 1);
     if (length < 0)
         return 0;
     target[length] = '\0';
-    return underDirectory(target);
+    return 1;
 }
 
-// How the current call of function ends: 0 goes on as asked, 'h' moves half, or an errno to
-// fail with. counts tells whether the call is on a file under the directory.
-#define VERDICT(function, counts) (strcmp(#function, call) == 0 && (counts) ? nextCall() : 0)
+static int fileUnderDirectory(int fd)
+{
+    char target[4096];
+    return pathOf(fd, target, sizeof target) && underDirectory(target);
+}
+
+// The directory itself, which the path names without its trailing "/".
+static int isTheDirectory(int fd)
+{
+    char target[4096];
+    const size_t length = strlen(directory);
+    return directory[1] && pathOf(fd, target, sizeof target) && strlen(target) + 1 == length
+            && strncmp(target, directory, length - 1) == 0;
+}
+
+// How the current call of function ends: 0 goes on as asked, 'h' moves half, 'c' changes the
+// file first, or an errno to fail with. counts tells whether the call is on a file under the
+// directory.
+#define VERDICT(function, counts) VERDICT_OF(#function, counts)
+#define VERDICT_OF(name, counts) (strcmp(name, call) == 0 && (counts) ? nextCall() : 0)
 
 static int nextCall(void)
 {
@@ -82,20 +107,49 @@ static int nextCall(void)
         return 0;
     if (strcmp(mode, "half") == 0)
         return 'h';
+    if (strcmp(mode, "change") == 0)
+        return 'c';
     if (strcmp(mode, "EINTR") == 0)
         return EINTR;
+    if (strcmp(mode, "EAGAIN") == 0)
+        return EAGAIN;
     return strcmp(mode, "EIO") == 0 ? EIO : strcmp(mode, "EXDEV") == 0 ? EXDEV : ENOSPC;
 }
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 #define FAIL(error) (errno = (error), -1)
 
-// A transfer: half of the bytes on 'h', else the real call or the failure.
+// Rewrites the file that fd reads as another program would: its first byte inverted, its
+// modification time a minute on, so that the change shows whatever the clock's resolution.
+static void changeFile(int fd)
+{
+    char path[4096];
+    if (!pathOf(fd, path, sizeof path))
+        return;
+    const int changed = open(path, O_RDWR);
+    struct stat status;
+    unsigned char first;
+    if (changed >= 0 && fstat(changed, &status) == 0
+        && REAL(pread64)(changed, &first, 1, 0) == 1) {
+        first = (unsigned char)~first;
+        REAL(pwrite64)(changed, &first, 1, 0);
+        const struct timespec times[2] = { status.st_atim,
+                                           { status.st_mtim.tv_sec + 60, status.st_mtim.tv_nsec } };
+        futimens(changed, times);
+    }
+    if (changed >= 0)
+        REAL(close)(changed);
+}
+
+// A transfer: half of the bytes on 'h', the file changed first on 'c', else the real call or
+// the failure.
 #define TRANSFER(function, count, ...)                                                          \
     do {                                                                                        \
         const int how = VERDICT(function, fileUnderDirectory(fd));                             \
         if (how == 'h')                                                                         \
             count = count > 1 ? count / 2 : count;                                              \
+        else if (how == 'c')                                                                    \
+            changeFile(fd);                                                                     \
         else if (how)                                                                           \
             return FAIL(how);                                                                   \
         return REAL(function)(__VA_ARGS__);                                                     \
@@ -136,14 +190,16 @@ ssize_t copy_file_range(int in, loff_t *inOffset, int fd, loff_t *outOffset, siz
 #define PLAIN(function, counts, ...)                                                            \
     do {                                                                                        \
         const int how = VERDICT(function, counts);                                             \
-        if (how && how != 'h')                                                                  \
+        if (how && how != 'h' && how != 'c')                                                    \
             return FAIL(how);                                                                   \
         return REAL(function)(__VA_ARGS__);                                                     \
     } while (0)
 
 int fsync(int fd)
 {
-    PLAIN(fsync, fileUnderDirectory(fd), fd);
+    const int how = isTheDirectory(fd) ? VERDICT_OF("dirfsync", 1)
+                                       : VERDICT(fsync, fileUnderDirectory(fd));
+    return how && how != 'h' ? FAIL(how) : REAL(fsync)(fd);
 }
 
 int fdatasync(int fd)
@@ -172,5 +228,15 @@ int close(int fd)
 {
     const int how = VERDICT(close, fileUnderDirectory(fd));
     const int closed = REAL(close)(fd);
-    return how && how != 'h' ? FAIL(how) : closed;
+    return how && how != 'h' && how != 'c' ? FAIL(how) : closed;
+}
+
+// A thread that cannot start returns its error, and sets no errno.
+int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*run)(void *),
+                   void *argument)
+{
+    const int how = VERDICT(pthread_create, 1);
+    if (how && how != 'h' && how != 'c')
+        return how;
+    return REAL(pthread_create)(thread, attributes, run, argument);
 }

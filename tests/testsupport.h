@@ -37,8 +37,9 @@ inline quint32 referenceCrc(const QByteArray &bytes, quint32 crc = 0)
     return crc;
 }
 
-// The merged image: the images at their starts with the fill between them, the first image's
-// header block erased (0xFF) for the checksum, then length, CRC and inverted CRC at 372.
+// The merged image: the images at their starts with the fill between them, the header block
+// erased (0xFF) for the checksum, in the first image or in the fill after a short one, then
+// length, CRC and inverted CRC at 372.
 inline QByteArray expectedMergedImage(const QVector<QByteArray> &images,
                                       const QVector<qint64> &starts, qint64 padTo = 0,
                                       char fill = '\xFF')
@@ -47,11 +48,11 @@ inline QByteArray expectedMergedImage(const QVector<QByteArray> &images,
     for (int i = 0; i < images.size(); ++i) {
         image.append(QByteArray(static_cast<int>(starts[i] - image.size()), fill));
         image.append(images[i]);
-        for (int j = 372; i == 0 && j < 384 && j < image.size(); ++j)
-            image[j] = '\xFF';
     }
     if (padTo > image.size())
         image.append(QByteArray(static_cast<int>(padTo - image.size()), fill));
+    for (int j = 372; j < 384 && j < image.size(); ++j)
+        image[j] = '\xFF';
     const quint32 crc = referenceCrc(image);
     char header[12];
     qToLittleEndian<quint32>(static_cast<quint32>(image.size()), header);

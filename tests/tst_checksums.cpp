@@ -25,13 +25,14 @@ struct Stored
     bool bigEndian = false;
 };
 
-// "crc32:0x1000..0x4FFC@0x4FFC,be" as the test's rows spell it: hexadecimal numbers only.
+// "crc32:0x1000..0x4FFC@0x4FFC,be" as the test's rows spell it: hexadecimal numbers only. The
+// name, typed in any case, is the catalogue's, in lower case.
 Stored storedOf(const QString &option)
 {
     const QRegularExpressionMatch match =
             QRegularExpression(QStringLiteral("^([^:]+):0x(\\w+)\\.\\.0x(\\w+)@0x(\\w+)(,be)?$"))
                     .match(option);
-    return { match.captured(1), match.captured(2).toLongLong(nullptr, 16),
+    return { match.captured(1).toLower(), match.captured(2).toLongLong(nullptr, 16),
              match.captured(3).toLongLong(nullptr, 16), match.captured(4).toLongLong(nullptr, 16),
              !match.captured(5).isEmpty() };
 }
@@ -129,6 +130,7 @@ void ChecksumsTest::storedChecksums_data()
     QTest::newRow("forced over input data") << "out.bin" << QStringList { "crc32:0x1000..0x2000@0x3000" } << QStringList { "--force-checksum" };
     QTest::newRow("another fill byte, raw") << "out.bin" << QStringList { "crc32:0x1000..0x4FFC@0x4FFC" } << QStringList { "--fill", "0x00" };
     QTest::newRow("another fill byte, S-records") << "out.srec" << QStringList { "sum32:0x3000..0x4FFC@0x4FFC" } << QStringList { "--fill", "0x5A" };
+    QTest::newRow("a name in upper case") << "out.bin" << QStringList { "CRC32-BZIP2:0x1000..0x4FFC@0x4FFC" } << none;
 }
 
 // The image as the device must see it: fill counted as 0xFF, each value stored before the ones
@@ -205,7 +207,7 @@ void ChecksumsTest::refusals_data()
     QTest::newRow("a range over a later value") << QStringList { "--checksum", "crc32:0x1000..0x4FF0@0x4FFC", "--checksum", "crc16-kermit:0x1000..0x2000@0x4FE0" } << "given before it";
     QTest::newRow("two values at one place") << QStringList { "--checksum", "crc32:0x1000..0x2000@0x4FFC", "--checksum", "sum8:0x1000..0x2000@0x4FFF" } << "stored bytes of";
     QTest::newRow("no address") << QStringList { "--checksum", "crc32:0x1000..0x2000" } << "ALGO:LO..HI@ADDR";
-    QTest::newRow("an empty range") << QStringList { "--checksum", "crc32:0x2000..0x1000@0x4FFC" } << "ALGO:LO..HI@ADDR";
+    QTest::newRow("an empty range") << QStringList { "--checksum", "crc32:0x2000..0x1000@0x4FFC" } << "with LO below HI";
 }
 
 void ChecksumsTest::refusals()
@@ -318,6 +320,7 @@ void ChecksumsTest::crcOfARange_data()
     QTest::newRow("the header CRC by default") << check << "raw.bin" << QStringList {} << "0x2DFD2D88";
     QTest::newRow("a 16-bit value") << check << "raw.bin" << QStringList { "--algorithm", "crc16-modbus" } << "0x4B37";
     QTest::newRow("an 8-bit sum") << check << "raw.bin" << QStringList { "--algorithm", "sum8" } << "0xDD";
+    QTest::newRow("a name in any case") << check << "raw.bin" << QStringList { "--algorithm", "CRC16-Modbus" } << "0x4B37";
     QTest::newRow("a range in offsets") << check << "raw.bin" << QStringList { "--algorithm", "sum16", "--range", "1..4" } << "0x0099";
     QTest::newRow("a range in addresses")
             << intelHexOf({ { 0x20000000, "xx123456789yy" } }) << "fw.hex"
@@ -326,6 +329,9 @@ void ChecksumsTest::crcOfARange_data()
             << intelHexOf({ { 0x100, "AB" }, { 0x104, "CD" } }) << "fw.hex"
             << QStringList { "--algorithm", "sum32", "--range", "0x100..0x106" }
             << valueText(quint32('A' + 'B' + 0xFF + 0xFF + 'C' + 'D'), 32);
+    QTest::newRow("a range up to the end of the address space")
+            << intelHexOf({ { 0xFFFFFFF7, "123456789" } }) << "top.hex"
+            << QStringList { "--algorithm", "crc32", "--range", "0xFFFFFFF7..0x100000000" } << "0xCBF43926";
 }
 
 void ChecksumsTest::crcOfARange()
@@ -348,6 +354,7 @@ void ChecksumsTest::crcRefusals_data()
     QTest::newRow("stm32 over a part word") << QStringList { "--algorithm", "crc32-stm32" } << "whole 32-bit words";
     QTest::newRow("a range past the end") << QStringList { "--range", "4..10" } << "reaches outside";
     QTest::newRow("an empty range") << QStringList { "--range", "4..4" } << "invalid --range";
+    QTest::newRow("a range past the address space") << QStringList { "--range", "4..0x100000001" } << "HI at most 0x100000000";
 }
 
 void ChecksumsTest::crcRefusals()

@@ -12,12 +12,70 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
 
+extern char **environ;
+
 using namespace TestSupport;
+
+namespace {
+
+// How a run into a pipe whose reader has gone ended: the signal that killed it (0 for none),
+// its exit status otherwise, and what it said on standard error.
+struct PipeRun
+{
+    int signal = 0;
+    int status = -1;
+    QByteArray err;
+};
+
+// Runs the tool with standard output a pipe whose read end is closed before it starts, as the
+// pipe into a head that has taken its lines.
+PipeRun runIntoClosedPipe(const QStringList &arguments)
+{
+    PipeRun run;
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        return run;
+    close(out[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    QVector<QByteArray> words { QByteArray(QUORVEL_CLI) };
+    for (const QString &argument : arguments)
+        words.append(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    char buffer[4096];
+    for (ssize_t got; spawned == 0 && (got = read(err[0], buffer, sizeof buffer)) > 0;)
+        run.err.append(buffer, int(got));
+    close(err[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child)
+        return run;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace
 
 
 class CliTest : public QObject
@@ -34,6 +92,10 @@ private slots:
 
     void refusals_data();
     void refusals();
+    void shortImageRemedies_data();
+    void shortImageRemedies();
+    void optionsBeforeInputs_data();
+    void optionsBeforeInputs();
     void writeFailureLeavesNoTrace();
 
     void deviceThatTakesNothing();
@@ -63,6 +125,14 @@ private slots:
     void crcOfAFile();
     void helpAndVersion_data();
     void helpAndVersion();
+    void mistypedWords_data();
+    void mistypedWords();
+    void limitsNamed_data();
+    void limitsNamed();
+    void closedPipe_data();
+    void closedPipe();
+    void countsAgree_data();
+    void countsAgree();
 
 private:
     QString path(const QString &name) const { return work->filePath(name); }
@@ -96,7 +166,6 @@ void CliTest::merges_data()
     QTest::addColumn<QVector<qint64>>("starts");
 
     const auto v = [](std::initializer_list<qint64> list) { return QVector<qint64>(list); };
-    QTest::newRow("one image below 372") << v({ 300 }) << QStringList { "" } << v({ 0 });
     QTest::newRow("one image above 384") << v({ 1000 }) << QStringList { "" } << v({ 0 });
     QTest::newRow("two, decimal") << v({ 300, 200 }) << QStringList { "", "512" } << v({ 0, 512 });
     QTest::newRow("two, hex") << v({ 1000, 300 }) << QStringList { "", "0x1000" } << v({ 0, 4096 });
@@ -133,10 +202,8 @@ void CliTest::merges()
     QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))), listing);
     QCOMPARE(QString::fromUtf8(run.out).trimmed(), listing.trimmed());
 
-    // Every row leaves 0xFF under the header block before stamping, so verify can check it;
-    // an image too short to hold the block is refused.
-    const Run verify = runCli({ "verify", out });
-    QCOMPARE(verify.status, readFile(out).size() >= 384 ? 0 : 2);
+    // Every row leaves 0xFF under the header block before stamping, so verify can check it.
+    QCOMPARE(runCli({ "verify", out }).status, 0);
 }
 
 void CliTest::twoImagesMatchTheWindow()
@@ -192,6 +259,13 @@ void CliTest::refusals_data()
     QTest::newRow("overlap") << QStringList { "merge", "A", "B@999", "-o", "OUT" } << 2 << "overlaps";
     QTest::newRow("over the header block of a short first image")
             << QStringList { "merge", "S", "B", "-o", "OUT" } << 2 << "@0x12C: starts inside the header block";
+    // The bootloader would reject an image that ends before its header block does.
+    const QString tooShort = QStringLiteral("quorvel-cli: merge: the image is %1 bytes; the header block needs 384: add --pad-to 384, or --no-header\n");
+    QTest::newRow("a lone image shorter than the header block") << QStringList { "merge", "S", "-o", "OUT" } << 2 << tooShort.arg(300);
+    QTest::newRow("an empty image") << QStringList { "merge", "E", "-o", "OUT" } << 2 << tooShort.arg(0);
+    QTest::newRow("padded short of the header block's end") << QStringList { "merge", "S", "--pad-to", "383", "-o", "OUT" } << 2 << tooShort.arg(383);
+    QTest::newRow("a short hex, written while decoded") << QStringList { "merge", "T", "-o", "OUT" } << 2 << tooShort.arg(300);
+    QTest::newRow("a short image to standard output") << QStringList { "merge", "S", "-o", "-" } << 2 << tooShort.arg(300);
     QTest::newRow("out of order") << QStringList { "merge", "A", "B@0x2000", "B@0x1000", "-o", "OUT" } << 2 << "ascend";
     QTest::newRow("result too large") << QStringList { "merge", "A", "B@2147483000", "-o", "OUT" } << 2 << "2147483647";
     QTest::newRow("output is an input") << QStringList { "merge", "A", "B", "-o", "B" } << 2 << "input images";
@@ -217,6 +291,10 @@ void CliTest::refusals()
     const QString shortFirst = makeImage(QStringLiteral("s.bin"), 300, 3);
     const QString hex = path(QStringLiteral("h.hex"));
     QVERIFY(writeFile(hex, intelHexOf({ { 0x08000000, QByteArray(1000, '\x5A') } })));
+    const QString shortHex = path(QStringLiteral("t.hex"));
+    QVERIFY(writeFile(shortHex, intelHexOf({ { 0x08000000, pattern(300, 4) } })));
+    const QString empty = path(QStringLiteral("e.bin"));
+    QVERIFY(writeFile(empty, QByteArray()));
     QVERIFY(QDir(work->path()).mkdir(QStringLiteral("d.bin")));
     const QString out = path(QStringLiteral("out.bin"));
     QVERIFY(writeFile(out, "previous image"));
@@ -231,6 +309,8 @@ void CliTest::refusals()
              .replace(QRegularExpression(QStringLiteral("^B")), b)
              .replace(QRegularExpression(QStringLiteral("^D$")), path("d.bin"))
              .replace(QRegularExpression(QStringLiteral("^S$")), shortFirst)
+             .replace(QRegularExpression(QStringLiteral("^E$")), empty)
+             .replace(QRegularExpression(QStringLiteral("^T$")), shortHex)
              .replace(QRegularExpression(QStringLiteral("^H$")), hex)
              .replace(QRegularExpression(QStringLiteral("^OUT$")), out);
         resolved.append(value);
@@ -238,10 +318,105 @@ void CliTest::refusals()
     const Run run = runCli(resolved);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(mentions.toUtf8()), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
     QCOMPARE(readFile(out), QByteArray("previous image"));
     QCOMPARE(hashOf(b), bHash);
     QCOMPARE(hashOf(hex), hexHash);
     QCOMPARE(QDir(work->path()).entryList(QDir::AllEntries | QDir::Hidden), files);
+}
+
+void CliTest::shortImageRemedies_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("image");
+    QTest::newRow("--pad-to 384") << "--pad-to=384" << expectedMergedImage({ pattern(300, 3) }, { 0 }, 384);
+    QTest::newRow("--no-header") << "--no-header" << pattern(300, 3);
+}
+
+// The two ways out that the refusal of a short image names.
+void CliTest::shortImageRemedies()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, image);
+    const QString out = path(QStringLiteral("out.bin"));
+    const Run run = runCli({ "merge", makeImage("s.bin", 300, 3), option, "-o", out, "-q" });
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(readFile(out).toHex(), image.toHex());
+}
+
+void CliTest::optionsBeforeInputs_data()
+{
+    // MISSING stands for a file that is not there, D for a directory, OUT for the output.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refusal"); // how the one line of the error starts
+    QTest::newRow("crc --algorithm") << QStringList { "crc", "MISSING", "--algorithm", "md5" }
+                                     << "crc: unknown checksum algorithm 'md5' (";
+    QTest::newRow("crc --range") << QStringList { "crc", "D", "--range", "4..4" }
+                                 << "crc: invalid --range '4..4' (";
+    QTest::newRow("crc --format") << QStringList { "crc", "MISSING", "--format", "zip" }
+                                  << "crc: unknown format 'zip' (";
+    QTest::newRow("verify --fill") << QStringList { "verify", "MISSING", "--fill", "0x100" }
+                                   << "verify: invalid --fill '0x100' (";
+    QTest::newRow("verify --checksum") << QStringList { "verify", "D", "--checksum", "crc32" }
+                                       << "verify: invalid --checksum 'crc32' (";
+    QTest::newRow("verify --checksum algorithm")
+            << QStringList { "verify", "MISSING", "--checksum", "md5:0..4@8" }
+            << "verify: unknown checksum algorithm 'md5' (";
+    QTest::newRow("info --uf2-family") << QStringList { "info", "MISSING", "--uf2-family", "zz" }
+                                       << "info: unknown UF2 family 'zz' (";
+    QTest::newRow("diff --fill") << QStringList { "diff", "MISSING", "D", "--fill", "256" }
+                                 << "diff: invalid --fill '256' (";
+    QTest::newRow("merge --fill") << QStringList { "merge", "MISSING", "-o", "OUT", "--fill", "-1" }
+                                  << "merge: invalid --fill '-1' (";
+    QTest::newRow("merge --checksum")
+            << QStringList { "merge", "D", "-o", "OUT", "--checksum", "md5:0..4@8" }
+            << "merge: unknown checksum algorithm 'md5' (";
+    QTest::newRow("info --vmem-width") << QStringList { "info", "MISSING", "--vmem-width", "12" }
+                                       << "info: invalid --vmem-width '12' (";
+    QTest::newRow("crc --byte-swap") << QStringList { "crc", "D", "--byte-swap", "3" }
+                                     << "crc: invalid --byte-swap '3' (";
+    QTest::newRow("verify --byte-swap with --readback")
+            << QStringList { "verify", "MISSING", "--readback", "--byte-swap", "2" }
+            << "verify: --byte-swap cannot go with --readback: ";
+    QTest::newRow("diff --byte-swap") << QStringList { "diff", "MISSING", "D", "--byte-swap", "16" }
+                                      << "diff: invalid --byte-swap '16' (";
+    QTest::newRow("merge --vmem-width")
+            << QStringList { "merge", "MISSING", "-o", "OUT", "--vmem-width", "7" }
+            << "merge: invalid --vmem-width '7' (";
+    QTest::newRow("merge --byte-swap") << QStringList { "merge", "D", "-o", "OUT", "--byte-swap", "1" }
+                                       << "merge: invalid --byte-swap '1' (";
+    QTest::newRow("merge --align") << QStringList { "merge", "MISSING", "-o", "OUT", "--align", "12" }
+                                   << "merge: invalid --align '12' (";
+    QTest::newRow("merge --align without --sparse")
+            << QStringList { "merge", "MISSING", "-o", "OUT", "--align", "8" }
+            << "merge: --align needs --sparse: ";
+    QTest::newRow("an offset after a missing FIRST")
+            << QStringList { "merge", "MISSING", "D@0x1G", "-o", "OUT" }
+            << "merge: invalid offset '0x1G' for ";
+}
+
+// A mistyped option is told before any input is read, so that an input that is missing or
+// cannot be read does not hide it.
+void CliTest::optionsBeforeInputs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("d")));
+    const QString out = path(QStringLiteral("out.bin"));
+    QVERIFY(writeFile(out, "previous image"));
+    QStringList resolved;
+    for (const QString &argument : arguments)
+        resolved.append(QString(argument)
+                                .replace(QRegularExpression(QStringLiteral("^MISSING$")),
+                                         path(QStringLiteral("missing.bin")))
+                                .replace(QRegularExpression(QStringLiteral("^D")), path("d"))
+                                .replace(QRegularExpression(QStringLiteral("^OUT$")), out));
+    const Run run = runCli(resolved);
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.startsWith("quorvel-cli: " + refusal.toUtf8()) && run.err.count('\n') == 1,
+             run.err.constData());
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(readFile(out), QByteArray("previous image"));
 }
 
 void CliTest::writeFailureLeavesNoTrace()
@@ -537,15 +712,21 @@ void CliTest::verifyRejectsDamage()
 void CliTest::verifyUnreadable_data()
 {
     QTest::addColumn<int>("size"); // -1: no file at all
-    QTest::newRow("missing") << -1;
-    QTest::newRow("383 bytes") << 383;
+    QTest::addColumn<QByteArray>("says");
+    QTest::newRow("missing") << -1 << QByteArray("none.bin: no such file\n");
+    QTest::newRow("383 bytes") << 383 << QByteArray("s.bin: the image is 383 bytes; the header block needs 384\n");
+    QTest::newRow("empty") << 0 << QByteArray("s.bin: the image is 0 bytes; the header block needs 384\n");
 }
 
+// A file verify cannot check says why: it is missing or unreadable, or too short, and how long.
 void CliTest::verifyUnreadable()
 {
     QFETCH(int, size);
+    QFETCH(QByteArray, says);
     const QString file = size < 0 ? path(QStringLiteral("none.bin")) : makeImage(QStringLiteral("s.bin"), size, 1);
-    QCOMPARE(runCli({ "verify", file }).status, 2);
+    const Run run = runCli({ "verify", file });
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.endsWith(says), run.err.constData());
 }
 
 void CliTest::crcOfAFile()
@@ -562,7 +743,8 @@ void CliTest::helpAndVersion_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("shown");
     QTest::newRow("tool help") << QStringList { "--help" } << QByteArray("merge FIRST");
-    QTest::newRow("tool version") << QStringList { "--version" } << QByteArray("quorvel-cli 1.");
+    QTest::newRow("tool version") << QStringList { "--version" }
+                                  << QByteArray("quorvel-cli " QUORVEL_VERSION "\n");
     QTest::newRow("help") << QStringList { "help" } << QByteArray("merge FIRST");
     QTest::newRow("help merge") << QStringList { "help", "merge" } << QByteArray("--no-header");
     QTest::newRow("help formats") << QStringList { "help", "formats" }
@@ -572,12 +754,34 @@ void CliTest::helpAndVersion_data()
                                                       << QByteArray("\nHelp topics:\n  formats");
     QTest::newRow("help info") << QStringList { "help", "info" } << QByteArray("--json");
     QTest::newRow("help help") << QStringList { "help", "help" } << QByteArray("merge FIRST");
+    QTest::newRow("help merge: a usage it takes") << QStringList { "help", "merge" }
+                                                  << QByteArray("Usage: quorvel-cli merge FIRST [IMAGE[@OFFSET]...] -o OUT [options]\n");
+    QTest::newRow("help verify: a usage it takes") << QStringList { "help", "verify" }
+                                                   << QByteArray("Usage: quorvel-cli verify IMAGE [options]\n");
+    QTest::newRow("the tool's help: every option of verify")
+            << QStringList { "--help" }
+            << QByteArray("verify IMAGE [--format bin|hex|srec|uf2|elf|ti-txt|vmem] [--uf2-family NAME|0xID]\n"
+                          "                          [--readback] [--checksum ALGO:LO..HI@ADDR[,be] ...] [--fill BYTE] [--json]\n"
+                          "                          [--byte-swap 2|4|8] [--vmem-width 8|16|32]\n");
+    QTest::newRow("the tool's help: every option of crc")
+            << QStringList { "--help" }
+            << QByteArray("crc FILE [--format bin|hex|srec|uf2|elf|ti-txt|vmem] [--uf2-family NAME|0xID]\n"
+                          "                       [--algorithm ALGO] [--range LO..HI] [--byte-swap 2|4|8] [--vmem-width 8|16|32]\n");
+    QTest::newRow("the tool's help: every option of info")
+            << QStringList { "--help" }
+            << QByteArray("info FILE... [--format bin|hex|srec|uf2|elf|ti-txt|vmem] [--uf2-family NAME|0xID] [--json]\n"
+                          "                        [--byte-swap 2|4|8] [--vmem-width 8|16|32]\n");
+    QTest::newRow("the tool's help: every option of diff")
+            << QStringList { "--help" }
+            << QByteArray("diff A B [--format bin|hex|srec|uf2|elf|ti-txt|vmem] [--uf2-family NAME|0xID]\n"
+                          "                        [--fill BYTE] [--ignore-header] [--base ADDRESS] [--json]\n"
+                          "                        [--byte-swap 2|4|8] [--vmem-width 8|16|32]\n");
     QTest::newRow("help --help") << QStringList { "help", "--help" } << QByteArray("merge FIRST");
     for (const char *command : { "merge", "verify", "crc", "info", "diff" }) {
         QTest::newRow(qPrintable(QString::fromLatin1(command) + " help"))
                 << QStringList { command, "--help" } << QByteArray("Usage:");
         QTest::newRow(qPrintable(QString::fromLatin1(command) + " version"))
-                << QStringList { command, "--version" } << QByteArray("quorvel-cli 1.");
+                << QStringList { command, "--version" } << QByteArray("quorvel-cli " QUORVEL_VERSION "\n");
     }
 }
 
@@ -588,6 +792,161 @@ void CliTest::helpAndVersion()
     const Run run = runCli(arguments);
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(shown));
+}
+
+void CliTest::mistypedWords_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // A stands for a raw image
+    QTest::addColumn<QString>("said"); // the one line on standard error
+
+    const QString merge = QStringLiteral("; see 'quorvel-cli help merge'");
+    QTest::newRow("an option one letter short") << QStringList { "merge", "A", "--padto", "4K", "-o", "out.bin" }
+                                                << "merge: unknown option '--padto' (did you mean --pad-to?)" + merge;
+    QTest::newRow("an option with one dash") << QStringList { "merge", "A", "-padto", "4K" }
+                                             << "merge: unknown option '-padto' (did you mean --pad-to?)" + merge;
+    QTest::newRow("two letters swapped") << QStringList { "merge", "A", "--no-haeder" }
+                                         << "merge: unknown option '--no-haeder' (did you mean --no-header?)" + merge;
+    QTest::newRow("the start of an option") << QStringList { "merge", "A", "--flash" }
+                                            << "merge: unknown option '--flash' (did you mean --flash-size?)" + merge;
+    QTest::newRow("nothing like it") << QStringList { "merge", "A", "--frobnicate" } << "merge: unknown option '--frobnicate'" + merge;
+    QTest::newRow("an unknown letter") << QStringList { "merge", "A", "-x" } << "merge: unknown option '-x'" + merge;
+    QTest::newRow("a value missing") << QStringList { "merge", "A", "--output" } << "merge: missing value after '--output'" + merge;
+    QTest::newRow("verify") << QStringList { "verify", "A", "--readbak" }
+                            << "verify: unknown option '--readbak' (did you mean --readback?); see 'quorvel-cli help verify'";
+    QTest::newRow("crc") << QStringList { "crc", "A", "--algoritm", "crc32" }
+                         << "crc: unknown option '--algoritm' (did you mean --algorithm?); see 'quorvel-cli help crc'";
+    QTest::newRow("info") << QStringList { "info", "A", "--jsn" }
+                          << "info: unknown option '--jsn' (did you mean --json?); see 'quorvel-cli help info'";
+    QTest::newRow("diff") << QStringList { "diff", "A", "A", "--ignore-headers" }
+                          << "diff: unknown option '--ignore-headers' (did you mean --ignore-header?); see 'quorvel-cli help diff'";
+    QTest::newRow("a command") << QStringList { "mrege", "A" }
+                               << "unknown command 'mrege' (did you mean merge?); see 'quorvel-cli --help'";
+    QTest::newRow("a command like none") << QStringList { "splice", "A" } << "unknown command 'splice'; see 'quorvel-cli --help'";
+    QTest::newRow("a help topic") << QStringList { "help", "formts" }
+                                  << "no command or help topic 'formts' (did you mean formats?); see 'quorvel-cli --help'";
+    QTest::newRow("an option before the command") << QStringList { "-q", "merge", "A", "-o", "out.bin" }
+                                                  << "option '-q' before the command: options follow it, as in "
+                                                     "'quorvel-cli merge ... -q'; see 'quorvel-cli --help'";
+}
+
+// A slip of the keyboard is told in one line, with the name that was likely meant.
+void CliTest::mistypedWords()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^A$")), a);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^out.bin$")), path("out.bin"));
+    const Run run = runCli(arguments);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(QString::fromUtf8(run.err), "quorvel-cli: " + said + '\n');
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(path("out.bin")));
+}
+
+void CliTest::limitsNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // A and B stand for raw images of 1000 bytes, L for a layout
+    QTest::addColumn<QString>("said"); // standard error after "quorvel-cli: merge: "; DIR is the work folder
+
+    const QStringList out { "-o", "out.bin" };
+    QTest::newRow("an offset past the highest") << QStringList { "A", "B@0x80000000" } + out
+                                                << "invalid offset '0x80000000' for DIR/b.bin: the highest offset is 0x7FFFFFFF";
+    QTest::newRow("a layout that is not there") << QStringList { "A", "B@app0", "--layout", "missing.csv" } + out
+                                                << "missing.csv: no such file";
+    QTest::newRow("a region the layout has not") << QStringList { "A", "B@app9", "--layout", "L" } + out
+                                                 << "DIR/b.bin@app9: --layout has no region 'app9'; its regions: boot, app0, app1";
+    QTest::newRow("a region without a layout") << QStringList { "A", "B@app0" } + out
+                                               << "DIR/b.bin@app0: a region name needs --layout FILE, the table that names the regions";
+    QTest::newRow("a checksum range upside down") << QStringList { "A", "--checksum", "crc32:0x500..0x400@0x600" } + out
+                                                  << "invalid --checksum 'crc32:0x500..0x400@0x600' (ALGO:LO..HI@ADDR, or "
+                                                     "ALGO:LO..HI@ADDR,be for a big-endian value; LO..HI with LO below HI and "
+                                                     "HI at most 0x100000000, each decimal, 0x... or with K or M)";
+    // Both sides of an overlap by the addresses they cover, and by the offsets typed.
+    QTest::newRow("an overlap") << QStringList { "A", "B@999" } + out
+                                << "DIR/b.bin@999 (0x000003E7..0x000007CF) overlaps DIR/a.bin (0x00000000..0x000003E8); "
+                                   "--overlap identical or replace merges what both supply";
+    QTest::newRow("an overlap of two images at typed offsets")
+            << QStringList { "A", "B@0x800", "A@0xB00" } + out
+            << "DIR/a.bin@0xB00 (0x00000B00..0x00000EE8) overlaps DIR/b.bin@0x800 (0x00000800..0x00000BE8)"
+               "; --overlap identical or replace merges what both supply";
+    QTest::newRow("offsets out of order") << QStringList { "A", "B@0x2000", "B@4096" } + out
+                                          << "DIR/b.bin@4096 (0x00001000..0x000013E8) starts before DIR/b.bin@0x2000 "
+                                             "(0x00002000..0x000023E8), the image before it; offsets must ascend";
+}
+
+void CliTest::limitsNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    makeImage(QStringLiteral("a.bin"), 1000, 1);
+    makeImage(QStringLiteral("b.bin"), 1000, 2);
+    QVERIFY(writeFile(path("flash.csv"), "boot, 0x0, 32K\napp0, , 448K\napp1, , 448K\n"));
+    QStringList resolved { "merge" };
+    for (const QString &argument : arguments)
+        resolved.append(argument == QLatin1String("L") ? path("flash.csv")
+                        : argument == QLatin1String("missing.csv") || argument.startsWith(QLatin1String("--"))
+                                || argument.contains(QLatin1String(".."))
+                                || argument == QLatin1String("-o")
+                        ? argument
+                        : QString(argument).replace(QRegularExpression(QStringLiteral("^A")), path("a.bin"))
+                                  .replace(QRegularExpression(QStringLiteral("^B")), path("b.bin"))
+                                  .replace(QRegularExpression(QStringLiteral("^out.bin$")), path("out.bin")));
+    const Run run = runCli(resolved);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(QString::fromUtf8(run.err),
+             "quorvel-cli: merge: " + QString(said).replace(QLatin1String("DIR"), work->path()) + '\n');
+    QVERIFY(!QFile::exists(path("out.bin")));
+}
+
+void CliTest::closedPipe_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // A stands for a raw image of 1 MiB
+    QTest::newRow("a raw image") << QStringList { "merge", "A", "-o", "-", "--no-header" };
+    QTest::newRow("Intel HEX") << QStringList { "merge", "A", "-o", "-", "--format", "hex", "--no-header" };
+    QTest::newRow("the listing") << QStringList { "merge", "A", "-o", "OUT", "--listing", "-", "--no-header" };
+    QTest::newRow("info") << QStringList { "info", "A" };
+    QTest::newRow("the help") << QStringList { "--help" };
+}
+
+// As cat into a head that took its lines: no word, and the end of a process killed by SIGPIPE.
+void CliTest::closedPipe()
+{
+    QFETCH(QStringList, arguments);
+    const QString a = makeImage(QStringLiteral("a.bin"), 1 << 20, 1);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^A$")), a);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), path("out.bin"));
+    const PipeRun run = runIntoClosedPipe(arguments);
+    QCOMPARE(run.signal, SIGPIPE);
+    QCOMPARE(QString::fromUtf8(run.err), QString());
+    // Nothing is left behind: no scratch file, no listing written beside the image.
+    QStringList left = QDir(work->path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("out.bin"));
+    QCOMPARE(left, QStringList { "a.bin" });
+}
+
+void CliTest::countsAgree_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // ONE stands for a file of one byte, R for a readback
+    QTest::addColumn<QByteArray>("shown"); // a line of standard output
+    QTest::newRow("info: a region of one byte") << QStringList { "info", "ONE" } << QByteArray("  0x00000000..0x00000001 (1 byte)\n");
+    QTest::newRow("merge --check: one image of one byte")
+            << QStringList { "merge", "ONE", "--check", "--no-header" } << QByteArray("OK: 1 image, 1 byte; nothing written\n");
+    QTest::newRow("verify --readback: one erased byte")
+            << QStringList { "verify", "R", "--readback" } << QByteArray("erased: 1 byte after the image\n");
+}
+
+void CliTest::countsAgree()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, shown);
+    QVERIFY(writeFile(path("one.bin"), "Z"));
+    QVERIFY(writeFile(path("readback.bin"), expectedMergedImage({ pattern(1000, 1) }, { 0 }) + '\xFF'));
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^ONE$")), path("one.bin"));
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^R$")), path("readback.bin"));
+    const Run run = runCli(arguments);
+    QVERIFY2(run.status == 0, run.err.constData());
+    QVERIFY2(run.out.contains(shown), run.out.constData());
 }
 
 void CliTest::headerGuard_data()

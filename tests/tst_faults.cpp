@@ -1,4 +1,5 @@
 #include "io/inputfile.h"
+#include "io/parallelwork.h"
 #include "window/mainwindow.h"
 #include "clirunner.h"
 #include "dialogdriver.h"
@@ -55,6 +56,11 @@ Expect expectedOutcome(const QString &call, const QString &mode)
                                                                         : Expect::Either;
     return call == QLatin1String("close") ? Expect::Either : Expect::SomeFail;
 }
+
+// What a failed merge may leave: every file as it was; the new image beside the old listing,
+// when the listing failed after the image's rename; or both new, when the sync of their
+// directory failed after both renames.
+enum class Left { Before, NewImage, NewFiles };
 
 // The calls to fail out of count: each of a few, else the first, the last and a spread between,
 // which keeps the campaign short.
@@ -177,15 +183,21 @@ private slots:
     void fullDisk_data();
     void fullDisk();
     void interruptedInputClose();
+    void inputChangedDuringTheMerge_data();
+    void inputChangedDuringTheMerge();
+    void threadThatCannotStart_data();
+    void threadThatCannotStart();
+    void overlapThatCannotBeRead_data();
+    void overlapThatCannotBeRead();
 
 private:
     QVector<CliCase> cliCases() const;
     void callsTable(const QStringList &errors);
-    void checkOutcome(Expect expect, const QString &what, bool succeeded, bool onlyListingFailed,
+    void checkOutcome(Expect expect, const QString &what, bool succeeded, Left left,
                       const QMap<QString, QByteArray> &before,
                       const QMap<QString, QByteArray> &written, const QString &dir);
     Run runFaulted(const CliCase &merge, const QString &dir, const QString &call, long at,
-                   const QString &mode, long *tally);
+                   const QString &mode, long *tally, const QString &faultDir = QString());
     QVector<WindowCase> windowCases() const;
     QStringList windowMerge(MainWindow &window, DialogDriver &driver, const WindowCase &merge,
                             const QString &dir, const QString &call, long at, const QString &mode,
@@ -208,7 +220,7 @@ void FaultTest::callsTable(const QStringList &errors)
     QTest::addColumn<QString>("mode");
     const QStringList calls { "read",  "write",     "pread",     "pwrite", "copy_file_range",
                               "fsync", "fdatasync", "ftruncate", "linkat", "rename",
-                              "close" };
+                              "close", "dirfsync" };
     for (const QString &call : calls) {
         for (const QString &mode : errors + QStringList { "half", "EINTR" }) {
             if (mode == QLatin1String("half") && !movesBytes(call))
@@ -302,9 +314,10 @@ QVector<CliCase> FaultTest::cliCases() const
 }
 
 // The outcome of one faulted merge: the exact result, or everything as it was. Only a listing
-// that failed after its image was renamed may leave the new image beside the old listing.
-void FaultTest::checkOutcome(Expect expect, const QString &what, bool succeeded,
-                             bool onlyListingFailed, const QMap<QString, QByteArray> &before,
+// that failed after its image was renamed may leave the new image beside the old listing, and
+// only a directory that could not be synced after both renames may leave both new.
+void FaultTest::checkOutcome(Expect expect, const QString &what, bool succeeded, Left left,
+                             const QMap<QString, QByteArray> &before,
                              const QMap<QString, QByteArray> &written, const QString &dir)
 {
     const QMap<QString, QByteArray> after = snapshot(dir);
@@ -315,7 +328,11 @@ void FaultTest::checkOutcome(Expect expect, const QString &what, bool succeeded,
     imageOnly.insert(ListingName, before.value(ListingName));
     if (succeeded) {
         QVERIFY2(after == done, qPrintable(what + QStringLiteral(": not the exact result")));
-    } else if (onlyListingFailed) {
+    } else if (left == Left::NewFiles) {
+        QVERIFY2(expect != Expect::Done, qPrintable(what + QStringLiteral(": failed")));
+        QVERIFY2(after == done,
+                 qPrintable(what + QStringLiteral(": not the new image and listing")));
+    } else if (left == Left::NewImage) {
         QVERIFY2(expect != Expect::Done, qPrintable(what + QStringLiteral(": failed")));
         QVERIFY2(after == imageOnly,
                  qPrintable(what + QStringLiteral(": not the new image beside the old listing")));
@@ -336,7 +353,7 @@ bool writeFiles(const QString &dir, const QMap<QString, QByteArray> &files)
 }
 
 Run FaultTest::runFaulted(const CliCase &merge, const QString &dir, const QString &call, long at,
-                          const QString &mode, long *counted)
+                          const QString &mode, long *counted, const QString &faultDir)
 {
     QStringList arguments { "merge", "-q" };
     for (const QString &argument : merge.arguments)
@@ -344,7 +361,7 @@ Run FaultTest::runFaulted(const CliCase &merge, const QString &dir, const QStrin
     const QString tallyFile = dir + QStringLiteral(".tally");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LD_PRELOAD", QStringLiteral(QUORVEL_FAULT_SHIM));
-    environment.insert("QUORVEL_FAULT_DIR", dir);
+    environment.insert("QUORVEL_FAULT_DIR", faultDir.isEmpty() ? dir : faultDir);
     environment.insert("QUORVEL_FAULT_CALL", call);
     environment.insert("QUORVEL_FAULT_AT", QString::number(at));
     environment.insert("QUORVEL_FAULT_MODE", mode);
@@ -361,6 +378,8 @@ Run FaultTest::runFaulted(const CliCase &merge, const QString &dir, const QStrin
 void FaultTest::commandLine_data()
 {
     callsTable({ "ENOSPC", "EIO" });
+    // Counted whatever the directory: the threads that the merge starts.
+    QTest::newRow("pthread_create, EAGAIN") << QStringLiteral("pthread_create") << "EAGAIN";
 }
 
 // Each merge of the command line is counted first, then run once for each call to fail.
@@ -371,6 +390,7 @@ void FaultTest::commandLine()
     const Expect expect = expectedOutcome(call, mode);
     const QByteArray reason = mode == QLatin1String("EIO") ? "Input/output error"
             : mode == QLatin1String("ENOSPC")              ? "No space left on device"
+            : mode == QLatin1String("EAGAIN")              ? "Resource temporarily unavailable"
                                                            : "";
     for (const CliCase &merge : cliCases()) {
         QTemporaryDir work;
@@ -392,7 +412,7 @@ void FaultTest::commandLine()
         long count = 0;
         const Run plain = runFaulted(merge, dir, call, 0, mode, &count);
         QVERIFY2(plain.status == 0, plain.err.constData());
-        checkOutcome(Expect::Done, merge.name, true, false, before, written, dir);
+        checkOutcome(Expect::Done, merge.name, true, Left::Before, before, written, dir);
         bool someFailed = false;
         for (const long at : callsToFail(count)) {
             QVERIFY(writeFiles(dir, before));
@@ -406,14 +426,20 @@ void FaultTest::commandLine()
                                  && run.err.startsWith("quorvel-cli: merge: " + dir.toUtf8())
                                  && run.err.count('\n') == 1 && run.err.contains(reason),
                          qPrintable(what + QStringLiteral(": ") + run.err));
-            checkOutcome(expect, what, run.status == 0,
-                         run.err.contains("was written, but its listing"), before, written, dir);
+            const Left left = run.err.contains("was written, but its listing") ? Left::NewImage
+                    : run.err.contains("could not be synced: " + reason + "; it may not survive a power cut")
+                    ? Left::NewFiles
+                    : Left::Before;
+            checkOutcome(expect, what, run.status == 0, left, before, written, dir);
             if (QTest::currentTestFailed())
                 return;
             someFailed = someFailed || run.status != 0;
         }
         QVERIFY2(someFailed || count == 0 || expect != Expect::SomeFail,
                  qPrintable(merge.name + QStringLiteral(": no failed call failed the merge")));
+        // Every merge renames into the directory, so it must sync it.
+        QVERIFY2(count > 0 || call != QLatin1String("dirfsync"),
+                 qPrintable(merge.name + QStringLiteral(": the directory was not synced")));
     }
 }
 
@@ -497,7 +523,7 @@ void FaultTest::window()
         long count = 0;
         QCOMPARE(windowMerge(window, driver, merge, dir, call, 0, mode, &count),
                  QStringList { complete });
-        checkOutcome(Expect::Done, merge.name, true, false, before, written, dir);
+        checkOutcome(Expect::Done, merge.name, true, Left::Before, before, written, dir);
         bool someFailed = false;
         for (const long at : callsToFail(count)) {
             QVERIFY(writeFiles(dir, before));
@@ -509,15 +535,22 @@ void FaultTest::window()
             const bool succeeded = messages == QStringList { complete };
             QVERIFY2(succeeded || (messages.size() == 1 && failures.contains(messages.first())),
                      qPrintable(what + QStringLiteral(": ") + messages.join(QLatin1Char('|'))));
-            const bool onlyListing = !succeeded
-                    && readFile(dir + QLatin1Char('/') + merge.output) == merge.image;
-            checkOutcome(expect, what, succeeded, onlyListing, before, written, dir);
+            // The window says the same for every failure: a directory's sync comes after both
+            // renames, a listing's rename after the image's.
+            const Left left = succeeded                   ? Left::Before
+                    : call == QLatin1String("dirfsync")   ? Left::NewFiles
+                    : readFile(dir + QLatin1Char('/') + merge.output) == merge.image ? Left::NewImage
+                                                          : Left::Before;
+            checkOutcome(expect, what, succeeded, left, before, written, dir);
             if (QTest::currentTestFailed())
                 return;
             someFailed = someFailed || !succeeded;
         }
         QVERIFY2(someFailed || count == 0 || expect != Expect::SomeFail,
                  qPrintable(merge.name + QStringLiteral(": no failed call failed the merge")));
+        // Every merge renames into the directory, so it must sync it.
+        QVERIFY2(count > 0 || call != QLatin1String("dirfsync"),
+                 qPrintable(merge.name + QStringLiteral(": the directory was not synced")));
     }
 }
 
@@ -605,6 +638,155 @@ void FaultTest::fullDisk()
     QStringList left = QDir(copy).entryList(QDir::Files | QDir::Hidden | QDir::System);
     left.sort();
     QCOMPARE(left, QStringList({ "Vantrel_Flash-Addr.txt", "fill", output }));
+}
+
+void FaultTest::inputChangedDuringTheMerge_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+    // Pieces of 512 KiB are encoded side by side.
+    QTest::newRow("raw to Intel HEX, encoded in parallel")
+            << QStringList { "$/in/boot.bin", "-o", "$/out.hex" } << "out.hex";
+    QTest::newRow("raw to raw in the kernel, checksummed beside")
+            << QStringList { "$/in/boot.bin", "-o", "$/out.bin" } << "out.bin";
+    QTest::newRow("raw to raw at offsets, in shares")
+            << QStringList { "$/in/boot.bin", "--exclude", "0x1000..0x2000", "-o", "$/out.bin" }
+            << "out.bin";
+    QTest::newRow("raw to S-records in two passes")
+            << QStringList { "$/in/boot.bin", "--pad-to", "0x200100", "--checksum",
+                             "crc32:0x1000..0x2000@0x200010", "-o", "$/out.srec" }
+            << "out.srec";
+}
+
+// Another program rewrites the input while the merge reads it, between two of its pieces: the
+// merge is a read failure naming it, whichever way it writes, and leaves its output and listing
+// as they were.
+void FaultTest::inputChangedDuringTheMerge()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QTemporaryDir work;
+    const QString dir = QFileInfo(work.path()).canonicalFilePath();
+    const QString inputs = dir + QStringLiteral("/in");
+    QVERIFY(QDir().mkdir(inputs));
+    const QByteArray boot = erasedHeader(pattern(qint64(2) << 20, 6));
+    const QMap<QString, QByteArray> before { { "in/boot.bin", boot },
+                                             { output, "previous image" },
+                                             { ListingName, "previous listing" } };
+    const CliCase merge { QString(), {}, arguments, output, {}, {} };
+    // Only the reads of the input count; the last of them comes after the merge has read some of
+    // its pieces.
+    QVERIFY(writeFiles(dir, before));
+    long reads = 0;
+    const Run counted = runFaulted(merge, dir, "read", 0, "change", &reads, inputs);
+    QVERIFY2(counted.status == 0, counted.err.constData());
+    QVERIFY(reads > 1);
+
+    QVERIFY(writeFiles(dir, before));
+    long ignored = 0;
+    const Run run = runFaulted(merge, dir, "read", reads, "change", &ignored, inputs);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err,
+             "quorvel-cli: merge: " + inputs.toUtf8()
+                     + "/boot.bin: read failed: the file changed during the merge\n");
+    QMap<QString, QByteArray> after = snapshot(dir);
+    QVERIFY(after.value("in/boot.bin") != boot);
+    after.insert("in/boot.bin", boot);
+    QCOMPARE(after, before);
+}
+
+void FaultTest::threadThatCannotStart_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::addColumn<long>("at"); // the thread that cannot start
+    const char *jobs[] = { "parts", "watched parts", "an ordered hand-over", "tasks beside" };
+    for (int job = 0; job < 4; ++job) {
+        QTest::addRow("%s, the first thread", jobs[job]) << job << 1L;
+        QTest::addRow("%s, the second thread", jobs[job]) << job << 2L;
+    }
+}
+
+// A job whose thread cannot start fails with the error of the start, once those that did start
+// have ended, and starts no more.
+void FaultTest::threadThatCannotStart()
+{
+    if (!arm || !tally)
+        QSKIP("the fault library is not preloaded");
+    QFETCH(int, job);
+    QFETCH(long, at);
+    // Enough threads for each job to ask for several, on any machine.
+    const int before = threadLimit();
+    limitThreads(8);
+    SharedProgress shared;
+    const auto part = [](int) {};
+    arm("", "pthread_create", at, "EAGAIN");
+    StreamStatus status;
+    switch (job) {
+    case 0:
+        status = runInParallel(16, 8, part, shared, {});
+        break;
+    case 1:
+        status = runInParallel(16, 8, part, shared, [](qint64) { return true; });
+        break;
+    case 2:
+        status = runInOrder(16, 8, 4, part, [](int) { return true; });
+        break;
+    case 3:
+        status = runBeside([] {}, { [] {}, [] {}, [] {} });
+        break;
+    }
+    const long started = tally();
+    arm("", "", 0, "");
+    limitThreads(before);
+    QCOMPARE(status, StreamStatus::OutOfResources);
+    QCOMPARE(status.error, EAGAIN);
+    QCOMPARE(started, at);
+    QCOMPARE(shared.stop.load(), job < 2);
+}
+
+void FaultTest::overlapThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("unreadable"); // the directory of the image whose reads fail
+    QTest::newRow("the earlier image") << "a";
+    QTest::newRow("the later image") << "b";
+}
+
+// Under --overlap identical the bytes both images supply are compared; the refusal names the
+// image whose read failed.
+void FaultTest::overlapThatCannotBeRead()
+{
+    QFETCH(QString, unreadable);
+    QTemporaryDir work;
+    const QString dir = QFileInfo(work.path()).canonicalFilePath();
+    QVERIFY(QDir(dir).mkdir("a") && QDir(dir).mkdir("b"));
+    const QByteArray image = pattern(1000, 7);
+    QVERIFY(writeFiles(dir, { { "a/first.bin", image }, { "b/second.bin", image.mid(500) } }));
+    const CliCase merge { QString(),
+                          {},
+                          { "$/a/first.bin", "$/b/second.bin@500", "--no-header", "--overlap",
+                            "identical", "--check" },
+                          QString(),
+                          {},
+                          {} };
+    const QString faulted = dir + QLatin1Char('/') + unreadable;
+    long reads = 0;
+    const Run counted = runFaulted(merge, dir, "read", 0, "EIO", &reads, faulted);
+    QVERIFY2(counted.status == 0, counted.err.constData());
+    // Each read of the image fails in turn: some while its format is told, some in the
+    // comparison, and some past its end, which cost nothing. None names the other image.
+    const QString file
+            = faulted + (unreadable == QLatin1String("a") ? "/first.bin" : "/second.bin");
+    const QString refused = QStringLiteral("quorvel-cli: merge: %1: ").arg(file);
+    bool compared = false;
+    for (long at = 1; at <= reads; ++at) {
+        long ignored = 0;
+        const Run run = runFaulted(merge, dir, "read", at, "EIO", &ignored, faulted);
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(run.status == 0 || (run.status == 2 && err.startsWith(refused)),
+                 qPrintable(err));
+        compared = compared || err == refused + QStringLiteral("read failed or the file changed\n");
+    }
+    QVERIFY(compared);
 }
 
 QTEST_MAIN(FaultTest)

@@ -1,4 +1,5 @@
 #include "formats/chunkedrecordfile.h"
+#include "formats/formatdetection.h"
 #include "formats/imageformat.h"
 #include "formats/sparseimage.h"
 #include "formats/uf2decoder.h"
@@ -10,6 +11,8 @@
 #include "testsupport.h"
 #include "uf2blocks.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -77,6 +80,8 @@ private slots:
     void decodesInChunks();
     void decodesThePublishedBootloaders_data();
     void decodesThePublishedBootloaders();
+    void recordsAfterTheEnd_data();
+    void recordsAfterTheEnd();
 
     void merges_data();
     void merges();
@@ -103,10 +108,17 @@ private slots:
     void fillByte_data();
     void fillByte();
     void verifyTakesTheFill();
+    void headerCrcOverAnotherFill_data();
+    void headerCrcOverAnotherFill();
     void uf2Output_data();
     void uf2Output();
     void uf2RoundTrip();
     void uf2Families();
+    void uf2FamilyNames_data();
+    void uf2FamilyNames();
+    void uf2ExtensionTags_data();
+    void uf2ExtensionTags();
+    void rp2350FileWithItsIgnoreBlock();
 
     void readsTiTxtAndVmem_data();
     void readsTiTxtAndVmem();
@@ -285,8 +297,8 @@ void FormatsTest::decodesInChunks_data()
     const int fifth = lineStart(intel, 6) - 3;
     badChecksum[fifth] = badChecksum[fifth] == '0' ? '1' : '0';
     QTest::newRow("a wrong checksum in the second chunk") << "a.hex" << badChecksum << lineStart(intel, 4) << 0u << QByteArray() << "line 5: wrong checksum";
-    const QByteArray afterEnd = intel + intelRecord(4, 0, QByteArray::fromHex("0900")) + intelRecord(0, 0, c);
-    QTest::newRow("a record after the end, in the next chunk") << "a.hex" << afterEnd << lineStart(afterEnd, 8) << 0u << QByteArray() << "line 8: a record after the end record";
+    const QByteArray afterEnd = intel + intelRecord(4, 0, QByteArray::fromHex("0801")) + intelRecord(0, 0x20, c);
+    QTest::newRow("records after the end, in the next chunk") << "a.hex" << afterEnd << lineStart(afterEnd, 8) << 0x0800FFE0u << a + c << QString();
     const QByteArray miscounted = srec.left(lineStart(srec, 6)) + sRecord('5', 2, 3, QByteArray()) + sRecord('7', 4, 0, QByteArray());
     QTest::newRow("a wrong S5 count in the second chunk") << "a.srec" << miscounted << lineStart(miscounted, 5) << 0u << QByteArray() << "line 6: record count 3, but 4 data records";
     const QByteArray overlapping = srec.left(lineStart(srec, 6)) + sRecord('3', 4, 0x1008, c) + sRecord('7', 4, 0, QByteArray());
@@ -337,6 +349,7 @@ void FormatsTest::decodesInChunks()
     QCOMPARE(chunked.start.has_value(), whole.start.has_value());
     if (chunked.start)
         QCOMPARE(chunked.start->value, whole.start->value);
+    QCOMPARE(chunked.afterEndLine, whole.afterEndLine);
 }
 
 void FormatsTest::decodesThePublishedBootloaders_data()
@@ -368,6 +381,99 @@ void FormatsTest::decodesThePublishedBootloaders()
 
     // srec_cat reads the same data bytes; its binary output starts at address 0.
     QCOMPARE(decodedBySrecCat(file, ImageFormat::IntelHex, lowest).left(holeFrom), bytes.left(holeFrom));
+}
+
+void FormatsTest::recordsAfterTheEnd_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("span"); // the bytes from the lowest address, holes as 0xFF
+    QTest::addColumn<QString>("start"); // as info prints it
+    QTest::addColumn<QStringList>("warnings"); // after "quorvel-cli: warning: FILE: "
+
+    const QByteArray a = pattern(16, 1);
+    const QByteArray b = pattern(16, 2);
+    const QByteArray end = ":00000001FF\n";
+    const QByteArray upper = intelRecord(4, 0, QByteArray::fromHex("0800"));
+    const auto start05 = [](const char *address) { return intelRecord(5, 0, QByteArray::fromHex(address)); };
+    const QByteArray first = upper + intelRecord(0, 0, a) + start05("08000041") + end;
+    const QString joined = QStringLiteral("line 5: records follow the end record (files joined?); they are read as well");
+    const QByteArray gap = QByteArray(0xF0, '\xFF');
+    QTest::newRow("two hex files joined, one start address")
+            << "a.hex" << first + upper + intelRecord(0, 0x100, b) + end << a + gap + b << "0x08000041" << QStringList { joined };
+    QTest::newRow("two hex files joined, both with a start address: the first stands")
+            << "a.hex" << first + upper + intelRecord(0, 0x100, b) + start05("08000199") + end << a + gap + b << "0x08000041"
+            << QStringList { joined, "line 7: another start address, 0x08000199, after an end record; the first, 0x08000041, stands" };
+    QTest::newRow("the same start address in both")
+            << "a.hex" << first + upper + intelRecord(0, 0x100, b) + start05("08000041") + end << a + gap + b << "0x08000041" << QStringList { joined };
+    QTest::newRow("only the second carries one")
+            << "a.hex" << upper + intelRecord(0, 0, a) + end + upper + intelRecord(0, 0x100, b) + start05("08000199") + end
+            << a + gap + b << "0x08000199" << QStringList { "line 4: records follow the end record (files joined?); they are read as well" };
+    // The second file starts from address 0, as it would alone: not at 0x00010000, over the first.
+    QTest::newRow("the second file without an extended address")
+            << "a.hex" << intelRecord(4, 0, QByteArray::fromHex("0001")) + intelRecord(0, 0, a) + end + intelRecord(0, 0, b) + end
+            << b + QByteArray(0x10000 - 16, '\xFF') + a << "none" << QStringList { "line 4: records follow the end record (files joined?); they are read as well" };
+    QTest::newRow("intel: a ^Z line, then data")
+            << "a.hex" << intelRecord(0, 0, a) + end + "\x1A\n" + intelRecord(0, 0x10, b) << a + b << "none"
+            << QStringList { "line 4: records follow the end record (files joined?); they are read as well" };
+    // The S7 is not the last record: the file was sorted by record type.
+    const QByteArray s7 = sRecord('7', 4, 0x1000, QByteArray());
+    QTest::newRow("srec: data after the S7 and a line of blanks")
+            << "a.srec" << sRecord('3', 4, 0x1000, a) + s7 + " \n" + sRecord('3', 4, 0x1010, b) << a + b << "0x00001000"
+            << QStringList { "line 4: records follow the end record (files joined?); they are read as well" };
+    // Each S5 counts the data records of its own file.
+    QTest::newRow("srec: two files joined, each with its count and S7")
+            << "a.srec"
+            << sRecord('0', 2, 0, "one") + sRecord('3', 4, 0x1000, a) + sRecord('5', 2, 1, QByteArray()) + s7
+                       + sRecord('0', 2, 0, "two") + sRecord('3', 4, 0x1010, b) + sRecord('3', 4, 0x1020, a)
+                       + sRecord('5', 2, 2, QByteArray()) + sRecord('7', 4, 0x1010, QByteArray())
+            << a + b + a << "0x00001000"
+            << QStringList { "line 5: records follow the end record (files joined?); they are read as well",
+                             "line 9: another start address, 0x00001010, after an end record; the first, 0x00001000, stands" };
+    // Told by its content; each part starts at its own @ADDR.
+    QTest::newRow("ti-txt: two files joined, each with its q")
+            << "a.txt" << tiTxtOf({ { 0x1000, a } }) + tiTxtOf({ { 0x1010, b } }) << a + b << "none"
+            << QStringList { "line 4: records follow the end record (files joined?); they are read as well" };
+}
+
+// Whatever the chunks, the decode is the same; the command line reads the file and says so.
+void FormatsTest::recordsAfterTheEnd()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, span);
+    QFETCH(QString, start);
+    QFETCH(QStringList, warnings);
+    QVERIFY(writeFile(path(name), text));
+    const ImageFormat format = *detectFormat(path(name));
+
+    const DecodedImage whole = decodeRecordFile(format, path(name), {}, text.size() + 1);
+    QCOMPARE(whole.error, QString());
+    QCOMPARE(decodedBytes(*whole.image), span);
+    for (int line = 2; lineStart(text, line) < text.size(); ++line) {
+        const DecodedImage chunked = decodeRecordFile(format, path(name), {}, lineStart(text, line));
+        QVERIFY2(chunked.error.isEmpty(), qPrintable(chunked.error));
+        QCOMPARE(decodedBytes(*chunked.image), span);
+        QCOMPARE(chunked.afterEndLine, whole.afterEndLine);
+        QCOMPARE(chunked.start.has_value(), whole.start.has_value());
+        if (whole.start)
+            QCOMPARE(chunked.start->linear(), whole.start->linear());
+        QCOMPARE(chunked.otherStart.has_value(), whole.otherStart.has_value());
+        if (whole.otherStart)
+            QCOMPARE(chunked.otherStart->line, whole.otherStart->line);
+    }
+
+    QString expected;
+    for (const QString &warning : warnings)
+        expected += QStringLiteral("quorvel-cli: warning: %1: %2\n").arg(path(name), warning);
+    const Run info = runCli({ "info", path(name) });
+    QCOMPARE(info.status, 0);
+    QVERIFY2(info.out.contains("\nstart: " + start.toUtf8() + '\n'), info.out.constData());
+    QCOMPARE(QString::fromUtf8(info.err), expected);
+    const Run merge = runCli({ "merge", path(name), "-o", path("out.bin"), "--no-header", "-q" });
+    QCOMPARE(merge.status, 0);
+    QCOMPARE(QString::fromUtf8(merge.err), expected);
+    QCOMPARE(readFile(path("out.bin")), span);
 }
 
 QByteArray FormatsTest::writeInput(const InputSpec &spec, quint8 seed)
@@ -615,9 +721,7 @@ void FormatsTest::refusals_data()
     QTest::newRow("intel: unknown type") << "a.hex" << good + intelRecord(6, 0, "ab") + end << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("intel: same address twice") << "a.hex" << good + intelRecord(0, 8, data.left(4)) + end << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("intel: no end record") << "a.hex" << good << QStringList {} << "out.bin" << QByteArray("line 2: no end record");
-    QTest::newRow("intel: data after the end") << "a.hex" << good + end + intelRecord(0, 0x100, data) << QStringList {} << "out.bin" << QByteArray("line 3");
-    QTest::newRow("intel: data after the end and a ^Z") << "a.hex" << good + end + "\x1A\n" + intelRecord(0, 0x100, data) << QStringList {} << "out.bin" << QByteArray("line 4: a record after the end record");
-    QTest::newRow("srec: data after the end and blanks") << "a.srec" << sRecord('3', 4, 0x1000, data) + sRecord('7', 4, 0x1000, QByteArray()) + " \n" + sRecord('3', 4, 0x2000, data) << QStringList {} << "out.bin" << QByteArray("line 4: a record after the end record");
+    QTest::newRow("intel: data after the end writes an address again") << "a.hex" << good + end + intelRecord(0, 8, data.left(4)) + end << QStringList {} << "out.bin" << QByteArray("line 3: writes address 0x00000008, which an earlier record wrote");
 
     const QByteArray s3 = sRecord('3', 4, 0x1000, data);
     const QByteArray s7 = sRecord('7', 4, 0x1000, QByteArray());
@@ -630,8 +734,10 @@ void FormatsTest::refusals_data()
     QTest::newRow("srec: unknown type S4") << "a.srec" << s3 + sRecord('4', 4, 0, "a") + s7 << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("srec: same address twice") << "a.srec" << s3 + sRecord('3', 4, 0x101F, "z") + s7 << QStringList {} << "out.bin" << QByteArray("line 2");
     QTest::newRow("srec: no termination") << "a.srec" << s3 << QStringList {} << "out.bin" << QByteArray("no end record");
-    QTest::newRow("srec: a lost record") << "a.srec" << s3 + sRecord('5', 2, 3, QByteArray()) + s7 << QStringList {} << "out.bin" << QByteArray("line 2: record count 3, but 1 data records");
-    QTest::newRow("srec: S6 after a lost record") << "a.srec" << s3 + sRecord('6', 3, 0, QByteArray()) << QStringList {} << "out.bin" << QByteArray("line 2: record count 0, but 1 data records");
+    QTest::newRow("srec: a lost record") << "a.srec" << s3 + sRecord('5', 2, 3, QByteArray()) + s7 << QStringList {} << "out.bin" << QByteArray("line 2: record count 3, but 1 data record\n");
+    QTest::newRow("srec: S6 after a lost record") << "a.srec" << s3 + sRecord('6', 3, 0, QByteArray()) << QStringList {} << "out.bin" << QByteArray("line 2: record count 0, but 1 data record\n");
+    // A count after an end record counts the records of its own part: here two, not three.
+    QTest::newRow("srec: a wrong count after the end") << "a.srec" << s3 + s7 + sRecord('3', 4, 0x2000, data) + sRecord('3', 4, 0x2020, data) + sRecord('5', 2, 3, QByteArray()) << QStringList {} << "out.bin" << QByteArray("line 5: record count 3, but 2 data records");
     QTest::newRow("srec: past 32 bits") << "a.srec" << sRecord('3', 4, 0xFFFFFFFF, "ab") + s7 << QStringList {} << "out.bin" << QByteArray("line 1: bytes from address 0xFFFFFFFF run past");
     QTest::newRow("intel: past 32 bits") << "a.hex" << intelRecord(4, 0, QByteArray::fromHex("FFFF")) + intelRecord(0, 0xFFF8, data.left(16)) + end << QStringList {} << "out.bin" << QByteArray("line 2: bytes from address 0xFFFFFFF8 run past");
     for (const int type : { 2, 3, 4, 5 }) {
@@ -719,7 +825,7 @@ void FormatsTest::refusals_data()
     QTest::newRow("--align 12") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "12" } << "out.hex" << QByteArray("invalid --align '12' (a power of two from 2 to 4096)");
     QTest::newRow("--align 8192") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "8192" } << "out.hex" << QByteArray("invalid --align '8192'");
     QTest::newRow("--align with records that cut its rows") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "16", "--record-bytes", "24" } << "out.hex" << QByteArray("--record-bytes 24 would cut records across the 16-byte rows");
-    QTest::newRow("--align padding below the base") << "odd.hex" << intelHexOf({ { 0x1001, pattern(16, 3) } }) << QStringList { "--sparse", "--align", "8" } << "out.hex" << QByteArray("--align 8: the run 0x00001001..0x00001011 would be padded below the base 0x1001");
+    QTest::newRow("--align padding below the base") << "odd.hex" << intelHexOf({ { 0x1001, pattern(16, 3) } }) << QStringList { "--sparse", "--align", "8", "--no-header" } << "out.hex" << QByteArray("--align 8: the run 0x00001001..0x00001011 would be padded below the base 0x1001");
     QTest::newRow("--align padding past the flash size") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "16", "--flash-size", "1001" } << "out.hex" << QByteArray("--align 16: the run 0x00000000..0x000003E8 would be padded past the flash size 0x3E9 (1001)");
     QTest::newRow("--align padding into an exclusion") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "8", "--exclude", "0x3E0..0x3E5" } << "out.hex" << QByteArray("--align 8: the run 0x000003E5..0x000003E8 would be padded into bytes that --crop or --exclude removes");
     QTest::newRow("--align padding outside --crop") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "8", "--crop", "0..0x3E5" } << "out.hex" << QByteArray("--align 8: the run 0x00000000..0x000003E5 would be padded into bytes that --crop or --exclude removes");
@@ -1095,6 +1201,81 @@ void FormatsTest::verifyTakesTheFill()
     QCOMPARE(runCli({ "verify", path("readback.bin"), "--fill", "300" }).status, 2);
 }
 
+void FormatsTest::headerCrcOverAnotherFill_data()
+{
+    QTest::addColumn<QStringList>("inputs"); // "a.bin", "b.bin" and "holed.hex" name fixtures
+    QTest::addColumn<QString>("output"); // a file name, "-" or "fifo"
+    QTest::addColumn<qint64>("padTo"); // 0: a.bin's bytes, the fill, b.bin's at 0x400
+
+    const QStringList two { "a.bin", "b.bin@0x400" };
+    QTest::newRow("raw, regular .bin") << two << "out.bin" << qint64(0);
+    QTest::newRow("raw, regular .bin, --pad-to") << QStringList { "a.bin", "--pad-to", "512" } << "out.bin" << qint64(512);
+    QTest::newRow("hex and raw, regular .bin") << QStringList { "a.hex", "b.bin@0x400" } << "out.bin" << qint64(0);
+    QTest::newRow("hex alone, written while decoded") << QStringList { "holed.hex" } << "out.bin" << qint64(0);
+    QTest::newRow("Intel HEX") << two << "out.hex" << qint64(0);
+    QTest::newRow("S-records") << two << "out.srec" << qint64(0);
+    QTest::newRow("standard output") << two << "-" << qint64(0);
+    QTest::newRow("a FIFO") << two << "fifo" << qint64(0);
+    QTest::newRow("UF2") << QStringList { "a.bin", "b.bin@0x400", "--uf2-family", "RP2040" } << "out.uf2" << qint64(0);
+}
+
+// A first image shorter than the header block leaves the block in the fill after it; the CRC
+// is taken with the block as 0xFF there too, whatever the fill, on every way out.
+void FormatsTest::headerCrcOverAnotherFill()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, output);
+    QFETCH(qint64, padTo);
+    const char fill = '\x12';
+    const QByteArray a = pattern(300, 1);
+    const QByteArray b = pattern(200, 2);
+    QVERIFY(writeFile(path(QStringLiteral("a.bin")), a));
+    QVERIFY(writeFile(path(QStringLiteral("b.bin")), b));
+    QVERIFY(writeFile(path(QStringLiteral("a.hex")), intelHexOf({ { 0, a } })));
+    QVERIFY(writeFile(path(QStringLiteral("holed.hex")), intelHexOf({ { 0, a }, { 0x400, b } })));
+
+    QByteArray image = padTo ? a + QByteArray(int(padTo) - a.size(), fill)
+                             : a + QByteArray(0x400 - a.size(), fill) + b;
+    QByteArray erased = image;
+    erased.replace(372, 12, QByteArray(12, '\xFF'));
+    const quint32 crc = referenceCrc(erased);
+    char header[12];
+    qToLittleEndian<quint32>(quint32(image.size()), header);
+    qToLittleEndian<quint32>(crc, header + 4);
+    qToLittleEndian<quint32>(~crc, header + 8);
+    image.replace(372, 12, QByteArray(header, 12));
+
+    const QString target = output == "-" ? output : path(output);
+    QStringList command { "merge", "--fill", "0x12", "-q", "-o", target };
+    for (const QString &input : inputs)
+        command.append(QFileInfo::exists(path(input.section('@', 0, 0))) ? path(input) : input);
+    QProcess reader;
+    if (output == "fifo") {
+        QVERIFY(makeFifo(target));
+        reader.start(QStringLiteral("cat"), { target });
+        QVERIFY(reader.waitForStarted());
+    }
+    const Run run = runCli(command);
+    QVERIFY2(run.status == 0, run.err.constData());
+
+    QByteArray written;
+    if (output == "-") {
+        written = run.out;
+    } else if (output == "fifo") {
+        QVERIFY(hasEnded(reader));
+        written = reader.readAllStandardOutput();
+    } else if (output.endsWith(".uf2")) {
+        for (const Uf2Fields &block : uf2BlocksOf(readFile(target)))
+            written += block.payload;
+        image += QByteArray(int(written.size() - image.size()), fill); // the last block's rest
+    } else if (output.endsWith(".bin")) {
+        written = readFile(target);
+    } else {
+        written = decodedBySrecCat(target, ::formatOfPath(output), 0);
+    }
+    QCOMPARE(written.toHex(), image.toHex());
+}
+
 void FormatsTest::uf2Output_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "a.bin" and the like name the fixture's inputs
@@ -1222,12 +1403,175 @@ void FormatsTest::uf2Families()
     QVERIFY2(renamed.err.contains("its blocks are of family RP2040, but OUT is written as RP2350_ARM_S"), renamed.err.constData());
     QCOMPARE(uf2BlocksOf(readFile(path(QStringLiteral("other.uf2"))))[0].family, 0xe48bff59u);
 
-    // The family list names the published IDs.
+    // The family list names the published IDs, the latest additions among them, and the aliases.
     const Run list = runCli({ "help", "uf2" });
     QCOMPARE(list.status, 0);
     for (const char *line : { "RP2040           0xe48bff56", "SAMD21           0x68ed2b88", "NRF52840         0xada52840",
-                              "ESP32S2          0xbfdd4eee", "STM32F4          0x57755a57", "RP2350_ARM_S     0xe48bff59" })
+                              "ESP32S2          0xbfdd4eee", "STM32F4          0x57755a57", "RP2350_ARM_S     0xe48bff59",
+                              "RP2XXX_ABSOLUTE  0xe48bff57", "RP2XXX_DATA      0xe48bff58", "RP2350_RISCV     0xe48bff5a",
+                              "RP2350_ARM_NS    0xe48bff5b",
+                              "STM32H5          0x4e8f1c5d", "RA4M1            0x7be8976d", "NRF52820         0x820d9a5f",
+                              "ESP32H21         0xb6dd00af", "ESP32H4          0x9e0baa8a", "ESP32S31         0x3101f7c1",
+                              "MAX32690         0x7410520a", "MAX32650         0xd63f8632", "MAX32666         0xf0c30d71",
+                              "MAX78002         0x91d3fd18", "BK7231U          0x675a40b0", "BK7231N          0x7b3ef230",
+                              "BK7251           0x6a82cc42", "RTL8710A         0x9fffd543", "RTL8710B         0x22e0d6fc",
+                              "RTL8720C         0xe08f7564", "RTL8720D         0x3379cfe2", "XR809            0x51e903a8",
+                              "BL602            0xde1270b7", "PY32F071-UVK5-V3 0x7d7a66ef",
+                              "absolute         RP2XXX_ABSOLUTE", "data             RP2XXX_DATA", "rp2040           RP2040",
+                              "rp2350-arm-s     RP2350_ARM_S", "rp2350-arm-ns    RP2350_ARM_NS", "rp2350-riscv     RP2350_RISCV" })
         QVERIFY2(list.out.contains(line), line);
+}
+
+// What --uf2-family takes: names and the aliases of Raspberry Pi's tools in any case, and IDs
+// of up to 32 bits; what it refuses, with the names nearest to what was typed.
+void FormatsTest::uf2FamilyNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("family"); // -1 when refused
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("absolute") << "absolute" << qint64(0xe48bff57) << QString();
+    QTest::newRow("ABSOLUTE") << "ABSOLUTE" << qint64(0xe48bff57) << QString();
+    QTest::newRow("Data") << "Data" << qint64(0xe48bff58) << QString();
+    QTest::newRow("rp2040") << "rp2040" << qint64(0xe48bff56) << QString();
+    QTest::newRow("RP2350-ARM-S") << "RP2350-ARM-S" << qint64(0xe48bff59) << QString();
+    QTest::newRow("rp2350-arm-ns") << "rp2350-arm-ns" << qint64(0xe48bff5b) << QString();
+    QTest::newRow("Rp2350-Riscv") << "Rp2350-Riscv" << qint64(0xe48bff5a) << QString();
+    QTest::newRow("a published name in lower case") << "rp2xxx_absolute" << qint64(0xe48bff57) << QString();
+    QTest::newRow("a new family") << "stm32h5" << qint64(0x4e8f1c5d) << QString();
+    QTest::newRow("an ID with leading zeros") << "0x0000000012345678" << qint64(0x12345678) << QString();
+    QTest::newRow("an alias cut short") << "absolut" << qint64(-1) << "unknown UF2 family 'absolut' (closest: RP2XXX_ABSOLUTE, ";
+    QTest::newRow("the start of three names") << "rp2350" << qint64(-1) << "(closest: RP2350_ARM_S, RP2350_RISCV or RP2350_ARM_NS;";
+    QTest::newRow("the end of a name") << "h5" << qint64(-1) << "(closest: STM32H5, ";
+    QTest::newRow("nine digits") << "0x123456789" << qint64(-1) << "UF2 family ID '0x123456789' has more than 32 bits; an ID is 0x0 to 0xFFFFFFFF";
+    QTest::newRow("sixty-four bits") << "0xFFFFFFFFFFFFFFFF" << qint64(-1) << "UF2 family ID '0xFFFFFFFFFFFFFFFF' has more than 32 bits";
+}
+
+void FormatsTest::uf2FamilyNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, family);
+    QFETCH(QString, refusal);
+    writeImage(path(QStringLiteral("a.bin")), 300, 1);
+    const Run run = runCli({ "merge", path("a.bin"), "-o", path("out.uf2"), "--no-header", "-q", "--uf2-family", typed });
+    if (family < 0) {
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(refusal.toUtf8()), run.err.constData());
+        if (refusal.contains(QLatin1String("32 bits")))
+            QVERIFY2(!run.err.contains("unknown"), run.err.constData());
+        return;
+    }
+    QVERIFY2(run.status == 0, run.err.constData());
+    const QVector<Uf2Fields> blocks = uf2BlocksOf(readFile(path(QStringLiteral("out.uf2"))));
+    QCOMPARE(blocks.size(), 2);
+    QCOMPARE(qint64(blocks[0].family), family);
+}
+
+// Extension tags follow the payload when flag 0x8000 is set; the RP2350 boot ROM's tag
+// 0x9957e3 (bytes 04 e3 57 99) says "ignore this block", which the first block of every
+// RP2350 file carries: 256 bytes of 0xEF at 0x10FFFF00, family RP2XXX_ABSOLUTE, flags 0xa000.
+void FormatsTest::uf2ExtensionTags_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("family"); // what --uf2-family names; -1 for none
+    QTest::addColumn<quint32>("lowest");
+    QTest::addColumn<QByteArray>("span"); // empty when the file is refused
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<QString>("refusal");
+
+    const QByteArray ignoreTag("\x04\xe3\x57\x99", 4);
+    const QByteArray erased(256, '\xEF');
+    const QByteArray ignoreBlock = uf2Tagged(uf2Block(0x10FFFF00, erased, 0, 2, 0xe48bff57, 0xa000), ignoreTag, false);
+    const QByteArray arm = pattern(512, 3);
+    const QByteArray armBlocks = uf2Block(0x10000000, arm.left(256), 0, 2, 0xe48bff59)
+            + uf2Block(0x10000100, arm.mid(256), 1, 2, 0xe48bff59);
+    const QByteArray rp2350 = ignoreBlock + armBlocks;
+    QTest::newRow("RP2350: the ignore block is passed over") << rp2350 << qint64(-1) << 0x10000000u << arm << 1 << QString();
+    QTest::newRow("RP2350: naming its own family") << rp2350 << qint64(0xe48bff59) << 0x10000000u << arm << 1 << QString();
+    QTest::newRow("RP2350: naming the absolute family takes the ignore block") << rp2350 << qint64(0xe48bff57) << 0x10FFFF00u << erased << 0 << QString();
+    // The same bytes after the payload, without the flag, are padding: the block is data.
+    const QByteArray unflagged = uf2Tagged(uf2Block(0x10FFFF00, erased, 0, 2, 0xe48bff57), ignoreTag, false) + armBlocks;
+    QTest::newRow("the tag without flag 0x8000 is padding") << unflagged << qint64(-1) << 0u << QByteArray() << 0
+                                                            << "holds blocks of several families (RP2XXX_ABSOLUTE, RP2350_ARM_S); --uf2-family picks one";
+    // The specification's example: firmware version 0.1.2 (size 9, padded to 12).
+    const QByteArray version = QByteArray::fromHex("09bcc79f302e312e32000000");
+    const QByteArray data = pattern(256, 4);
+    QTest::newRow("the ignore tag after another tag")
+            << uf2Tagged(uf2Block(0x1000, data, 0, 2, 0xe48bff56), version + ignoreTag) + uf2Block(0x1100, data, 1, 2, 0xe48bff56)
+            << qint64(-1) << 0x1100u << data << 1 << QString();
+    QTest::newRow("other tags only: the block is data") << uf2Tagged(uf2Block(0x1000, data, 0, 1, 0xe48bff56), version)
+                                                      << qint64(-1) << 0x1000u << data << 0 << QString();
+    QTest::newRow("tags start on the 4-byte boundary after a 254-byte payload")
+            << uf2Tagged(uf2Block(0x1000, data.left(254), 0, 2, 0xe48bff56), ignoreTag) + uf2Block(0x1100, data, 1, 2, 0xe48bff56)
+            << qint64(-1) << 0x1100u << data << 1 << QString();
+    // One tag of 220 bytes from 288 fills the data area to 508: no room, and no need, for the end.
+    QByteArray filling(220, 'v');
+    filling.replace(0, 4, QByteArray("\xDC\x11\x22\x33", 4));
+    QTest::newRow("tags that fill the data area") << uf2Tagged(uf2Block(0x1000, data, 0, 1, 0xe48bff56), filling)
+                                                 << qint64(-1) << 0x1000u << data << 0 << QString();
+    QTest::newRow("a full payload leaves no room for tags") << uf2Tagged(uf2Block(0x1000, pattern(476, 5), 0, 1, 0xe48bff56), QByteArray())
+                                                           << qint64(-1) << 0x1000u << pattern(476, 5) << 0 << QString();
+    QTest::newRow("not main flash and ignored blocks are counted together")
+            << uf2Block(0x0, data, 0, 1, 0xe48bff56, 0x2001) + rp2350 << qint64(-1) << 0x10000000u << arm << 2 << QString();
+    QTest::newRow("nothing but an ignore block") << ignoreBlock << qint64(-1) << 0u << QByteArray() << 0
+                                                << "holds no blocks for the main flash (passed over: 1 block flagged not for it or tagged 'ignore this block')";
+    QTest::newRow("a tag shorter than its header")
+            << uf2Tagged(uf2Block(0x1000, data, 0, 1, 0xe48bff56), QByteArray("\x02\xe3\x57\x99", 4))
+            << qint64(-1) << 0u << QByteArray() << 0 << "block 0: an extension tag at byte 288 gives a size of 2, less than its own 4 bytes";
+    QTest::newRow("a zero size with a type")
+            << uf2Tagged(uf2Block(0x1000, data, 0, 1, 0xe48bff56), QByteArray("\x00\xe3\x57\x99", 4))
+            << qint64(-1) << 0u << QByteArray() << 0 << "block 0: an extension tag at byte 288 gives a size of 0, less than its own 4 bytes";
+    QTest::newRow("a tag past the data area, in the second block")
+            << uf2Block(0x1000, data, 0, 2, 0xe48bff56) + uf2Tagged(uf2Block(0x1100, data, 1, 2, 0xe48bff56), version + QByteArray("\xFF\xe3\x57\x99", 4))
+            << qint64(-1) << 0u << QByteArray() << 0 << "block 1: an extension tag at byte 300 of 255 bytes runs past the data area's end at byte 508";
+}
+
+void FormatsTest::uf2ExtensionTags()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, family);
+    QFETCH(quint32, lowest);
+    QFETCH(QByteArray, span);
+    QFETCH(int, skipped);
+    QFETCH(QString, refusal);
+    QVERIFY(writeFile(path(QStringLiteral("a.uf2")), file));
+    DecodeOptions options;
+    if (family >= 0)
+        options.uf2Family = quint32(family);
+    const DecodedImage decoded = decodeUf2File(path(QStringLiteral("a.uf2")), options);
+    QCOMPARE(decoded.error, refusal);
+    if (!refusal.isEmpty())
+        return;
+    QCOMPARE(decoded.image->lowest(), quint64(lowest));
+    QCOMPARE(decodedBytes(*decoded.image), span);
+    QCOMPARE(int(decoded.uf2Skipped), skipped);
+}
+
+// An RP2350 file from the command line: info counts its ignore block, a merge leaves it out,
+// and the absolute family, by its alias, takes it as 256 bytes of flash at 0x10FFFF00.
+void FormatsTest::rp2350FileWithItsIgnoreBlock()
+{
+    const QByteArray erased(256, '\xEF');
+    const QByteArray arm = pattern(512, 3);
+    QVERIFY(writeFile(path(QStringLiteral("fw.uf2")),
+                      uf2Tagged(uf2Block(0x10FFFF00, erased, 0, 2, 0xe48bff57, 0xa000), QByteArray("\x04\xe3\x57\x99", 4), false)
+                              + uf2Block(0x10000000, arm.left(256), 0, 2, 0xe48bff59)
+                              + uf2Block(0x10000100, arm.mid(256), 1, 2, 0xe48bff59)));
+    const Run info = runCli({ "info", path("fw.uf2") });
+    QCOMPARE(info.status, 0);
+    QVERIFY2(info.out.contains("uf2 family: RP2350_ARM_S\nuf2 skipped blocks: 1\n"), info.out.constData());
+    const Run json = runCli({ "info", "--json", path("fw.uf2") });
+    QCOMPARE(QJsonDocument::fromJson(json.out).object().value("uf2SkippedBlocks").toInt(), 1);
+
+    QCOMPARE(runCli({ "merge", path("fw.uf2"), "-o", path("arm.bin"), "--no-header", "-q" }).status, 0);
+    QCOMPARE(readFile(path(QStringLiteral("arm.bin"))), arm);
+    const Run absolute = runCli({ "merge", path("fw.uf2"), "-o", path("abs.uf2"), "--no-header", "-q", "--uf2-family", "absolute" });
+    QVERIFY2(absolute.status == 0, absolute.err.constData());
+    const QVector<Uf2Fields> blocks = uf2BlocksOf(readFile(path(QStringLiteral("abs.uf2"))));
+    QCOMPARE(blocks.size(), 1);
+    QCOMPARE(blocks[0].address, 0x10FFFF00u);
+    QCOMPARE(blocks[0].family, 0xe48bff57u);
+    QCOMPARE(blocks[0].flags, 0x2000u);
+    QVERIFY(blocks[0].payload == erased);
 }
 
 namespace {
@@ -1316,11 +1660,12 @@ void FormatsTest::readsTiTxtAndVmem()
     QFETCH(quint64, lowest);
     QFETCH(QByteArray, span);
     QVERIFY(writeFile(path(name), text));
-    FormatOptionValues options;
+    DecodeOptions options;
     if (!width.isEmpty())
-        options.insert(QStringLiteral("vmem-width"), width);
+        options.formatOptions.insert(QStringLiteral("vmem-width"), width);
+    options.base = base;
 
-    const InputImage input = loadInput(path(name), {}, {}, {}, {}, OverlapPolicy::Error, nullptr, options, base);
+    const InputImage input = loadInput(path(name), {}, {}, options);
     QCOMPARE(input.problem, QString());
     QCOMPARE(int(input.format), format);
     QCOMPARE(input.decoded->lowest(), lowest);
@@ -1343,7 +1688,7 @@ void FormatsTest::tiTxtAndVmemRefusals_data()
     QTest::newRow("ti-txt: a byte of three digits") << tiTxt << QByteArray("@1000\n01 234\nq\n") << QString() << "line 2: '234' is not a byte of two hexadecimal digits";
     QTest::newRow("ti-txt: a byte of one digit") << tiTxt << QByteArray("@1000\n1 23\nq\n") << QString() << "line 2: '1' is not a byte of two hexadecimal digits";
     QTest::newRow("ti-txt: no q") << tiTxt << QByteArray("@1000\n01 02\n") << QString() << "line 3: no 'q' ends the file (is it cut short? A Verilog VMEM file is read as vmem:FILE)";
-    QTest::newRow("ti-txt: a line after the q") << tiTxt << QByteArray("@1000\n01\nq\n02\n") << QString() << "line 4: a record after the end record";
+    QTest::newRow("ti-txt: a line after the q") << tiTxt << QByteArray("@1000\n01\nq\n02\n") << QString() << "line 4: a line of bytes after 'q' with no @ADDR line before it";
     QTest::newRow("ti-txt: a section that writes bytes again") << tiTxt << QByteArray("@1000\n01 02 03\n@1002\n04\nq\n") << QString() << "line 4: writes address 0x00001002, which an earlier record wrote";
     QTest::newRow("ti-txt: bytes past 0xFFFFFFFF") << tiTxt << QByteArray("@FFFFFFFF\n01 02\nq\n") << QString() << "line 2: bytes from address 0xFFFFFFFF run past 0xFFFFFFFF";
 

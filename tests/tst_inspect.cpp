@@ -32,6 +32,12 @@ QByteArray spanOf(const QVector<Segment> &segments)
     return span;
 }
 
+// "1 byte", "2 bytes".
+QString bytesText(qint64 count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+}
+
 // What info prints for a file whose regions lie at segments (offsets of a raw file), with the
 // header line and the UF2 family given.
 QString infoText(const QString &path, const char *format, const QVector<Segment> &segments,
@@ -44,16 +50,15 @@ QString infoText(const QString &path, const char *format, const QVector<Segment>
     for (int i = 0; i < segments.size(); ++i) {
         const quint64 end = segments[i].address + quint64(segments[i].bytes.size());
         if (i < 20)
-            text += QStringLiteral("  %1..%2 (%3 bytes)\n")
-                            .arg(hex8(segments[i].address), hex8(end))
-                            .arg(segments[i].bytes.size());
+            text += QStringLiteral("  %1..%2 (%3)\n")
+                            .arg(hex8(segments[i].address), hex8(end), bytesText(segments[i].bytes.size()));
         if (i > 0)
             holes += segments[i].address - (segments[i - 1].address + segments[i - 1].bytes.size());
     }
     if (segments.size() > 20)
         text += QStringLiteral("  ... and %1 more\n").arg(segments.size() - 20);
     if (segments.size() > 1)
-        text += QStringLiteral("holes: %1 (%2 bytes)\n").arg(segments.size() - 1).arg(holes);
+        text += QStringLiteral("holes: %1 (%2)\n").arg(segments.size() - 1).arg(bytesText(holes));
     const QByteArray span = spanOf(segments);
     text += QStringLiteral("start: %1\n").arg(start);
     if (!family.isEmpty())
@@ -77,6 +82,8 @@ private slots:
     void diff_data();
     void diff();
     void diffJson();
+    void wideSpans_data();
+    void wideSpans();
 
 private:
     QString path(const QString &name) const { return work->filePath(name); }
@@ -211,7 +218,7 @@ void InspectTest::diff_data()
     changed[0x123] = char(changed[0x123] ^ 0x40);
     QTest::newRow("a hex against its own raw image") << hex << code << QStringList() << 0 << "equal\n";
     QTest::newRow("one byte changed")
-            << hex << changed << QStringList() << 1 << "0x08000123..0x08000124: 1 bytes differ\ndifferent\n";
+            << hex << changed << QStringList() << 1 << "0x08000123..0x08000124: 1 byte differs\ndifferent\n";
     QTest::newRow("a raw image placed by --base")
             << hex << code << QStringList { "--base", "0x08000100" } << 1
             << QString(); // every byte shifted: checked by status alone
@@ -225,7 +232,7 @@ void InspectTest::diff_data()
     wordHoled[4] = '\xFF';
     QTest::newRow("one-byte regions and a one-byte hole")
             << intelHexOf({ { 0x08000000, word.left(1) }, { 0x08000001, word.mid(1, 3) }, { 0x08000005, word.mid(5) } })
-            << wordHoled << QStringList() << 1 << "0x08000004..0x08000005: 1 bytes only in B\ndifferent\n";
+            << wordHoled << QStringList() << 1 << "0x08000004..0x08000005: 1 byte only in B\ndifferent\n";
     QTest::newRow("a hole against 0xFF, with --fill 0xFF") << holed << erased << QStringList { "--fill", "0xFF" } << 0
                                                           << "equal\n";
     QTest::newRow("a hole against 0xFF, with --fill 0")
@@ -236,7 +243,7 @@ void InspectTest::diff_data()
     for (int i = 0; i < 23; ++i) {
         spread[64 * i] = char(spread[64 * i] ^ 1);
         if (i < 20)
-            lines += QStringLiteral("%1..%2: 1 bytes differ\n").arg(hex8(0x08000000 + 64 * i), hex8(0x08000001 + 64 * i));
+            lines += QStringLiteral("%1..%2: 1 byte differs\n").arg(hex8(0x08000000 + 64 * i), hex8(0x08000001 + 64 * i));
     }
     QTest::newRow("twenty ranges, then a count")
             << hex << spread << QStringList() << 1 << lines + "... and 3 more ranges that differ\ndifferent\n";
@@ -279,6 +286,62 @@ void InspectTest::diffJson()
              QJsonArray({ QJsonArray { "0x0000000A", "0x0000000B" } }));
     QCOMPARE(result.value("onlyB").toObject().value("bytes").toInt(), 16);
     QCOMPARE(runCli({ "diff", path("a.bin"), path("none.bin") }).status, 2);
+}
+
+void InspectTest::wideSpans_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // a byte at 0 and one at the top of the address space
+    QTest::addColumn<QByteArray>("changed"); // the same with the top byte changed
+    QTest::addColumn<QString>("regions"); // what info prints of them
+    QTest::addColumn<QString>("differs"); // what diff prints of the two
+
+    const auto hexWith = [](char top) {
+        return intelHexOf({ { 0, QByteArray(1, '\x01') }, { 0xFFFFFFFF, QByteArray(1, top) } });
+    };
+    const auto srecWith = [](char top) {
+        return sRecordsOf({ { 0, QByteArray(1, '\x01') }, { 0xFFFFFFFF, QByteArray(1, top) } });
+    };
+    const QString bytes = QStringLiteral("regions: 2\n  0x00000000..0x00000001 (1 byte)\n"
+                                         "  0xFFFFFFFF..0x100000000 (1 byte)\nholes: 1 (4294967294 bytes)\n");
+    const QString top = QStringLiteral("0xFFFFFFFF..0x100000000: 1 byte differs\ndifferent\n");
+    QTest::newRow("Intel HEX") << "wide.hex" << hexWith('\x02') << hexWith('\x03') << bytes << top;
+    QTest::newRow("S-records") << "wide.srec" << srecWith('\x02') << srecWith('\x03') << bytes << top;
+    const QByteArray low = pattern(256, 1);
+    QByteArray high = pattern(256, 2);
+    const QByteArray uf2 = uf2Block(0, low, 0, 2, 0xE48BFF56) + uf2Block(0xFFFFFF00, high, 1, 2, 0xE48BFF56);
+    high[255] = char(high[255] ^ 1);
+    QTest::newRow("UF2") << "wide.uf2" << uf2
+                         << uf2Block(0, low, 0, 2, 0xE48BFF56) + uf2Block(0xFFFFFF00, high, 1, 2, 0xE48BFF56)
+                         << QStringLiteral("regions: 2\n  0x00000000..0x00000100 (256 bytes)\n"
+                                           "  0xFFFFFF00..0x100000000 (256 bytes)\nholes: 1 (4294966784 bytes)\n")
+                         << top;
+}
+
+// info and diff build no image, so a file may span the whole address space; a merge of it
+// would be longer than an image holds, and says so.
+void InspectTest::wideSpans()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, changed);
+    QFETCH(QString, regions);
+    QFETCH(QString, differs);
+    QVERIFY(writeFile(path(name), content));
+    QVERIFY(writeFile(path("changed-" + name), changed));
+
+    const Run info = runCli({ "info", path(name) });
+    QVERIFY2(info.status == 0, info.err.constData());
+    QVERIFY2(QString::fromUtf8(info.out).contains(regions), info.out.constData());
+    const Run diff = runCli({ "diff", path(name), path("changed-" + name) });
+    QCOMPARE(diff.status, 1);
+    QCOMPARE(QString::fromUtf8(diff.out), differs);
+    QCOMPARE(runCli({ "diff", path(name), path(name) }).out, QByteArray("equal\n"));
+    const Run merge = runCli({ "merge", path(name), "-o", path("out.bin") });
+    QCOMPARE(merge.status, 2);
+    QVERIFY2(merge.err.contains("the data spans more than 2147483647 bytes, the most a merged image holds"),
+             merge.err.constData());
+    QVERIFY(!QFile::exists(path("out.bin")));
 }
 
 QTEST_GUILESS_MAIN(InspectTest)

@@ -103,6 +103,7 @@ QVector<Shown> LanguageTest::walkThroughTheWindow()
     // The first image holds code where the header goes: a logged warning.
     if (!writeFile(path(QStringLiteral("first.bin")), pattern(400, 1))
         || !writeFile(path(QStringLiteral("second.bin")), pattern(16, 2))
+        || !writeFile(path(QStringLiteral("short.bin")), pattern(300, 3))
         || !writeFile(path(QStringLiteral("bad.hex")), "garbage\n")
         || !writeFile(path(QStringLiteral("out.bin")), "previous image")
         || !makeFifo(path(QStringLiteral("fifo.bin"))))
@@ -134,6 +135,11 @@ QVector<Shown> LanguageTest::walkThroughTheWindow()
     clickButton(window, "pushButton_Merge"); // nothing selected
     driver.answerFile(path(QStringLiteral("bad.hex"))); // the reader's reason stays English
     clickButton(window, "pushButton");
+    // An image alone, too short for the header block: a warning before the save dialog,
+    // which is cancelled.
+    dropOn("lineEdit", QStringLiteral("short.bin"));
+    driver.answerFile(QString());
+    clickButton(window, "pushButton_Merge");
     dropOn("lineEdit", QStringLiteral("first.bin"));
     dropOn("lineEdit_2", QStringLiteral("second.bin"));
     offset->setText(QStringLiteral("nonsense"));
@@ -245,23 +251,30 @@ QVector<Shown> LanguageTest::englishTexts() const
         { "file dialog", saveDialog },
         { "file dialog", saveDialog },
         { "file dialog", saveDialog },
+        { "file dialog", saveDialog },
     };
-    const QStringList selectFilters { filters[0], filters[1], filters[2], filters[3],
+    const QStringList selectFilters { "All images (*.bin *.hex *.ihex *.ihx *.srec *.s19 *.s28 *.s37 "
+                                      "*.mot *.uf2 *.elf *.axf *.out *.abs *.txt *.vmem)",
+                                      filters[0], filters[1], filters[2], filters[3],
                                       "ELF (*.elf *.axf *.out *.abs)", filters[4], filters[5],
                                       filters[6] };
-    for (const QStringList &dialogFilters : { selectFilters, filters, filters, filters, filters })
+    for (const QStringList &dialogFilters : { selectFilters, filters, filters, filters, filters, filters })
         for (const QString &filter : dialogFilters)
             english.append({ "filter", filter });
     english.append({ "file dialog button", QStringLiteral("&Open") });
     english.append({ "file dialog button", QStringLiteral("Cancel") });
-    for (int saved = 0; saved < 4; ++saved) {
+    for (int saved = 0; saved < 5; ++saved) {
         english.append({ "file dialog button", QStringLiteral("&Save") });
         english.append({ "file dialog button", QStringLiteral("Cancel") });
     }
     for (const char *name : { "first.bin", "out.bin", "full" })
         english.append({ "question",
                          QString::fromLatin1(name) + " already exists.\nDo you want to replace it?" });
-    for (int merged = 0; merged < 4; ++merged) { // each merge that reaches the save dialog
+    english.append({ "log",
+                     QStringLiteral("warning: the image is 300 bytes, too short for the header "
+                                    "block (bytes 372 to 383): it gets only the part below its "
+                                    "end") });
+    for (int merged = 0; merged < 4; ++merged) { // each later merge that reaches the save dialog
         english.append({ "log", header });
         english.append({ "log", fill });
     }

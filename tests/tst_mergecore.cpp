@@ -1,4 +1,5 @@
 #include "io/filehelpers.h"
+#include "io/parallelwork.h"
 #include "merge/addresslisting.h"
 #include "merge/checksumcatalogue.h"
 #include "merge/checksumrun.h"
@@ -13,7 +14,11 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <climits>
+#include <new>
+#include <numeric>
+#include <vector>
 
 using namespace TestSupport;
 
@@ -28,6 +33,11 @@ private slots:
     void pathRules();
     void appendToFileIntoMissingDirectory();
     void removeFileIfPresentSparesDirectories();
+
+    void nestedWork_data();
+    void nestedWork();
+    void throwingWork_data();
+    void throwingWork();
 
     void crcCheckValues();
     void crcMatchesReference_data();
@@ -141,6 +151,147 @@ void MergeCoreTest::removeFileIfPresentSparesDirectories()
     removeFileIfPresent(QStringLiteral("scratch.bin"));
     QDir::setCurrent(previous);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("scratch.bin"))));
+}
+
+namespace {
+
+// Restores the limit of threads that a test set.
+class ThreadLimitScope
+{
+public:
+    explicit ThreadLimitScope(int limit) { limitThreads(limit); }
+    ~ThreadLimitScope() { limitThreads(before); }
+
+private:
+    const int before = threadLimit();
+};
+
+// The most of them that ran at once.
+class Overlap
+{
+public:
+    void run()
+    {
+        const int now = ++running;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        // Long enough that leaves on other threads meet.
+        QThread::usleep(100);
+        --running;
+        ++ran;
+    }
+    std::atomic<int> running { 0 };
+    std::atomic<int> most { 0 };
+    std::atomic<int> ran { 0 };
+};
+
+} // namespace
+
+void MergeCoreTest::nestedWork_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("watched"); // the outer job has a progress, so its thread only watches
+    for (const int limit : { 1, 2, QThread::idealThreadCount() }) {
+        for (const bool watched : { true, false })
+            QTest::addRow("%d thread(s)%s", limit, watched ? ", watched" : "")
+                    << limit << watched;
+    }
+}
+
+// Jobs in the parts of jobs, three deep, each asking for more threads than the limit: every part
+// runs, in order where asked, and never more of them at once than the limit allows.
+void MergeCoreTest::nestedWork()
+{
+    QFETCH(int, limit);
+    QFETCH(bool, watched);
+    const ThreadLimitScope scope(limit);
+    constexpr int Outer = 6;
+    constexpr int Inner = 8;
+    Overlap leaves;
+    std::vector<std::vector<int>> taken(Outer);
+    std::atomic<int> failedJobs { 0 };
+    const auto count = [&](const StreamStatus &status) {
+        failedJobs += status != StreamStatus::Ok;
+    };
+    const auto outerPart = [&](int i) {
+        std::vector<int> made(Inner, -1);
+        const auto make = [&](int j) {
+            SharedProgress innermost;
+            count(runInParallel(3, 3, [&](int) { leaves.run(); }, innermost, {}));
+            made[size_t(j)] = j;
+        };
+        const auto take = [&](int j) {
+            taken[size_t(i)].push_back(made[size_t(j)]);
+            return true;
+        };
+        count(runInOrder(Inner, Inner, 2, make, take));
+        count(runBeside([&] { leaves.run(); }, { [&] { leaves.run(); }, [&] { leaves.run(); } }));
+    };
+    SharedProgress shared;
+    const Progress progress = watched ? Progress([](qint64) { return true; }) : Progress();
+    QCOMPARE(runInParallel(Outer, 2 * limit + 1, outerPart, shared, progress), StreamStatus::Ok);
+    QCOMPARE(failedJobs.load(), 0);
+    QCOMPARE(leaves.ran.load(), Outer * (Inner * 3 + 3));
+    QVERIFY2(leaves.most <= limit, qPrintable(QString::number(leaves.most)));
+    std::vector<int> inOrder(Inner);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    for (const std::vector<int> &one : taken)
+        QVERIFY(one == inOrder);
+}
+
+void MergeCoreTest::throwingWork_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("job");
+    const char *jobs[] = { "a part", "a watched part", "a part made for an ordered hand-over",
+                           "an ordered hand-over", "a task beside", "the task here" };
+    for (const int limit : { 1, QThread::idealThreadCount() }) {
+        for (int job = 0; job < 6; ++job)
+            QTest::addRow("%s, %d thread(s)", jobs[job], limit) << limit << job;
+    }
+}
+
+// A part that runs out of memory fails its job, which ends once the other threads have: no
+// hang, no terminate.
+void MergeCoreTest::throwingWork()
+{
+    QFETCH(int, limit);
+    QFETCH(int, job);
+    const ThreadLimitScope scope(limit);
+    const auto fourth = [](int i) {
+        if (i == 3)
+            throw std::bad_alloc();
+    };
+    const auto nothing = [](int) {};
+    const auto always = [](int) { return true; };
+    SharedProgress shared;
+    StreamStatus status;
+    switch (job) {
+    case 0:
+        status = runInParallel(20, 4, fourth, shared, {});
+        break;
+    case 1:
+        status = runInParallel(20, 4, fourth, shared, [](qint64) { return true; });
+        break;
+    case 2:
+        status = runInOrder(40, 4, 2, fourth, always);
+        break;
+    case 3:
+        status = runInOrder(40, 4, 2, nothing, [&](int i) {
+            fourth(i);
+            return true;
+        });
+        break;
+    case 4:
+        status = runBeside([] {}, { [] {}, [] { throw std::bad_alloc(); } });
+        break;
+    case 5:
+        status = runBeside([] { throw std::bad_alloc(); }, { [] {} });
+        break;
+    }
+    QCOMPARE(status, StreamStatus::OutOfResources);
+    QCOMPARE(status.error, ENOMEM);
+    QCOMPARE(shared.stop.load(), job < 2);
 }
 
 void MergeCoreTest::crcCheckValues()
@@ -466,6 +617,8 @@ void MergeCoreTest::byteRanges_data()
     QTest::newRow("hex") << "0x1000..0x2000" << qint64(0x1000) << qint64(0x2000);
     QTest::newRow("units and spaces") << " 4K .. 1M" << qint64(4096) << qint64(1048576);
     QTest::newRow("to the end of 32 bits") << "0..0xFFFFFFFF" << qint64(0) << qint64(0xFFFFFFFF);
+    QTest::newRow("to the top of the address space") << "0xFFFFFF00..0x100000000" << qint64(0xFFFFFF00) << qint64(0x100000000);
+    QTest::newRow("past the top") << "0..0x100000001" << qint64(-1) << qint64(-1);
     QTest::newRow("empty") << "0x10..0x10" << qint64(-1) << qint64(-1);
     QTest::newRow("backwards") << "0x20..0x10" << qint64(-1) << qint64(-1);
     QTest::newRow("no dots") << "0x10-0x20" << qint64(-1) << qint64(-1);
@@ -477,7 +630,7 @@ void MergeCoreTest::byteRanges()
     QFETCH(QString, text);
     QFETCH(qint64, begin);
     QFETCH(qint64, end);
-    const std::optional<ByteRange> range = parseByteRange(text, MaxAddress);
+    const std::optional<ByteRange> range = parseByteRange(text, AddressSpaceEnd);
     QCOMPARE(range.value_or(ByteRange { -1, -1 }).begin, begin);
     QCOMPARE(range.value_or(ByteRange { -1, -1 }).end, end);
     if (!range)

@@ -185,6 +185,10 @@ void MergeWindowTest::layout_data()
     QTest::newRow("no second, no gap") << qint64(500) << qint64(-1) << "500" << qint64(500);
     QTest::newRow("no second, gap") << qint64(500) << qint64(-1) << "2048" << qint64(2048);
     QTest::newRow("no second, empty offset") << qint64(500) << qint64(-1) << "" << qint64(500);
+    // Too short for the header block: it keeps its length, and the log says so.
+    QTest::newRow("no second, first below 372") << qint64(300) << qint64(-1) << "" << qint64(300);
+    QTest::newRow("no second, first inside the block") << qint64(378) << qint64(-1) << "" << qint64(378);
+    QTest::newRow("no second, padded to the block's end") << qint64(300) << qint64(-1) << "384" << qint64(384);
     QTest::newRow("first above one chunk") << ChunkSize + 1000 << qint64(100) << "32001000"
                                            << ChunkSize + 1000;
 }
@@ -222,6 +226,9 @@ void MergeWindowTest::layout()
         log = QStringLiteral("warning: ") + firstPath + QStringLiteral(": bytes 372..383 hold data (")
                 + QString::fromLatin1(first.mid(372, int(qMin<qint64>(firstSize, 384) - 372)).toHex(' ').toUpper())
                 + QStringLiteral("); the header replaces them\n");
+    if (image.size() < 384)
+        log += QStringLiteral("warning: the image is %1 bytes, too short for the header block (bytes 372 to 383): it gets only the part below its end\n")
+                       .arg(image.size());
     log += line(0, firstSize) + firstPath;
     if (secondSize >= 0) {
         listing += line(start, secondSize) + secondPath + QLatin1Char('.');
@@ -339,28 +346,33 @@ void MergeWindowTest::outputIsAnInput()
 void MergeWindowTest::unreadableEntryStopsTheMerge_data()
 {
     QTest::addColumn<bool>("emptyFirst");
-    QTest::newRow("second image removed") << false;
-    QTest::newRow("empty first image") << true;
+    QTest::addColumn<bool>("withSecond");
+    QTest::newRow("second image removed") << false << true;
+    QTest::newRow("empty first image") << true << true;
+    // Unreadable, not short: the log has no word on the header block.
+    QTest::newRow("empty first image alone") << true << false;
 }
 
 void MergeWindowTest::unreadableEntryStopsTheMerge()
 {
     QFETCH(bool, emptyFirst);
+    QFETCH(bool, withSecond);
     const QString first = path(QStringLiteral("first.bin"));
-    const QString second = path(QStringLiteral("second.bin"));
+    const QString second = withSecond ? path(QStringLiteral("second.bin")) : QString();
     QVERIFY(writeFile(first, emptyFirst ? QByteArray() : pattern(500, 1)));
-    QVERIFY(writeFile(second, pattern(200, 2)));
+    QVERIFY(!withSecond || writeFile(second, pattern(200, 2)));
     const QString output = path(QStringLiteral("fw.bin"));
     QVERIFY(writeFile(output, "previous image"));
 
     select(first, second);
-    if (emptyFirst)
+    if (emptyFirst && withSecond)
         window->findChild<QLineEdit *>(QStringLiteral("lineEdit_4"))->setText(QStringLiteral("1000"));
-    else
+    else if (!emptyFirst)
         QVERIFY(QFile::remove(second));
     mergeInto(output);
 
     QCOMPARE(driver->messages(), QStringList { ReadFail });
+    QVERIFY(!window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText().contains(QStringLiteral("too short")));
     QCOMPARE(readFile(output), QByteArray("previous image"));
     QCOMPARE(scratchEntries(), QStringList());
     QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));

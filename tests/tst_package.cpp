@@ -37,6 +37,8 @@ private slots:
     void controlFields_data();
     void controlFields();
     void manPageFollowsTheHelp();
+    void documentsNameTheVersion_data();
+    void documentsNameTheVersion();
     void completion_data();
     void completion();
     void completionFollowsTheHelp_data();
@@ -178,6 +180,36 @@ void PackageTest::manPageFollowsTheHelp()
         QVERIFY2(text.contains(QLatin1String(page)), page);
 }
 
+void PackageTest::documentsNameTheVersion_data()
+{
+    QTest::addColumn<QString>("file"); // in the source tree
+    QTest::addColumn<QString>("pattern"); // its first group is a version
+    QTest::addColumn<bool>("every"); // every match names the version, or only the first
+    QTest::newRow("the window's manual page") << "docs/quorvel.1" << "^\\.TH QUORVEL 1 \"[^\"]*\" \"Quorvel ([^\"]+)\"" << true;
+    QTest::newRow("the README's packages") << "README.md" << "quorvel(?:-cli)?_([0-9.]+)_amd64\\.deb" << true;
+    QTest::newRow("the newest release of the metainfo")
+            << "window/io.github.quorvel.Quorvel.metainfo.xml" << "<release version=\"([^\"]+)\"" << false;
+}
+
+// The version is set once, in the build; a text that names the current one follows it.
+void PackageTest::documentsNameTheVersion()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, pattern);
+    QFETCH(bool, every);
+    QFile source(QStringLiteral(QUORVEL_SOURCE_DIR "/") + file);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(source.readAll());
+    QRegularExpressionMatchIterator it =
+            QRegularExpression(pattern, QRegularExpression::MultilineOption).globalMatch(text);
+    QVERIFY2(it.hasNext(), qPrintable(pattern));
+    while (it.hasNext()) {
+        QCOMPARE(it.next().captured(1), QStringLiteral(QUORVEL_VERSION));
+        if (!every)
+            break;
+    }
+}
+
 void PackageTest::completionFollowsTheHelp_data()
 {
     QTest::addColumn<QString>("command");
@@ -223,6 +255,11 @@ void PackageTest::completion_data()
     QTest::newRow("formats merge writes") << "quorvel-cli merge a.bin --format "
                                           << QStringList { "bin", "hex", "srec", "uf2" } << QStringList { "elf" };
     QTest::newRow("UF2 families") << "quorvel-cli merge a.bin --uf2-family RP2" << QStringList { "RP2040", "RP2350_ARM_S" } << QStringList {};
+    QTest::newRow("UF2 families in any case") << "quorvel-cli merge a.bin --uf2-family rp2350_a" << QStringList { "RP2350_ARM_NS", "RP2350_ARM_S" } << QStringList { "RP2040", "RP2350_RISCV" };
+    QTest::newRow("UF2 aliases") << "quorvel-cli info --uf2-family RP2350-A" << QStringList { "rp2350-arm-ns", "rp2350-arm-s" } << QStringList { "RP2350_ARM_S", "rp2350-riscv" };
+    QTest::newRow("a name and its alias once") << "quorvel-cli crc --uf2-family rp2040" << QStringList { "RP2040" } << QStringList { "rp2040" };
+    QTest::newRow("checksums in any case") << "quorvel-cli crc a.bin --algorithm CRC32-S" << QStringList { "crc32-stm32" } << QStringList { "crc32" };
+    QTest::newRow("--checksum in any case") << "quorvel-cli merge a.bin --checksum CRC16-X" << QStringList { "crc16-xmodem:" } << QStringList {};
     QTest::newRow("the formats of the table, not of its rules") << "quorvel-cli info --format "
                                                                 << QStringList { "ti-txt", "vmem" } << QStringList { "ti-txt:", "vmem:", "--vmem-width" };
     QTest::newRow("a format's own option") << "quorvel-cli diff --vm" << QStringList { "--vmem-width" } << QStringList {};

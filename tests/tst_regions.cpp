@@ -41,6 +41,10 @@ private slots:
     void layoutRefusals_data();
     void layoutRefusals();
     void layoutCheck();
+    void espIdfTables_data();
+    void espIdfTables();
+    void espIdfRefusals_data();
+    void espIdfRefusals();
     void overlaps_data();
     void overlaps();
     void replacedBytesLeaveTheReport();
@@ -65,6 +69,8 @@ void RegionsTest::init()
     // A bootloader with a configuration word 17 MiB above its code.
     QVERIFY(writeFile(path(QStringLiteral("config.hex")),
                       intelHexOf({ { 0x08000000, boot }, { 0x09100000, QByteArray("\x01\x02\x03\x04", 4) } })));
+    // The last 256 bytes of the 32-bit address space.
+    QVERIFY(writeFile(path(QStringLiteral("top.hex")), intelHexOf({ { 0xFFFFFF00, boot.left(256) } })));
 }
 
 QStringList RegionsTest::withPaths(const QStringList &arguments) const
@@ -126,6 +132,10 @@ void RegionsTest::cropAndExclude_data()
     QTest::newRow("hex FIRST cropped at its head, raw IMAGE after it")
             << QStringList { "boot.hex", "app.bin", "--exclude", "0..0x08000400", "--no-header" } << "out.hex"
             << boot.mid(1024) + app << 0x08000400u;
+    QTest::newRow("hex at the top: crop up to the end of the address space")
+            << QStringList { "top.hex", "--crop", "0xFFFFFF80..0x100000000", "--no-header" } << "out.bin" << boot.mid(128, 128) << 0u;
+    QTest::newRow("hex at the top: exclude up to the end of the address space")
+            << QStringList { "top.hex", "--exclude", "0xFFFFFF80..0x100000000", "--no-header" } << "out.bin" << boot.left(128) << 0u;
     QTest::newRow("several crops, the gap between them filled")
             << QStringList { "boot.bin", "--crop", "0..16", "--crop", "32..48", "--no-header" } << "out.bin"
             << boot.left(16) + QByteArray(16, '\xFF') + boot.mid(32, 16) << 0u;
@@ -157,6 +167,8 @@ void RegionsTest::cropRefusals_data()
     QTest::newRow("a range upside down") << QStringList { "boot.bin", "--exclude", "2K..1K" }
                                          << QByteArray("invalid --exclude '2K..1K' (LO..HI with LO below HI");
     QTest::newRow("no range") << QStringList { "boot.bin", "--crop", "4K" } << QByteArray("invalid --crop '4K'");
+    QTest::newRow("a range past the address space") << QStringList { "boot.bin", "--crop", "0..0x100000001" }
+                                                    << QByteArray("HI at most 0x100000000");
 }
 
 void RegionsTest::cropRefusals()
@@ -177,6 +189,39 @@ const char EspIdfTable[] = "# Name,   Type, SubType, Offset,  Size, Flags\n"
                            "nvs,      data, nvs,     ,        0x6000,\n"
                            "phy_init, data, phy,     ,        0x1000,\n"
                            "factory,  app,  factory, ,        1M,\n";
+
+// Tables from ESP-IDF's own tree, line for line.
+// components/partition_table/partitions_singleapp_tee.csv
+const char EspIdfTeeTable[]
+        = "# Name,   Type, SubType, Offset,  Size, Flags\n"
+          "# Note: if you have increased the bootloader size, make sure to update the offsets to "
+          "avoid overlap\n"
+          "tee,            app,   tee_0,       , 192K,\n"
+          "secure_storage, data,  nvs,         , 64K,\n"
+          "factory,        app,   factory,     , 1536K,\n"
+          "nvs,            data,  nvs,         , 24K,\n"
+          "phy_init,       data,  phy,         , 4K,\n";
+// components/nvs_flash/test_apps/partitions_nvs_encr_keys_flash_enc.csv: a field after Flags.
+const char EspIdfKeysTable[] = "# Name,   Type, SubType, Offset,  Size, Flags\n"
+                               "nvs,        data, nvs,         ,  24K,\n"
+                               "factory,    app,  factory,     ,  1M,\n"
+                               "nvs_key,    data, nvs_keys,    ,  4K,   encrypted,\n"
+                               "custom_nvs, data, nvs,         ,  24K,\n";
+// examples/system/ota/partitions_ota/test/partitions_efuse_emul_3.csv: rows that the build
+// places.
+const char EspIdfBootloaderRows[]
+        = "# Name,           Type,               SubType,   Offset,  Size,      Flags\n"
+          "PrimaryBTLDR,     bootloader,         primary,   N/A,     N/A,\n"
+          "PrimaryPrtTable,  partition_table,    primary,   N/A,     N/A,\n"
+          "nvs,              data,               nvs,       ,        0x6000,\n"
+          "nvs_key,          data,               nvs_keys,  ,        4K,\n"
+          "storage,          data,               ,          ,        0x1000,    encrypted\n"
+          "otadata,          data,               ota,       ,        0x2000,\n"
+          "phy_init,         data,               phy,       ,        0x1000,\n"
+          "emul_efuse,       data,               efuse,     ,        0x2000,\n"
+          "ota_0,            app,                ota_0,     ,        0x1B0000,\n"
+          "ota_1,            app,                ota_1,     ,        0x1B0000,\n"
+          "RecoveryBTLDR,    bootloader,         recovery,  N/A,     N/A,\n";
 
 void RegionsTest::layouts_data()
 {
@@ -205,6 +250,18 @@ void RegionsTest::layouts_data()
     QTest::newRow("a hex image inside a region by its own addresses")
             << QByteArray("boot, 0x08000000, 16K\napp, , 16K\n") << QStringList { "boot.hex", "app.hex" }
             << expectedMergedImage({ boot, app }, { 0, 0x4000 });
+    QTest::newRow("ESP-IDF: an app with an empty offset first, at 0x10000")
+            << QByteArray(EspIdfTeeTable) << QStringList { "boot.bin", "app.bin@tee" }
+            << expectedMergedImage({ boot, app }, { 0, 0x10000 });
+    QTest::newRow("ESP-IDF: FIRST in the primary bootloader's row")
+            << QByteArray(EspIdfBootloaderRows)
+            << QStringList { "boot.bin@PrimaryBTLDR", "app.bin@ota_1", "--primary-bootloader-offset", "0x0",
+                             "--recovery-bootloader-offset", "0x3F0000" }
+            << expectedMergedImage({ boot, app }, { 0, 0x1D0000 });
+    // Neither the order nor the alignments of ESP-IDF hold here; hex takes K as in ESP-IDF.
+    QTest::newRow("the plain form keeps its own rules")
+            << QByteArray("slot, 0x1800, 0x2K\nlow, 0x1000, 16\n") << QStringList { "boot.bin", "app.bin@slot" }
+            << expectedMergedImage({ boot, app }, { 0, 0x1800 });
     // Each name is looked up once, not against every region before it.
     QByteArray many("boot, 0, 4K\nslot, , 2K\n");
     for (int i = 0; i < 100000; ++i)
@@ -252,7 +309,7 @@ void RegionsTest::layoutRefusals_data()
             << "%1/app.bin@0x2000: ends 0x1400 (5 KiB) bytes past the flash size 0x1400 (5 KiB)";
     QTest::newRow("a region that is not in the layout")
             << twoSlots << QStringList { "boot.bin", "app.bin@nothing" }
-            << "invalid offset 'nothing' for %1/app.bin (decimal, 0x... or a region of --layout)";
+            << "%1/app.bin@nothing: --layout has no region 'nothing'; its regions: boot, slot";
     QTest::newRow("overlapping regions, each named with its line")
             << QByteArray("a, 0x1000, 0x1000\nb, 0x1800, 0x1000 # into a\nc, , 4K\nd, 0x1900, 16\n")
             << QStringList { "boot.bin" }
@@ -339,6 +396,142 @@ void RegionsTest::layoutCheck()
     QVERIFY(refused.err.contains("bytes overflow region 'factory' at 0x10000 size 0x100000 by 0x1 (1)"));
 }
 
+void RegionsTest::espIdfTables_data()
+{
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("regions"); // name, start and end, as the JSON report has them
+
+    QTest::newRow("an app first, at 0x10000, not at 0x9000")
+            << QByteArray(EspIdfTeeTable) << QStringList {}
+            << QStringList { "tee 0x00010000 0x00040000", "secure_storage 0x00040000 0x00050000",
+                             "factory 0x00050000 0x001D0000", "nvs 0x001D0000 0x001D6000",
+                             "phy_init 0x001D6000 0x001D7000" };
+    QTest::newRow("a field after Flags")
+            << QByteArray(EspIdfKeysTable) << QStringList {}
+            << QStringList { "nvs 0x00009000 0x0000F000", "factory 0x00010000 0x00110000",
+                             "nvs_key 0x00110000 0x00111000", "custom_nvs 0x00111000 0x00117000" };
+    // The bootloader runs from its offset up to the table; the recovery one is as long.
+    const QStringList emulated { "0x00009000 0x0000F000", "0x0000F000 0x00010000", "0x00010000 0x00011000",
+                                 "0x00011000 0x00013000", "0x00013000 0x00014000", "0x00014000 0x00016000",
+                                 "0x00020000 0x001D0000", "0x001D0000 0x00380000" };
+    const QStringList names { "nvs", "nvs_key", "storage", "otadata", "phy_init", "emul_efuse", "ota_0", "ota_1" };
+    QStringList placed { "PrimaryBTLDR 0x00000000 0x00008000", "PrimaryPrtTable 0x00008000 0x00009000" };
+    for (int i = 0; i < names.size(); ++i)
+        placed.append(names[i] + ' ' + emulated[i]);
+    QTest::newRow("bootloader and partition_table rows")
+            << QByteArray(EspIdfBootloaderRows)
+            << QStringList { "--primary-bootloader-offset", "0", "--recovery-bootloader-offset", "0x3F0000" }
+            << placed + QStringList { "RecoveryBTLDR 0x003F0000 0x003F8000" };
+    // ESP32's bootloader at 0x1000, the table moved to 0x10000 and everything after it.
+    QTest::newRow("the partition table moved")
+            << QByteArray(EspIdfBootloaderRows)
+            << QStringList { "--primary-bootloader-offset", "0x1000", "--recovery-bootloader-offset",
+                             "0x3F0000", "--partition-table-offset", "0x10000" }
+            << QStringList { "PrimaryBTLDR 0x00001000 0x00010000", "PrimaryPrtTable 0x00010000 0x00011000",
+                             "nvs 0x00011000 0x00017000", "nvs_key 0x00017000 0x00018000",
+                             "storage 0x00018000 0x00019000", "otadata 0x00019000 0x0001B000",
+                             "phy_init 0x0001B000 0x0001C000", "emul_efuse 0x0001C000 0x0001E000",
+                             "ota_0 0x00020000 0x001D0000", "ota_1 0x001D0000 0x00380000",
+                             "RecoveryBTLDR 0x003F0000 0x003FF000" };
+    // The first two lines are ESP-IDF's own test of a negative size.
+    QTest::newRow("a negative size, and K on hexadecimal")
+            << QByteArray("# Name, Type, Subtype, Offset, Size\n"
+                          "first, app, factory, 0x10000, -2M\n"
+                          "second, data, 0x15,         ,  1M\n"
+                          "third, data, fat, , 0x400K\n")
+            << QStringList {}
+            << QStringList { "first 0x00010000 0x00200000", "second 0x00200000 0x00300000",
+                             "third 0x00300000 0x00400000" };
+}
+
+void RegionsTest::espIdfTables()
+{
+    QFETCH(QByteArray, layout);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, regions);
+    QVERIFY(writeFile(path(QStringLiteral("partitions.csv")), layout));
+    const Run run = runCli(QStringList { "merge", path("boot.bin"), "--layout", path("partitions.csv"),
+                                         "--check", "--json" } + options);
+    QVERIFY2(run.status == 0, run.err.constData());
+    QStringList reported;
+    for (const QJsonValue &region : QJsonDocument::fromJson(run.out).object().value("regions").toArray()) {
+        const QJsonArray range = region.toObject().value("range").toArray();
+        reported.append(region.toObject().value("name").toString() + ' ' + range[0].toString() + ' '
+                        + range[1].toString());
+    }
+    QCOMPARE(reported, regions);
+}
+
+void RegionsTest::espIdfRefusals_data()
+{
+    QTest::addColumn<QByteArray>("layout"); // empty: no --layout
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message"); // after "quorvel-cli: merge: ", the layout's path as %1
+
+    QTest::newRow("the primary bootloader's offset not given")
+            << QByteArray(EspIdfBootloaderRows) << QStringList {}
+            << "%1:2: region 'PrimaryBTLDR' is a bootloader row, which lies at or runs up from the primary "
+               "bootloader: give its address with --primary-bootloader-offset ADDR";
+    QTest::newRow("the recovery bootloader's offset not given")
+            << QByteArray(EspIdfBootloaderRows) << QStringList { "--primary-bootloader-offset", "0" }
+            << "%1:12: region 'RecoveryBTLDR' is the recovery bootloader: give its address with "
+               "--recovery-bootloader-offset ADDR";
+    QTest::newRow("a bootloader at the partition table")
+            << QByteArray(EspIdfBootloaderRows)
+            << QStringList { "--primary-bootloader-offset", "0x8000", "--recovery-bootloader-offset", "0x3F0000" }
+            << "%1:2: region 'PrimaryBTLDR' is a bootloader row, as long as the room from "
+               "--primary-bootloader-offset up to the partition table at 0x8000, and there is none";
+    QTest::newRow("a bootloader's offset without a layout")
+            << QByteArray() << QStringList { "--primary-bootloader-offset", "0x1000" }
+            << "--primary-bootloader-offset needs --layout, an ESP-IDF partition table";
+    QTest::newRow("an unknown flag")
+            << QByteArray("nvs_key, data, nvs_keys, , 4K, encrypted:secure,\n") << QStringList {}
+            << "%1:1: unknown flag 'secure' (ESP-IDF's flags are encrypted and readonly, joined by ':')";
+    QTest::newRow("an app offset off 0x10000")
+            << QByteArray("factory, app, factory, 0x18000, 1M,\n") << QStringList {}
+            << "%1:1: region 'factory' at 0x18000 size 0x100000: ESP-IDF puts a region of type 'app' at a "
+               "multiple of 0x10000";
+    QTest::newRow("a data offset off 0x1000")
+            << QByteArray("nvs, data, nvs, 0x9800, 0x6000,\n") << QStringList {}
+            << "%1:1: region 'nvs' at 0x9800 size 0x6000: ESP-IDF puts a region of type 'data' at a "
+               "multiple of 0x1000";
+    QTest::newRow("an app size off 0x1000")
+            << QByteArray("factory, app, factory, 0x10000, 0x100800,\n") << QStringList {}
+            << "%1:1: region 'factory' at 0x10000 size 0x100800: ESP-IDF needs the size of an app region "
+               "to be a multiple of 0x1000";
+    QTest::newRow("rows out of address order, apart")
+            << QByteArray("# Name, Type, SubType, Offset, Size, Flags\n"
+                          "storage, data, spiffs, 0x310000, 64K,\n"
+                          "nvs, data, nvs, 0x9000, 24K,\n")
+            << QStringList {}
+            << "%1:3: region 'nvs' at 0x9000 size 0x6000 starts below 0x320000, the end of region "
+               "'storage' on line 2: ESP-IDF needs the rows in the order of their addresses";
+    QTest::newRow("a region below the moved partition table")
+            << QByteArray("nvs,      data, nvs,     0x9000,  0x6000,\n") << QStringList { "--partition-table-offset", "0x10000" }
+            << "%1:1: region 'nvs' at 0x9000 size 0x6000 starts below 0x11000, the end of the partition "
+               "table (--partition-table-offset moves it)";
+    QTest::newRow("a negative size that ends before the offset")
+            << QByteArray("first, app, factory, 0x300000, -2M\n") << QStringList {}
+            << "%1:1: size '-2M' ends the region at 0x200000, which is not above its offset";
+}
+
+void RegionsTest::espIdfRefusals()
+{
+    QFETCH(QByteArray, layout);
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    const QString table = path(QStringLiteral("partitions.csv"));
+    QVERIFY(writeFile(table, layout));
+    QVERIFY(writeFile(path(QStringLiteral("out.bin")), "previous image"));
+    const QStringList layoutOption = layout.isEmpty() ? QStringList {} : QStringList { "--layout", table };
+    const Run run = runCli(QStringList { "merge", path("boot.bin"), "-o", path("out.bin"), "-q" } + layoutOption
+                           + options);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quorvel-cli: merge: ") + message.replace("%1", table) + '\n');
+    QCOMPARE(readFile(path(QStringLiteral("out.bin"))), QByteArray("previous image"));
+}
+
 void RegionsTest::overlaps_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -354,13 +547,14 @@ void RegionsTest::overlaps_data()
     const QStringList hexes { "bl.hex", "ap.hex", "--no-header" };
     const QStringList changed { "blchanged.hex", "ap.hex", "--no-header" };
     QTest::newRow("error: a shared configuration word is refused")
-            << hexes << 2 << QByteArray() << "merge: %1/ap.hex@0x2000: overlaps the image before it, %1/bl.hex, which ends at 0x3004; "
+            << hexes << 2 << QByteArray() << "merge: %1/ap.hex (0x08002000..0x08004000) overlaps %1/bl.hex (0x08000000..0x08003004); "
                "--overlap identical or replace merges what both supply";
     QTest::newRow("identical: an equal configuration word is accepted")
             << (hexes + QStringList { "--overlap", "identical" }) << 0 << both << "";
     QTest::newRow("identical: a different word is refused at its address")
             << (changed + QStringList { "--overlap", "identical" }) << 2 << QByteArray()
-            << "merge: %1/ap.hex: differs from %1/blchanged.hex at 0x08003001, where both supply bytes";
+            << "merge: %1/ap.hex (0x08002000..0x08004000) differs from %1/blchanged.hex (0x08000000..0x08003004) at 0x08003001, "
+               "where both supply bytes";
     QTest::newRow("replace: the later word wins, with a warning")
             << (changed + QStringList { "--overlap", "replace" }) << 0 << both
             << "warning: %1/ap.hex replaces %1/blchanged.hex at 0x08003000..0x08003004 (4 bytes)";
@@ -404,7 +598,7 @@ void RegionsTest::overlaps_data()
     QTest::newRow("one input: replace takes a block's odd bytes from thousands of records")
             << QStringList { "odd.hex", "--no-header", "--overlap", "replace" } << 0 << oddReplaced
             << "warning: %1/odd.hex: later records replace what earlier ones wrote at "
-               "0x00000001..0x00000002 (1 bytes)";
+               "0x00000001..0x00000002 (1 byte)";
     QTest::newRow("replace keeps the header block rules")
             << QStringList { "boot.bin", "app.bin@0x100", "--overlap", "replace" } << 2 << QByteArray()
             << "merge: %1/app.bin@0x100: starts inside the header block";

@@ -37,6 +37,18 @@ inline QByteArray uf2Block(quint32 address, const QByteArray &payload, quint32 n
             .replace(32, payload.size(), payload);
 }
 
+// The block with extension tags, as the UF2 specification places them: from the first 4-byte
+// boundary after the payload. Flag 0x8000 (tags present) is set unless flagged is false.
+inline QByteArray uf2Tagged(QByteArray block, const QByteArray &tags, bool flagged = true)
+{
+    const int payloadSize = int(qFromLittleEndian<quint32>(block.constData() + 16));
+    block.replace((32 + payloadSize + 3) / 4 * 4, tags.size(), tags);
+    if (flagged)
+        qToLittleEndian<quint32>(qFromLittleEndian<quint32>(block.constData() + 8) | 0x8000,
+                                 block.data() + 8);
+    return block;
+}
+
 inline Uf2Fields uf2FieldsOf(const QByteArray &block)
 {
     const auto field = [&block](int offset) {

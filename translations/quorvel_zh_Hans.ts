@@ -128,6 +128,10 @@
         <translation>警告：%1：%3 到 %4 之间将填充 %2</translation>
     </message>
     <message>
+        <source>warning: the image is %1 bytes, too short for the header block (bytes 372 to 383): it gets only the part below its end</source>
+        <translation>警告：映像只有 %1 字节，容不下文件头（第 372..383 字节）：只写入其末尾之前的部分</translation>
+    </message>
+    <message>
         <source>The bin file is not selected!</source>
         <translation>未选择 bin 文件！</translation>
     </message>
@@ -154,6 +158,10 @@
     <message>
         <source>Verilog VMEM (*.vmem)</source>
         <translation>Verilog VMEM 文件 (*.vmem)</translation>
+    </message>
+    <message>
+        <source>All images (%1)</source>
+        <translation>所有镜像文件 (%1)</translation>
     </message>
 </context>
 </TS>

@@ -60,6 +60,7 @@ private:
     // The listing is written ahead and committed right after the image (see ListingFile).
     int prepareAddressFile();
     int commitAddressFile();
+    int syncOutputDirectory();
     void removeScratchFiles(const QString &keep);
 
     Ui::MainWindow *ui;

@@ -1,7 +1,17 @@
 #include "window/windowlanguage.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocale>
+
+QString WindowLanguage::qtCatalogueFolder()
+{
+    Q_INIT_RESOURCE(translations);
+    const QString embedded = QStringLiteral(":/translations");
+    return QFile::exists(embedded + QStringLiteral("/qtbase_zh_CN.qm"))
+            ? embedded
+            : QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+}
 
 WindowLanguage::WindowLanguage(const QLocale &locale, const QString &qtCatalogues)
 {

@@ -12,9 +12,11 @@ class QLocale;
 class WindowLanguage
 {
 public:
-    explicit WindowLanguage(const QLocale &locale,
-                            const QString &qtCatalogues
-                            = QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    explicit WindowLanguage(const QLocale &locale, const QString &qtCatalogues = qtCatalogueFolder());
+
+    // Where Qt's own catalogues are: built in where the build embedded them (Windows, which has
+    // no system copy), else the system's translations folder.
+    static QString qtCatalogueFolder();
 
 private:
     QTranslator own;

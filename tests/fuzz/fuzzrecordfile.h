@@ -37,7 +37,12 @@ QString scratchFileOf(const uint8_t *data, size_t size)
 
 bool sameStart(const DecodedImage &a, const DecodedImage &b)
 {
-    if (a.start.has_value() != b.start.has_value())
+    if (a.start.has_value() != b.start.has_value()
+        || a.otherStart.has_value() != b.otherStart.has_value()
+        || a.afterEndLine != b.afterEndLine)
+        return false;
+    if (a.otherStart && (a.otherStart->line != b.otherStart->line
+                         || a.otherStart->address.value != b.otherStart->address.value))
         return false;
     return !a.start || (a.start->value == b.start->value && a.start->segmented == b.start->segmented);
 }
@@ -134,19 +139,30 @@ inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
             = qMax<qint64>(size > 0 ? 1 + data[size - 1] % 64 : 1, qint64(size) / 32);
     const DecodedImage whole = decodeRecordFile(format, path, {}, qint64(size) + 1);
     ByteCollector collector;
-    const DecodedImage chunked = decodeRecordFile(format, path, {}, chunkBytes,
-                                                  OverlapPolicy::Error, &collector);
+    DecodeOptions taking;
+    taking.bytes = &collector;
+    const DecodedImage chunked = decodeRecordFile(format, path, taking, chunkBytes);
     if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked)
         || !sameStart(whole, chunked) || !sameRuns(whole, chunked)
         || !sameBytesTaken(chunked, collector))
+        std::abort();
+    // Data of any span, as info and diff read it, decodes to the same runs where the narrower
+    // decode took the file, chunked as whole.
+    DecodeOptions anySpan;
+    anySpan.anySpan = true;
+    const DecodedImage wide = decodeRecordFile(format, path, anySpan, chunkBytes);
+    const DecodedImage wideWhole = decodeRecordFile(format, path, anySpan, qint64(size) + 1);
+    if (wide.error != wideWhole.error || !sameRuns(wide, wideWhole) || !sameStart(wide, wideWhole)
+        || (whole.image && (!sameRuns(whole, wide) || !sameStart(whole, wide))))
         std::abort();
     // Records written again, resolved: the runs that are left must lie apart and ascending, and
     // where identical accepts them, its bytes are those that replace keeps. The file is taken
     // whole, since the chunks agree already.
     QByteArray identical;
     for (const OverlapPolicy policy : { OverlapPolicy::Identical, OverlapPolicy::Replace }) {
-        const DecodedImage resolved
-                = decodeRecordFile(format, path, {}, qint64(size) + 1, policy);
+        DecodeOptions resolving;
+        resolving.overlaps = policy;
+        const DecodedImage resolved = decodeRecordFile(format, path, resolving, qint64(size) + 1);
         if (!resolved.image)
             continue;
         quint64 end = 0;

@@ -7,15 +7,25 @@
 #include "window/selection/filedropfilter.h"
 #include "window/stages/outputdialog.h"
 
+#include "formats/imageformat.h"
+
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
 
+// The dialogs open on every image the window reads, so that a hex, UF2 or ELF file shows
+// without its filter chosen first; the raw filter and those of each format follow.
 QString imageFilters()
 {
-    return formatFilters(false).join(QStringLiteral(";;"));
+    QStringList patterns;
+    for (const FormatInfo &format : imageFormats())
+        patterns += format.patterns();
+    const QString everyImage = QCoreApplication::translate("MainWindow", "All images (%1)")
+                                       .arg(patterns.join(QLatin1Char(' ')));
+    return (QStringList(everyImage) + formatFilters(false)).join(QStringLiteral(";;"));
 }
 
 // The chosen image's size as decimal text: the decoded bytes from the lowest to the highest

@@ -1,5 +1,7 @@
 #include "window/mainwindow.h"
 
+#include "io/filehelpers.h"
+#include "io/platform.h"
 #include "merge/addresslisting.h"
 
 int MainWindow::prepareAddressFile()
@@ -11,4 +13,15 @@ int MainWindow::prepareAddressFile()
 int MainWindow::commitAddressFile()
 {
     return addressFile->commit() == StreamStatus::Ok ? 0 : -2;
+}
+
+// The renames of the image and its listing survive a power cut only once the directories that
+// hold them are on the disk. A device or FIFO, written in place, was not renamed.
+int MainWindow::syncOutputDirectory()
+{
+    const QString image = directoryOfRegularFile(outputPath);
+    const QString listing = directoryOfRegularFile(listingPathFor(outputPath));
+    const bool synced = (image.isEmpty() || syncDirectory(image))
+            && (listing.isEmpty() || listing == image || syncDirectory(listing));
+    return synced ? 0 : -2;
 }

@@ -42,9 +42,9 @@ bool MainWindow::decodeMergeInputs()
     for (int i = 0; i < 2; ++i) {
         if (formats[i] == ImageFormat::Binary)
             continue;
-        const InputImage input = loadInput(paths[i], formats[i], QString(), [&](qint64 done) {
-            return !progress || progress(before + done);
-        });
+        DecodeOptions decoding;
+        decoding.progress = [&](qint64 done) { return !progress || progress(before + done); };
+        const InputImage input = loadInput(paths[i], formats[i], QString(), decoding);
         before += QFileInfo(paths[i]).size();
         if (input.cancelled)
             return false;
@@ -134,6 +134,12 @@ void MainWindow::logMergeWarnings(const MergeLayout &layout)
     for (const FarFillWarning &fill : warnings.farFills)
         ui->textEdit->append(tr("warning: %1: %2 of fill between %3 and %4")
                                      .arg(fill.path, fill.size, fill.from, fill.to));
+    // The window keeps a short image's length; an empty first image is refused later as
+    // unreadable, so it gets no word here.
+    if (tooShortForHeader(layout) && layout.images.first().size > 0)
+        ui->textEdit->append(tr("warning: the image is %1 bytes, too short for the header block "
+                                "(bytes 372 to 383): it gets only the part below its end")
+                                     .arg(mergedLength(layout)));
 }
 
 void MainWindow::removeScratchFiles(const QString &keep)
@@ -174,6 +180,8 @@ void MainWindow::on_pushButton_Merge_clicked()
     const bool outputWritten = status == 0;
     if (outputWritten)
         status = commitAddressFile();
+    if (status == 0)
+        status = syncOutputDirectory();
     addressFile.reset();
     // An output chosen under a scratch file's name is the merged image by now.
     removeScratchFiles(outputWritten ? outputPath : QString());
