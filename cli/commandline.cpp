@@ -3,6 +3,7 @@
 #include "io/closestname.h"
 #include "io/numbertext.h"
 #include "cli/formathelp.h"
+#include "cli/inputoptions.h"
 #include "cli/uf2output.h"
 
 #include <QCommandLineParser>
@@ -124,8 +125,7 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
         return loadInput(name.path, format, QString(), options);
     InputImage input;
     const QString copy = standardInput.copy(&input.problem);
-    return copy.isEmpty() ? input
-                          : loadInput(copy, format, name.path, options);
+    return copy.isEmpty() ? input : loadInput(copy, format, name.path, options);
 }
 
 QStringList readWarnings(const InputImage &input)
@@ -177,9 +177,15 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
                     .arg(argumentName, formatChoices(false)),
             QStringLiteral("FORMAT"));
     const QCommandLineOption family = uf2FamilyOption(argumentName);
-    if (const std::optional<int> done
-        = parseCommand(context, parser, QList<QCommandLineOption> { format, family } + extraOptions,
-                       command + QLatin1Char(' ') + argumentName))
+    const QCommandLineOption swap = byteSwapOption(
+            QStringLiteral("Read %1 with every <N>-byte word (2, 4 or 8) turned round, as "
+                           "merge --byte-swap N wrote it, counted from address 0.")
+                    .arg(argumentName));
+    if (const std::optional<int> done = parseCommand(
+                context, parser,
+                QList<QCommandLineOption> { format, family, swap } + formatOwnOptions()
+                        + extraOptions,
+                command + QLatin1Char(' ') + argumentName))
         return *done;
     SingleFileCommand typed;
     typed.command = command;
@@ -203,6 +209,17 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
         if (!typed.uf2Family)
             return ExitUsage;
     }
+    const std::optional<FormatOptionValues> formatValues
+            = takeFormatOptions(context, parser, command);
+    if (!formatValues)
+        return ExitUsage;
+    typed.formatOptions = *formatValues;
+    const std::optional<int> swapped = takeByteSwap(context, parser, swap, command);
+    if (!swapped)
+        return ExitUsage;
+    typed.byteSwap = *swapped;
+    if (parser.isSet(swap))
+        typed.given.append(swap.names().last());
     return typed;
 }
 
@@ -211,10 +228,14 @@ std::variant<InputImage, int> loadSingleFile(CommandContext &context,
 {
     DecodeOptions decoding;
     decoding.uf2Family = typed.uf2Family;
+    decoding.formatOptions = typed.formatOptions;
     InputImage input = loadTypedInput(typed.file, typed.forced, context.standardInput(), decoding);
     if (!input.problem.isEmpty())
         return context.fail(ExitUsage, typed.command + QStringLiteral(": ") + input.problem);
     for (const QString &warning : readWarnings(input))
         context.warn(warning);
+    if (const std::optional<int> refused
+        = swapInputBack(context, typed.command, &input, typed.byteSwap))
+        return *refused;
     return input;
 }

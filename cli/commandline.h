@@ -36,7 +36,8 @@ std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLi
 // its content; "-" is standard input. The options say which blocks of a UF2 file with several
 // families to take, what to do with records that write an address again and how wide the data
 // may span; their bytes, when given, is handed the data of a hex or S-record file as it is
-// decoded, except from standard input. Their progress is not called.
+// decoded, except from standard input. The decoders are told the values of the formats' own
+// options, and the base, where a format whose addresses count from it puts address 0.
 InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> forced,
                           StandardInput &standardInput, const DecodeOptions &options = {});
 
@@ -58,20 +59,23 @@ struct SingleFileCommand
     QString file;
     std::optional<ImageFormat> forced; // --format
     std::optional<quint32> uf2Family; // --uf2-family
-    QStringList given; // the names of the command's own options given
+    FormatOptionValues formatOptions; // the values of the formats' own options
+    int byteSwap = 1; // --byte-swap: the bytes of the words to turn back; 1 for none
+    QStringList given; // the names of the command's own options given, and "byte-swap"
     QMap<QString, QStringList> values; // the values of those given that take values
 };
 
 // Parses a command that takes one input file, described by description and named by
-// argumentName in the help, with its own options extraOptions. Returns the command as typed,
-// or the exit status when done already.
+// argumentName in the help, with its own options extraOptions and those of the formats, and
+// --byte-swap. Returns the command as typed, or the exit status when done already.
 std::variant<SingleFileCommand, int>
 parseSingleFileCommand(CommandContext &context, const QString &command, const QString &description,
                        const QString &argumentName, const QString &argumentHelp,
                        const QList<QCommandLineOption> &extraOptions = {});
 
-// Loads the file of a parsed command, or returns the exit status of the usage error printed.
-// The context's standard input holds its copy while the input is used.
+// Loads the file of a parsed command, its words swapped back with --byte-swap, or returns the
+// exit status of the usage error printed. The context's standard input holds its copy while
+// the input is used.
 std::variant<InputImage, int> loadSingleFile(CommandContext &context,
                                              const SingleFileCommand &typed);
 

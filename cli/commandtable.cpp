@@ -15,7 +15,8 @@ namespace {
 // One command of quorvel-cli: its name, what follows "quorvel-cli" in the usage lines (a line
 // break where they go on, under the first argument), what the tool's help says of it, and what
 // runs it. In the texts, FORMATS stands for the formats read and OUTFORMATS for those written,
-// as "bin|hex|...".
+// as "bin|hex|...", and FORMATOPTIONS for the formats' own options ([FORMATOPTIONS] for them
+// each in brackets).
 struct Command
 {
     const char *name;
@@ -44,27 +45,32 @@ const QVector<Command> Commands = {
       "--sparse, --json, --layout FILE, --check,\n"
       "--overlap error|identical|replace, --checksum ALGO:LO..HI@ADDR[,be],\n"
       "--force-checksum, --fill BYTE, --uf2-family NAME|0xID,\n"
-      "--record-bytes N, --srec-address 16|24|32, --eol lf|crlf",
+      "--byte-swap 2|4|8, --align N, --record-bytes N,\n"
+      "--srec-address 16|24|32, --eol lf|crlf, FORMATOPTIONS",
       runMerge },
     { "verify",
       "verify IMAGE [--format FORMATS] [--uf2-family NAME|0xID]\n"
-      "[--readback] [--checksum ALGO:LO..HI@ADDR[,be] ...] [--fill BYTE] [--json]",
+      "[--readback] [--checksum ALGO:LO..HI@ADDR[,be] ...] [--fill BYTE] [--json]\n"
+      "[--byte-swap 2|4|8] [FORMATOPTIONS]",
       "check the length and CRC fields of a merged image or a flash\n"
       "readback (--readback), and stored checksums (--checksum); --json",
       runVerify },
     { "crc",
       "crc FILE [--format FORMATS] [--uf2-family NAME|0xID]\n"
-      "[--algorithm ALGO] [--range LO..HI]",
+      "[--algorithm ALGO] [--range LO..HI] [--byte-swap 2|4|8] [FORMATOPTIONS]",
       "print the CRC-32 of a file as the header block stores it, or\n"
       "another checksum (--algorithm) of it or of a range (--range)",
       runCrc },
-    { "info", "info FILE... [--format FORMATS] [--uf2-family NAME|0xID] [--json]",
+    { "info",
+      "info FILE... [--format FORMATS] [--uf2-family NAME|0xID] [--json]\n"
+      "[--byte-swap 2|4|8] [FORMATOPTIONS]",
       "print each file's format, regions, holes, start address, header block\n"
       "and CRCs; --json",
       runInfo },
     { "diff",
       "diff A B [--format FORMATS] [--uf2-family NAME|0xID]\n"
-      "[--fill BYTE] [--ignore-header] [--base ADDRESS] [--json]",
+      "[--fill BYTE] [--ignore-header] [--base ADDRESS] [--json]\n"
+      "[--byte-swap 2|4|8] [FORMATOPTIONS]",
       "compare two images address by address, whatever their formats;\n"
       "exit 0 equal, 1 different",
       runDiff },
@@ -72,7 +78,8 @@ const QVector<Command> Commands = {
 };
 
 const QVector<HelpTopic> Topics = {
-    { "formats", "the formats read and written, and the extensions that name them",
+    { "formats", "the formats read and written, the extensions that name them and\n"
+                 "their own options",
       formatTable },
     { "layouts", "the layout files of merge --layout: regions, ESP-IDF's table", layoutHelp },
     { "checksums", "the checksum algorithms of --checksum and crc --algorithm", checksumTable },
@@ -82,6 +89,8 @@ const QVector<HelpTopic> Topics = {
 QString withFormats(const char *text)
 {
     return QString::fromLatin1(text)
+            .replace(QLatin1String("[FORMATOPTIONS]"), formatOptionSynopsis(true))
+            .replace(QLatin1String("FORMATOPTIONS"), formatOptionSynopsis())
             .replace(QLatin1String("OUTFORMATS"), formatAlternatives(true))
             .replace(QLatin1String("FORMATS"), formatAlternatives(false));
 }
@@ -106,7 +115,7 @@ QString toolHelp()
             + QLatin1Char('\n')
             + wrappedText(QStringLiteral("Merges firmware images into one flash image and checks "
                                          "merged images. Inputs may be a %1, told by their "
-                                         "content; '-' reads standard input.")
+                                         "content or their name; '-' reads standard input.")
                                   .arg(formatTitles()))
             + QStringLiteral("\n\nCommands:\n");
     const auto entry = [&text](const char *name, const char *summary) {

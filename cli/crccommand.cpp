@@ -14,8 +14,8 @@ namespace {
 const char Description[] =
         "Prints a checksum of FILE, by default the CRC-32 as the header block stores it\n"
         "(register from 0, no final inversion), as 0x and one upper-case hexadecimal digit\n"
-        "per four bits. For a hex, S-record, UF2 or ELF file it is the checksum of the\n"
-        "decoded bytes, lowest to highest address, holes as 0xFF. FILE may be '-' (standard\n"
+        "per four bits. For a file of any format but raw it is the checksum of the decoded\n"
+        "bytes, lowest to highest address, holes as 0xFF. FILE may be '-' (standard\n"
         "input) or carry a format prefix (hex:FILE). 'quorvel-cli help checksums' lists the\n"
         "algorithms.";
 

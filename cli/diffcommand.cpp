@@ -6,6 +6,7 @@
 #include "merge/headerblock.h"
 #include "merge/imagediff.h"
 #include "cli/formathelp.h"
+#include "cli/inputoptions.h"
 #include "cli/uf2output.h"
 
 #include <QCommandLineParser>
@@ -35,7 +36,9 @@ struct Options
     QCommandLineOption family = uf2FamilyOption(QStringLiteral("A or B"));
     QCommandLineOption base { QStringLiteral("base"),
                               QStringLiteral("Place a raw A or B at <ADDRESS> (default: the "
-                                             "other file's lowest address, else 0)."),
+                                             "other file's lowest address, else 0); the "
+                                             "addresses of a format that counts them from the "
+                                             "base (see 'help formats') start there too."),
                               QStringLiteral("ADDRESS") };
     QCommandLineOption fill { QStringLiteral("fill"),
                               QStringLiteral("Read holes, and what only one file holds, as "
@@ -46,6 +49,9 @@ struct Options
                                                      "its header block.") };
     QCommandLineOption json { QStringLiteral("json"),
                               QStringLiteral("Print the result as one JSON object.") };
+    QCommandLineOption swap = byteSwapOption(
+            QStringLiteral("Read A and B with every <N>-byte word (2, 4 or 8) turned round, as "
+                           "merge --byte-swap N wrote them, counted from address 0."));
 };
 
 // Where a raw file's first byte goes: --base, else the other file's lowest address.
@@ -125,8 +131,10 @@ int runDiff(CommandContext &context)
     const Options options;
     if (const std::optional<int> done = parseCommand(
                 context, parser,
-                { options.format, options.family, options.base, options.fill, options.ignoreHeader,
-                  options.json },
+                QList<QCommandLineOption> { options.format, options.family, options.base,
+                                            options.fill, options.ignoreHeader, options.swap,
+                                            options.json }
+                        + formatOwnOptions(),
                 QStringLiteral("diff A B")))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
@@ -156,21 +164,34 @@ int runDiff(CommandContext &context)
                                                    .arg(parser.value(options.fill)));
         diffOptions.fill = char(*fill);
     }
+    const std::optional<FormatOptionValues> formatValues
+            = takeFormatOptions(context, parser, QStringLiteral("diff"));
+    if (!formatValues)
+        return ExitUsage;
+    const std::optional<int> swapped
+            = takeByteSwap(context, parser, options.swap, QStringLiteral("diff"));
+    if (!swapped)
+        return ExitUsage;
 
     DecodeOptions decoding;
     decoding.uf2Family = uf2Family;
     decoding.anySpan = true; // the images are compared piece by piece, never built
-    const InputImage a = loadTypedInput(files[0], forced, context.standardInput(), decoding);
-    const InputImage b = a.problem.isEmpty()
+    decoding.formatOptions = *formatValues;
+    decoding.base = quint64(base.value_or(0));
+    InputImage a = loadTypedInput(files[0], forced, context.standardInput(), decoding);
+    InputImage b = a.problem.isEmpty()
             ? loadTypedInput(files[1], forced, context.standardInput(), decoding)
             : InputImage();
     for (const InputImage *input : { &a, &b }) {
         if (!input->problem.isEmpty())
             return context.fail(ExitUsage, QStringLiteral("diff: ") + input->problem);
     }
-    for (const InputImage *input : { &a, &b }) {
+    for (InputImage *input : { &a, &b }) {
         for (const QString &warning : readWarnings(*input))
             context.warn(warning);
+        if (const std::optional<int> refused
+            = swapInputBack(context, QStringLiteral("diff"), input, *swapped))
+            return *refused;
     }
     const DiffSide first = sideOf(a, originOf(a, b, base));
     const DiffSide second = sideOf(b, originOf(b, a, base));

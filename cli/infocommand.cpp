@@ -5,6 +5,7 @@
 #include "formats/uf2families.h"
 #include "merge/imagesummary.h"
 #include "cli/formathelp.h"
+#include "cli/inputoptions.h"
 #include "cli/uf2output.h"
 
 #include <QCommandLineParser>
@@ -126,22 +127,35 @@ void printJson(QTextStream &out, const FileReport &file)
     out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
 }
 
+// How every file is read: its format, the UF2 family, the formats' own options and the words
+// --byte-swap turns back.
+struct ReadOptions
+{
+    std::optional<ImageFormat> forced;
+    std::optional<quint32> uf2Family;
+    FormatOptionValues formatOptions;
+    int byteSwap = 1;
+};
+
 // Reads one typed file; false (after printing why) when it cannot be read.
-bool describeFile(CommandContext &context, const QString &typed, std::optional<ImageFormat> forced,
-                  std::optional<quint32> uf2Family, bool json, bool first)
+bool describeFile(CommandContext &context, const QString &typed, const ReadOptions &read,
+                  bool json, bool first)
 {
     FileReport file;
     file.path = typed;
     DecodeOptions decoding;
-    decoding.uf2Family = uf2Family;
+    decoding.uf2Family = read.uf2Family;
     decoding.anySpan = true; // nothing is built of it
-    file.input = loadTypedInput(typed, forced, context.standardInput(), decoding);
+    decoding.formatOptions = read.formatOptions;
+    file.input = loadTypedInput(typed, read.forced, context.standardInput(), decoding);
     if (!file.input.problem.isEmpty()) {
         context.fail(ExitUsage, QStringLiteral("info: ") + file.input.problem);
         return false;
     }
     for (const QString &warning : readWarnings(file.input))
         context.warn(warning);
+    if (swapInputBack(context, QStringLiteral("info"), &file.input, read.byteSwap))
+        return false;
     file.regions = dataRanges(file.input);
     file.summary = summarizeImage(file.input.path, file.input.decoded, file.input.size);
     if (file.summary.status != StreamStatus::Ok) {
@@ -178,25 +192,38 @@ int runInfo(CommandContext &context)
     const QCommandLineOption family = uf2FamilyOption(QStringLiteral("FILE"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print one JSON object per file, one a line."));
-    if (const std::optional<int> done
-        = parseCommand(context, parser, { format, family, json }, QStringLiteral("info FILE...")))
+    const QCommandLineOption swap = byteSwapOption(
+            QStringLiteral("Read every FILE with every <N>-byte word (2, 4 or 8) turned round, "
+                           "as merge --byte-swap N wrote it, counted from address 0."));
+    if (const std::optional<int> done = parseCommand(
+                context, parser,
+                QList<QCommandLineOption> { format, family, swap, json } + formatOwnOptions(),
+                QStringLiteral("info FILE...")))
         return *done;
     const QStringList files = parser.positionalArguments().mid(1);
     if (files.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("info: give at least one FILE"));
     bool known = true;
-    const std::optional<ImageFormat> forced
-            = namedFormat(context, parser, format, QStringLiteral("info"), &known);
+    ReadOptions read;
+    read.forced = namedFormat(context, parser, format, QStringLiteral("info"), &known);
     if (!known)
         return ExitUsage;
-    std::optional<quint32> uf2Family;
     if (parser.isSet(family)
-        && !(uf2Family = parseUf2FamilyOption(context, parser.value(family),
-                                              QStringLiteral("info"))))
+        && !(read.uf2Family = parseUf2FamilyOption(context, parser.value(family),
+                                                    QStringLiteral("info"))))
         return ExitUsage;
+    const std::optional<FormatOptionValues> formatValues
+            = takeFormatOptions(context, parser, QStringLiteral("info"));
+    if (!formatValues)
+        return ExitUsage;
+    read.formatOptions = *formatValues;
+    const std::optional<int> swapped = takeByteSwap(context, parser, swap, QStringLiteral("info"));
+    if (!swapped)
+        return ExitUsage;
+    read.byteSwap = *swapped;
     int status = ExitOk;
     for (int i = 0; i < files.size(); ++i) {
-        if (!describeFile(context, files[i], forced, uf2Family, parser.isSet(json), i == 0))
+        if (!describeFile(context, files[i], read, parser.isSet(json), i == 0))
             status = ExitUsage;
     }
     return status;

@@ -27,6 +27,8 @@ MergeConfig mergeConfigOf(const MergeRequest &request, StandardInput &standardIn
     output.sRecordAddressBytes = request.sRecordAddressBytes;
     output.crlf = request.crlf;
     output.sparse = request.sparse;
+    output.align = request.align;
+    output.byteSwap = request.byteSwap;
     config.checkOnly = request.check;
     config.base = request.base;
     config.padTo = request.padTo;
@@ -41,6 +43,7 @@ MergeConfig mergeConfigOf(const MergeRequest &request, StandardInput &standardIn
         config.checksums.append(checksum.checksum);
     config.forceChecksum = request.forceChecksum;
     config.uf2Family = request.uf2Family;
+    config.formatOptions = request.formatOptions;
     config.standardInput = [&standardInput](QString *problem) {
         return standardInput.copy(problem);
     };

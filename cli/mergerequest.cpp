@@ -2,8 +2,10 @@
 #include "io/platform.h"
 #include "merge/addresslisting.h"
 #include "merge/mergeplan.h"
+#include "merge/runalignment.h"
 #include "cli/commandline.h"
 #include "cli/formathelp.h"
+#include "cli/inputoptions.h"
 #include "cli/recordshape.h"
 #include "cli/uf2output.h"
 
@@ -166,6 +168,17 @@ struct Options
                                              "<BYTE> (decimal or 0x..., default 0xFF, as flash "
                                              "erases); the header's CRC covers it."),
                               QStringLiteral("BYTE") };
+    QCommandLineOption byteSwap = byteSwapOption(
+            QStringLiteral("Turn every <N>-byte word of OUT round (2, 4 or 8), counted from "
+                           "address 0, for a programmer or DSP that swaps them back; the image "
+                           "is padded to whole words, and the header and checksums describe it "
+                           "swapped back."));
+    QCommandLineOption align { QStringLiteral("align"),
+                               QStringLiteral("Start and end every run of a --sparse OUT on a "
+                                              "multiple of <N> (a power of two, 2 to 4096), "
+                                              "padded with 0xFF, for flash that programs whole "
+                                              "rows; records are cut on that grid."),
+                               QStringLiteral("N") };
     RecordShapeOptions shape;
     QCommandLineOption noHeader { QStringLiteral("no-header"),
                                   QStringLiteral("Stamp no header block: a plain merge or "
@@ -210,6 +223,25 @@ bool takeOverlap(CommandContext &context, const QCommandLineParser &parser,
         return false;
     }
     return true;
+}
+
+// Parses --align into *alignment; false (after printing why) when it is no power of two from 2
+// to 4096.
+bool takeAlignment(CommandContext &context, const QCommandLineParser &parser,
+                   const QCommandLineOption &option, int *alignment)
+{
+    if (!parser.isSet(option))
+        return true;
+    const QString text = parser.value(option);
+    const std::optional<qint64> count = parseNumber(text, 4096);
+    if (count && isAlignment(int(*count))) {
+        *alignment = int(*count);
+        return true;
+    }
+    context.fail(ExitUsage,
+                 QStringLiteral("merge: invalid --align '%1' (a power of two from 2 to 4096)")
+                         .arg(text));
+    return false;
 }
 
 // Parses every value of a range option into ranges; false (after printing why) when one does not.
@@ -317,7 +349,17 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
         context.fail(ExitUsage, QStringLiteral("merge: ") + shapeProblem);
         return false;
     }
-    return takeOverlap(context, parser, options.overlap, &request.overlap)
+    const std::optional<FormatOptionValues> formatValues
+            = takeFormatOptions(context, parser, QStringLiteral("merge"));
+    const std::optional<int> swapped = formatValues
+            ? takeByteSwap(context, parser, options.byteSwap, QStringLiteral("merge"))
+            : std::nullopt;
+    if (!swapped)
+        return false;
+    request.formatOptions = *formatValues;
+    request.byteSwap = *swapped;
+    return takeAlignment(context, parser, options.align, &request.align)
+            && takeOverlap(context, parser, options.overlap, &request.overlap)
             && takeNumber(context, parser, options.base, parseAddress, &request.base)
             && takeNumber(context, parser, options.padTo, parseSize, &request.padTo)
             && takeNumber(context, parser, options.flashSize, parseSize, &request.flashSize)
@@ -328,6 +370,31 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
             && takeChecksums(context, parser, options.checksum, &request.checksums)
             && takeEspIdfOffsets(context, parser, options, !request.layoutPath.isEmpty(),
                                  &request.espIdf);
+}
+
+// What --byte-swap, --align and the format's own options ask of OUT; empty when it can be so.
+QString outputShapeProblem(const MergeRequest &request, const FormatInfo &format)
+{
+    if (request.byteSwap > 1 && !format.traits.swappedBack)
+        return QStringLiteral("--byte-swap cannot go with a %1 OUT: nothing swaps its words back "
+                              "before they reach the flash")
+                .arg(QLatin1String(format.title));
+    if (request.align > 1 && !request.sparse)
+        return QStringLiteral("--align needs --sparse: a dense OUT is one run from the base, with "
+                              "nothing to align");
+    const int alignment = qMax(request.align, request.sparse ? request.byteSwap : 1);
+    if (alignment > 1 && format.traits.text && request.recordBytes % alignment != 0
+        && alignment % request.recordBytes != 0)
+        return QStringLiteral("--record-bytes %1 would cut records across the %2-byte rows of "
+                              "--align; give a multiple or a divisor of %2")
+                .arg(request.recordBytes)
+                .arg(alignment);
+    if (!format.sinkProblem)
+        return QString();
+    SinkOptions sink;
+    sink.recordBytes = request.recordBytes;
+    sink.formatOptions = request.formatOptions;
+    return format.sinkProblem(sink);
 }
 
 // Options that cannot go together, or with this OUT; empty when they all can.
@@ -345,20 +412,22 @@ QString combinationProblem(const MergeRequest &request)
     if (request.json && (toStandardOutput || request.listingPath == QLatin1String("-")))
         return QStringLiteral(
                 "--json takes standard output; it cannot go with -o - or --listing -");
+    const FormatInfo &format = formatInfo(request.format);
     // Only a termination record holds a start address; a raw or UF2 image has no place for one.
-    if (request.start && !isTextFormat(request.format))
+    if (request.start && !format.traits.startAddress)
         return QStringLiteral("--start needs a hex or S-record OUT: a %1 image holds no start "
                               "address")
-                .arg(request.format == ImageFormat::Uf2 ? QStringLiteral("UF2")
-                                                        : QStringLiteral("raw"));
+                .arg(format.traits.addressBits == 0 ? QStringLiteral("raw")
+                                                    : QLatin1String(format.title));
     if (request.sparse && request.fill && *request.fill != 0xFF)
         return QStringLiteral("--fill %1 cannot go with --sparse: a sparse output leaves the fill "
                               "to the erased flash, which reads 0xFF")
                 .arg(hexText(quint64(*request.fill), 2));
-    if (request.sparse && request.format == ImageFormat::Binary)
-        return QStringLiteral("--sparse needs an OUT with addresses (hex, S-records or UF2); a raw "
-                              "image holds every byte");
-    return QString();
+    if (request.sparse && !format.traits.sparse)
+        return QStringLiteral("--sparse needs an OUT with addresses (%1); a raw image holds every "
+                              "byte")
+                .arg(formatNamesWhere([](const FormatTraits &traits) { return traits.sparse; }));
+    return outputShapeProblem(request, format);
 }
 
 } // namespace
@@ -396,8 +465,10 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
                                           options.checksum,
                                           options.forceChecksum,
                                           options.uf2Family,
-                                          options.fill }
-            + options.shape.all();
+                                          options.fill,
+                                          options.byteSwap,
+                                          options.align }
+            + options.shape.all() + formatOwnOptions();
     if (const std::optional<int> done = parseCommand(
                 context, parser, all, QStringLiteral("merge FIRST [IMAGE[@OFFSET]...] -o OUT")))
         return *done;

@@ -39,6 +39,9 @@ struct MergeRequest
     OverlapPolicy overlap = OverlapPolicy::Error;
     QVector<ChecksumOption> checksums; // --checksum, in the order given
     bool forceChecksum = false; // --force-checksum: stored bytes may replace input bytes
+    int byteSwap = 1; // --byte-swap: the words of OUT of this many bytes are turned round
+    int align = 1; // --align: the runs of a sparse OUT start and end on multiples of it
+    FormatOptionValues formatOptions; // the formats' own options, for the inputs and OUT
 };
 
 class CommandContext;

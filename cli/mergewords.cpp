@@ -56,6 +56,7 @@ private:
     QString placementText() const;
     QString layoutText() const;
     QString checksumText() const;
+    QString alignmentText() const;
     QString outputText() const;
 
     const MergeProblem &problem;
@@ -204,6 +205,45 @@ QString ProblemWords::checksumText() const
                                countedText(checksum.range.size(), "byte", "bytes"));
 }
 
+// What --align, --byte-swap and the output's words ask of a run that cannot have it.
+QString ProblemWords::alignmentText() const
+{
+    const QString option = request.align >= request.byteSwap
+            ? QStringLiteral("--align %1").arg(request.align)
+            : QStringLiteral("--byte-swap %1").arg(request.byteSwap);
+    const QString run = rangeText(problem.range.shifted(plan.base));
+    switch (problem.code) {
+    case MergeProblemCode::AlignSwapBase:
+        return QStringLiteral("--byte-swap %1: the base %2 is not a multiple of %1, and words "
+                              "count from address 0")
+                .arg(request.byteSwap)
+                .arg(hexText(quint64(problem.value)));
+    case MergeProblemCode::AlignBelowBase:
+        return QStringLiteral("%1: the run %2 would be padded below the base %3")
+                .arg(option, run, hexText(quint64(plan.base)));
+    case MergeProblemCode::AlignPastFlash:
+        return QStringLiteral("%1: the run %2 would be padded past the flash size %3")
+                .arg(option, run, sizeText(problem.limit));
+    case MergeProblemCode::AlignIntoRemoved:
+        return QStringLiteral("%1: the run %2 would be padded into bytes that --crop or "
+                              "--exclude removes")
+                .arg(option, run);
+    case MergeProblemCode::AlignRegionStart:
+        return QStringLiteral("--align %1: region %2 does not start on a multiple of %1")
+                .arg(request.align)
+                .arg(regionText(region()));
+    default:
+        break;
+    }
+    return request.output
+            + (request.sparse ? QStringLiteral(": the run %1 starts or ends inside a %2-byte word "
+                                               "of the format; --align %2 pads it")
+                              : QStringLiteral(": the image %1 ends inside a %2-byte word of the "
+                                               "format; --pad-to a multiple of %2 pads it"))
+                      .arg(run)
+                      .arg(problem.value);
+}
+
 // What OUT cannot be: outside its format's addresses, without a UF2 family, an input.
 QString ProblemWords::outputText() const
 {
@@ -282,6 +322,13 @@ QString ProblemWords::text() const
     case MergeProblemCode::ChecksumOtherStoredBytes:
     case MergeProblemCode::ChecksumNotWholeWords:
         return checksumText();
+    case MergeProblemCode::AlignSwapBase:
+    case MergeProblemCode::AlignBelowBase:
+    case MergeProblemCode::AlignPastFlash:
+    case MergeProblemCode::AlignIntoRemoved:
+    case MergeProblemCode::AlignRegionStart:
+    case MergeProblemCode::AlignCutsWord:
+        return alignmentText();
     case MergeProblemCode::PastAddressRange:
     case MergeProblemCode::StartPastRange:
     case MergeProblemCode::Uf2NoFamily:

@@ -21,14 +21,22 @@ _quorvel_cli()
         COMPREPLY=($(compgen -W 'merge verify crc info diff help -h --help -v --version' -- "$cur"))
         return
     fi
-    # The format names (for --format and the input prefixes) and the checksum names come from
-    # the program's own tables; a checksum's name is the one followed by two spaces. Merge's
-    # --format names OUT's format, so it offers only those written.
-    local formats written checksums
-    formats=$("${words[0]}" help formats 2>/dev/null | cut -d ' ' -f 1 | tr '\n' ' ')
-    written=$("${words[0]}" help formats 2>/dev/null | grep ' write ' | cut -d ' ' -f 1 |
-        tr '\n' ' ')
+    # The format names (for --format and the input prefixes), the formats' own options and the
+    # checksum names come from the program's own tables: the formats are the table that opens
+    # 'help formats', their options its lines "  --NAME CHOICES", and a checksum's name is the
+    # one followed by two spaces. Merge's --format names OUT's format, so it offers only those
+    # written.
+    local table formats written format_options choices checksums
+    table=$("${words[0]}" help formats 2>/dev/null)
+    formats=$(sed '/^$/q' <<<"$table" | cut -d ' ' -f 1 | tr '\n' ' ')
+    written=$(sed '/^$/q' <<<"$table" | grep ' write ' | cut -d ' ' -f 1 | tr '\n' ' ')
+    format_options=$(sed -n 's/^  \(--[a-z0-9-]*\) .*/\1/p' <<<"$table" | tr '\n' ' ')
     checksums=$("${words[0]}" help checksums 2>/dev/null | sed -n 's/^\([a-z0-9-]*\)  .*/\1/p')
+    if [[ " $format_options" == *" $prev "* ]]; then
+        choices=$(sed -n "s/^  $prev \(.*\)/\1/p" <<<"$table" | tr '|' ' ')
+        COMPREPLY=($(compgen -W "$choices" -- "$cur"))
+        return
+    fi
     case $prev in
         --format)
             [[ ${words[1]} == merge ]] && formats=$written
@@ -37,6 +45,14 @@ _quorvel_cli()
             ;;
         --srec-address)
             COMPREPLY=($(compgen -W '16 24 32' -- "$cur"))
+            return
+            ;;
+        --byte-swap)
+            COMPREPLY=($(compgen -W '2 4 8' -- "$cur"))
+            return
+            ;;
+        --align)
+            COMPREPLY=($(compgen -W '2 4 8 16 32 64 128 256 512 1024 2048 4096' -- "$cur"))
             return
             ;;
         --eol)
@@ -77,11 +93,11 @@ _quorvel_cli()
 
     local options
     case ${words[1]} in
-        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --partition-table-offset --primary-bootloader-offset --recovery-bootloader-offset --check --overlap --checksum --force-checksum --uf2-family --fill --record-bytes --srec-address --eol -h --help -v --version' ;;
-        verify) options='--format --uf2-family --readback --json --checksum --fill -h --help -v --version' ;;
-        crc) options='--format --uf2-family --algorithm --range -h --help -v --version' ;;
-        info) options='--format --uf2-family --json -h --help -v --version' ;;
-        diff) options='--format --uf2-family --base --fill --ignore-header --json -h --help -v --version' ;;
+        merge) options='-o --output --format --base --pad-to --flash-size --listing -q --quiet --no-header --start --crop --exclude --sparse --json --layout --partition-table-offset --primary-bootloader-offset --recovery-bootloader-offset --check --overlap --checksum --force-checksum --uf2-family --fill --byte-swap --align --record-bytes --srec-address --eol -h --help -v --version' ;;
+        verify) options='--format --uf2-family --byte-swap --readback --json --checksum --fill -h --help -v --version' ;;
+        crc) options='--format --uf2-family --byte-swap --algorithm --range -h --help -v --version' ;;
+        info) options='--format --uf2-family --byte-swap --json -h --help -v --version' ;;
+        diff) options='--format --uf2-family --base --fill --ignore-header --byte-swap --json -h --help -v --version' ;;
         help)
             [[ $cword -eq 2 ]] && COMPREPLY=($(compgen -W 'merge verify crc info diff formats layouts checksums uf2' -- "$cur"))
             return
@@ -89,7 +105,7 @@ _quorvel_cli()
         *) return ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        COMPREPLY=($(compgen -W "$options $format_options" -- "$cur"))
         return
     fi
     # Every file, whatever its extension (.img, .elf, ...), also after a format prefix.

@@ -1,4 +1,5 @@
 #include "cli/recordshape.h"
+#include "cli/formathelp.h"
 #include "cli/mergerequest.h"
 #include "formats/srecordsink.h"
 #include "merge/mergeplan.h"
@@ -7,22 +8,14 @@
 
 namespace {
 
-// An S-record's count byte covers the address, the data and the checksum.
-int mostRecordBytes(ImageFormat format)
-{
-    return format == ImageFormat::SRecord ? 250 : 255;
-}
-
 QString recordBytesProblem(const QString &text, MergeRequest &request)
 {
     const std::optional<qint64> count = parseByteValue(text);
-    const int most = mostRecordBytes(request.format);
-    if (!count || *count < 1 || *count > most)
+    const FormatTraits &traits = formatInfo(request.format).traits;
+    if (!count || *count < 1 || *count > traits.longestRecord)
         return QStringLiteral("invalid --record-bytes '%1' (%2 holds 1 to %3 data bytes)")
-                .arg(text,
-                     request.format == ImageFormat::SRecord ? QStringLiteral("an S-record")
-                                                            : QStringLiteral("a hex record"))
-                .arg(most);
+                .arg(text, QLatin1String(traits.recordName))
+                .arg(traits.longestRecord);
     request.recordBytes = int(*count);
     return QString();
 }
@@ -43,7 +36,9 @@ QString takeRecordShape(const QCommandLineParser &parser, const RecordShapeOptio
 {
     for (const QCommandLineOption &option : options.all()) {
         if (parser.isSet(option) && !isTextFormat(request.format))
-            return QStringLiteral("--%1 needs a hex or S-record OUT").arg(option.names().last());
+            return QStringLiteral("--%1 needs a text OUT (%2)")
+                    .arg(option.names().last(),
+                         formatNamesWhere([](const FormatTraits &traits) { return traits.text; }));
     }
     if (parser.isSet(options.sRecordAddress) && request.format != ImageFormat::SRecord)
         return QStringLiteral("--srec-address needs an S-record OUT");

@@ -1,6 +1,8 @@
 #ifndef RECORDSHAPE_H
 #define RECORDSHAPE_H
 
+#include "cli/formathelp.h"
+
 #include <QCommandLineOption>
 #include <QList>
 #include <QString>
@@ -8,14 +10,14 @@
 class QCommandLineParser;
 struct MergeRequest;
 
-// The options that shape the lines of a hex or S-record OUT, for programmers and loaders that
-// take only one shape.
+// The options that shape the lines of a text OUT, for programmers and loaders that take only
+// one shape.
 struct RecordShapeOptions
 {
     QCommandLineOption recordBytes { QStringLiteral("record-bytes"),
-                                     QStringLiteral("Put <N> data bytes on a full line of a hex "
-                                                    "(1 to 255) or S-record (1 to 250) OUT "
-                                                    "(default 16)."),
+                                     QStringLiteral("Put <N> data bytes on a full line of a text "
+                                                    "OUT (%1; default 16).")
+                                             .arg(recordByteLimits()),
                                      QStringLiteral("N") };
     QCommandLineOption sRecordAddress { QStringLiteral("srec-address"),
                                         QStringLiteral("Write S1 and S9 (16), S2 and S8 (24) or "
@@ -25,8 +27,8 @@ struct RecordShapeOptions
                                                        "refused."),
                                         QStringLiteral("BITS") };
     QCommandLineOption eol { QStringLiteral("eol"),
-                             QStringLiteral("End the lines of a hex or S-record OUT with lf (the "
-                                            "default) or crlf."),
+                             QStringLiteral("End the lines of a text OUT with lf (the default) "
+                                            "or crlf."),
                              QStringLiteral("lf|crlf") };
 
     QList<QCommandLineOption> all() const { return { recordBytes, sRecordAddress, eol }; }

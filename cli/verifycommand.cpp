@@ -36,7 +36,7 @@ namespace {
 const char Description[] =
         "Checks a merged image: the length field at 372 equals the file's length, the CRC at\n"
         "376 equals the CRC-32 of the image with bytes 372 to 383 set to 0xFF, and the field\n"
-        "at 380 is its complement. A hex, S-record, UF2 or ELF file is decoded first, its\n"
+        "at 380 is its complement. A file of any format but raw is decoded first, its\n"
         "holes and the rest up to its length field filled with 0xFF (or --fill's byte); IMAGE\n"
         "may be '-' (standard input) or carry a format prefix (hex:IMAGE). With --readback,\n"
         "IMAGE is a flash readback: the image is its first length-field bytes and the rest\n"
@@ -244,6 +244,11 @@ int runVerify(CommandContext &context)
                                                       "0x..., 0 to 255)")
                                                .arg(fillText));
     const quint8 fill = quint8(*parsedFill);
+    const bool isReadback = typed.given.contains(QStringLiteral("readback"));
+    if (isReadback && typed.given.contains(QStringLiteral("byte-swap")))
+        return context.fail(ExitUsage, QStringLiteral("verify: --byte-swap cannot go with "
+                                                      "--readback: a device holds the words "
+                                                      "as they were before the swap"));
     const std::variant<QVector<ChecksumOption>, int> typedChecksums
             = parseChecksums(context, typed.values.value(QStringLiteral("checksum")));
     if (const int *done = std::get_if<int>(&typedChecksums))
@@ -253,7 +258,6 @@ int runVerify(CommandContext &context)
     if (const int *done = std::get_if<int>(&loaded))
         return *done;
     const InputImage &input = std::get<InputImage>(loaded);
-    const bool isReadback = typed.given.contains(QStringLiteral("readback"));
     const ReadbackCheck readback = checkInputImage(input, isReadback, fill);
     if (!readback.image.readable && readback.image.size < HeaderEnd)
         return context.fail(ExitUsage,

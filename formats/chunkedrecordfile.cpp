@@ -214,8 +214,7 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path,
     // is given a start address; a count that matches proves no line was lost.
     const bool counted = whole.countedRecords && *whole.countedRecords == whole.dataRecords;
     if (!whole.ended && !counted)
-        return refused(quint64(whole.lines) + 1,
-                       QStringLiteral("no end record (is the file cut short?)"));
+        return refused(quint64(whole.lines) + 1, makeRecordDecoder(format)->missingEnd());
     if (image->isEmpty())
         return refusedImage(QStringLiteral("holds no data records"));
     if (taking)

@@ -6,8 +6,9 @@
 
 class ChunkBytesTaker;
 
-// Decodes an Intel HEX or S-record file in chunks of about chunkBytes, split at line ends and
-// decoded side by side on up to eight threads; 0 picks the size from the file and the cores.
+// Decodes an Intel HEX, S-record or TI-TXT file in chunks of about chunkBytes, split at line
+// ends and decoded side by side on up to eight threads; 0 picks the size from the file and the
+// cores.
 // The result, a refusal's line number included, is the same whatever the chunks. Progress,
 // called on this thread, is told the bytes of the file read so far and returns false to stop.
 // Records that write an address again are refused, or resolved as the options' overlaps say.

@@ -53,6 +53,9 @@ std::optional<ImageFormat> formatOfContent(const QByteArray &head)
 
 std::optional<ImageFormat> detectFormat(const QString &path)
 {
+    const ImageFormat named = formatOfPath(path);
+    if (formatInfo(named).traits.nameDecides)
+        return named;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -18,8 +18,9 @@ bool isSRecordHead(const QByteArray &head);
 // The format that the first bytes of a file show; empty when they show none.
 std::optional<ImageFormat> formatOfContent(const QByteArray &head);
 
-// The format of the file at path: its content decides, else its extension. Empty, with errno
-// set, when its first bytes cannot be read: a failed read never passes for a raw image.
+// The format of the file at path: an extension whose format the name decides (.vmem), else
+// its content, else its extension. Empty, with errno set, when its first bytes cannot be read:
+// a failed read never passes for a raw image.
 std::optional<ImageFormat> detectFormat(const QString &path);
 
 #endif

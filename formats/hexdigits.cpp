@@ -59,6 +59,11 @@ bool decodeSixteenDigits(const unsigned char *digits, unsigned char *out, unsign
 
 } // namespace
 
+int hexDigitValue(char c)
+{
+    return DigitValues[static_cast<unsigned char>(c)];
+}
+
 bool decodeHexPairs(const char *text, int length, RecordBytes *record)
 {
     if (length % 2 != 0)

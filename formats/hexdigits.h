@@ -40,6 +40,9 @@ struct RecordBytes
     unsigned sum() const { return total & 0xFF; }
 };
 
+// The value of one hexadecimal digit, either case; -1 for any other character.
+int hexDigitValue(char c);
+
 // The bytes spelt by text as hexadecimal pairs, either case; false for an odd count or a
 // character that is no hexadecimal digit.
 bool decodeHexPairs(const char *text, int length, RecordBytes *record);

@@ -18,6 +18,29 @@ class TextRecordSink;
 class ImageSink;
 class QIODevice;
 
+// An option of one format's own: every command that reads or writes offers it as --NAME, takes
+// only one of its choices, and hands the value to every decoder and sink, which take their own.
+struct FormatOption
+{
+    const char *name; // "vmem-width", typed as --vmem-width
+    const char *choices; // "8 16 32": the values it takes
+    const char *help; // what the commands' help says of it
+};
+
+// What an output of a format holds and how its lines are shaped: the front ends ask these
+// instead of naming the format.
+struct FormatTraits
+{
+    int addressBits = 0; // of the addresses an output holds; 0 for a raw image, which has none
+    bool sparse = false; // an output may leave bytes out (--sparse)
+    bool startAddress = false; // an output holds where the code starts (--start)
+    bool text = false; // lines of text, which --record-bytes and --eol shape
+    int longestRecord = 0; // the most data bytes of a record, a line or a block
+    const char *recordName = ""; // "a hex record", as the refusal of --record-bytes names one
+    bool nameDecides = false; // a file so named has the format whatever its content shows
+    bool swappedBack = true; // a programmer takes it, and can swap --byte-swap's words back
+};
+
 // What the tool knows of one format. Every list of formats (the file dialogs' filters, --format
 // and the input prefixes, the help texts and the completion) is read from the table of these.
 struct FormatInfo
@@ -35,8 +58,16 @@ struct FormatInfo
     // The sink of an output with addresses; null for raw images (a RawSink) and for a format
     // that is only read.
     std::unique_ptr<AddressedSink> (*makeSink)(QIODevice &device, const SinkOptions &options);
-    // The same sink for a format of text records, which a merge may encode in pieces on several
-    // threads and write again in place; null for any other.
+    FormatTraits traits;
+    const char *rules; // what 'help formats' says of reading and writing it; empty for nothing
+    std::vector<FormatOption> options;
+    // Why an output cannot be written with options; null when it always can.
+    QString (*sinkProblem)(const SinkOptions &options);
+    // The bytes of an output's words, counted from its first address, which no run may cut;
+    // null for bytes one by one.
+    int (*wordBytes)(const SinkOptions &options);
+    // The sink of makeSink for a format of text records, which a merge may encode in pieces on
+    // several threads and write again in place; null for any other.
     std::unique_ptr<TextRecordSink> (*makeRecordSink)(QIODevice &device,
                                                       const SinkOptions &options);
 
@@ -53,7 +84,12 @@ const FormatInfo &formatInfo(ImageFormat format);
 // The format a name's extension gives; anything not listed is a raw binary.
 ImageFormat formatOfPath(const QString &path);
 
-// True for the formats written as lines of text records: Intel HEX and S-records.
+// The format an output named path is written in when its name was chosen under the file
+// dialog's filter of format chosen: that format where its filter lists the name's extension (a
+// .txt under "TI-TXT files (*.txt)"), else the one the extension names.
+ImageFormat formatOfSavedPath(const QString &path, std::optional<ImageFormat> chosen);
+
+// True for the formats written as lines of text, which --record-bytes and --eol shape.
 bool isTextFormat(ImageFormat format);
 
 // The bits of the addresses an output of format holds, S-records as wide as their address bytes
@@ -69,6 +105,9 @@ QString nameOfFormat(ImageFormat format);
 
 // The formats in the table's order: every one, or those written.
 std::vector<const FormatInfo *> listedFormats(bool writtenOnly);
+
+// Every format's own options, in the table's order.
+std::vector<const FormatOption *> formatOptions();
 
 // An input as typed: "hex:fw.txt" reads fw.txt as Intel HEX whatever it holds. Only the
 // lower-case format names are prefixes; "./hex:fw" is the file "hex:fw".

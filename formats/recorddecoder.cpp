@@ -4,6 +4,7 @@
 #include "formats/chunkbytes.h"
 #include "formats/intelhexdecoder.h"
 #include "formats/srecorddecoder.h"
+#include "formats/titxtdecoder.h"
 #include "formats/textlines.h"
 
 namespace {
@@ -122,5 +123,7 @@ std::unique_ptr<RecordDecoder> makeRecordDecoder(ImageFormat format)
 {
     if (format == ImageFormat::SRecord)
         return std::make_unique<SRecordDecoder>();
+    if (format == ImageFormat::TiTxt)
+        return std::make_unique<TiTxtDecoder>();
     return std::make_unique<IntelHexDecoder>();
 }

@@ -62,6 +62,11 @@ public:
     // True when a chunk may start at this line: it sets all a decoder keeps from the lines
     // before it (an Intel HEX extended address), or there is nothing of that kind.
     virtual bool startsChunk(const char *line, int length) const = 0;
+    // Why a file whose lines never reach the end record is refused.
+    virtual QString missingEnd() const
+    {
+        return QStringLiteral("no end record (is the file cut short?)");
+    }
 
     // Decodes lines from where they stand, numbered from 1, up to the end of the file or the
     // first line that starts a chunk at or after offset end; bytes, when given, takes the

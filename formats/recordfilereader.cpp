@@ -1,6 +1,7 @@
 #include "formats/recordfilereader.h"
 #include "formats/intelhexdecoder.h"
 #include "formats/srecorddecoder.h"
+#include "formats/titxtdecoder.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ bool RecordFileReader::nextData(const unsigned char **data, int *length)
     const char *line = nullptr;
     int lineLength = 0;
     while (lines.next(&line, &lineLength)) {
-        const int found = dataOfRecord(format, line, lineLength, &record, data, length);
+        const int found = format == ImageFormat::TiTxt
+                ? dataOfTiTxtLine(line, lineLength, &lineBytes, data, length)
+                : dataOfRecord(format, line, lineLength, &record, data, length);
         if (found < 0)
             return false;
         if (found > 0 && *length > 0)

@@ -5,9 +5,11 @@
 #include "formats/sparseimage.h"
 #include "formats/textlines.h"
 
-// Reads the data records of an Intel HEX or S-record file again, from a given line on, for the
-// bytes of an indexed image. Every record is checked as it was when the file was indexed, so a
-// file changed since then fails instead of giving other bytes.
+#include <vector>
+
+// Reads the data records of an Intel HEX, S-record or TI-TXT file again, from a given line on,
+// for the bytes of an indexed image. Every record is checked as it was when the file was
+// indexed, so a file changed since then fails instead of giving other bytes.
 class RecordFileReader
 {
 public:
@@ -25,6 +27,7 @@ private:
     TextLines lines;
     ImageFormat format;
     RecordBytes record;
+    std::vector<unsigned char> lineBytes; // of a line of bytes, which may be longer than a record
 };
 
 // The data bytes of one line when it is a data record with a valid checksum: 1 and the bytes,

@@ -1,6 +1,7 @@
 #ifndef SINKOPTIONS_H
 #define SINKOPTIONS_H
 
+#include "formats/formatoptions.h"
 #include "formats/startaddress.h"
 
 #include <optional>
@@ -15,6 +16,7 @@ struct SinkOptions
     bool crlf = false; // text lines end in CR LF instead of LF
     quint8 fill = 0xFF; // the bytes of a UF2 block that the image does not cover
     quint32 uf2Family = 0;
+    FormatOptionValues formatOptions = {};
 };
 
 #endif

@@ -38,6 +38,7 @@ void TextRecordSink::continueAt(qint64 offset)
 {
     started = true;
     address = firstAddress + quint64(offset);
+    recordsEnd = address;
 }
 
 bool TextRecordSink::write(const char *data, qint64 length)
@@ -72,6 +73,7 @@ void TextRecordSink::appendAt(const unsigned char *data, int length)
     appendRecord(address, data, length);
     noteWatched(address, data, length);
     address += quint64(length);
+    recordsEnd = address;
 }
 
 void TextRecordSink::appendPending()

@@ -56,6 +56,9 @@ protected:
     void advance(char *end) { used = int(end - text.constData()); }
     // Puts the line end after a record's text.
     char *endLine(char *out) const;
+    // True when a record at address goes on from the record before it, or from where
+    // continueAt() put this sink: a format that states an address only where one jumps asks.
+    bool continuesRecords(quint64 at) const { return at == recordsEnd; }
 
     const quint64 firstAddress;
     const std::optional<StartAddress> start; // written before the end when there is one
@@ -88,6 +91,7 @@ private:
     QVector<WatchedRecord> watched;
     qint64 sinceWriteback = 0;
     quint64 address; // of the next record
+    quint64 recordsEnd = ~quint64(0); // where the records appended so far end; none yet
     unsigned char pending[MostRecordBytes]; // the start of that record, when it waits for more
     int pendingLength = 0;
     bool started = false; // appendStart() has been called

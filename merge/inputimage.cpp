@@ -50,8 +50,7 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         input.size = QFileInfo(path).size();
         return input;
     }
-    const DecodedImage decoded
-            = decodeImageFile(input.format, path, options);
+    const DecodedImage decoded = decodeImageFile(input.format, path, options);
     input.cancelled = decoded.cancelled;
     if (input.cancelled)
         return input;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QTemporaryFile;
 class SparseImage;
 
 // An input as the merge, verify and crc read it: a regular file, decoded when it holds hex,
@@ -32,6 +33,9 @@ struct InputImage
     QString problem; // why it cannot be used, naming the file; empty when it can
     bool cancelled = false; // decoding stopped when progress asked
     bool unreadable = false; // the problem is the file, not what it holds: gone, no file, unread
+    // A copy read in place of the file (path names it), removed when the last input holding it
+    // goes; null for the file itself.
+    std::shared_ptr<const QTemporaryFile> copy;
 
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };
@@ -45,8 +49,10 @@ QString fileProblem(const QString &path);
 QVector<ByteRange> dataRanges(const InputImage &input);
 
 // Checks path and reads it in the forced format, else in the format its content shows, else
-// in its extension's, as options say (see DecodeOptions). Nothing but a regular file is opened.
-// Messages call it label when one is given, else path as given.
+// in its extension's. Nothing but a regular file is opened. Messages call it label when one is
+// given, else path as given. The decoder is told what options says: the progress, the family of
+// a UF2 file with several, the overlap policy, the taker of the data bytes, how wide the data may
+// span, the values of the formats' own options and the base of a format counted from it.
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced = {},
                      const QString &label = {}, const DecodeOptions &options = {});
 

@@ -4,6 +4,7 @@
 #include "io/platform.h"
 #include "formats/addressedsink.h"
 #include "formats/textrecordsink.h"
+#include "merge/byteswap.h"
 #include "merge/headerblock.h"
 #include "merge/offsetwrite.h"
 #include "merge/orderedwrite.h"
@@ -32,7 +33,8 @@ struct Route
 Route routeOf(const MergeLayout &layout, const MergeOutput &output, bool regular)
 {
     Route route;
-    route.records = formatInfo(output.format).makeRecordSink && !output.sparse;
+    route.records = formatInfo(output.format).makeRecordSink && !output.sparse
+            && output.byteSwap <= 1;
     route.rewrite = route.records && regular && layout.header && layout.checksums.isEmpty();
     route.firstPass = (layout.header && !route.rewrite) || !layout.checksums.isEmpty();
     return route;
@@ -78,7 +80,7 @@ std::unique_ptr<ImageSink> orderedSink(const MergeLayout &layout, const MergeOut
 {
     const SinkOptions options = sinkOptionsOf(layout, output);
     if (output.sparse)
-        return makeSparseSink(layout, output.format, device, options);
+        return makeSparseSink(layout, output.format, device, options, output.alignment);
     std::unique_ptr<AddressedSink> addressed = makeAddressedSink(output.format, device, options);
     if (!addressed)
         return std::make_unique<RawSink>(device);
@@ -101,7 +103,11 @@ StreamStatus writeThroughSink(const MergeLayout &layout, const MergeOutput &outp
     if (route.records)
         return encodeRecords(layout, output, device, route, writing, outcome);
     const std::unique_ptr<ImageSink> sink = orderedSink(layout, output, device, outcome.length);
-    PieceStream write(sink.get(), writingEdit(layout, outcome, false), writing);
+    // The words are swapped after the header is stamped, which describes them swapped back.
+    PieceEdit edit = writingEdit(layout, outcome, false);
+    if (output.byteSwap > 1)
+        edit = thenSwappingWords(edit, output.byteSwap);
+    PieceStream write(sink.get(), edit, writing);
     StreamStatus status = streamPieces(write, layout, &outcome.failedImage);
     if (status == StreamStatus::Ok && !sink->finish())
         status = failedCall(StreamStatus::ShortWrite);
@@ -135,7 +141,7 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
     const bool regular = target.canSeek() && isRegularFile(device.handle());
     const int inPlace = imagesInPlace(layout, device.fileName());
     outcome.status = readingUnchangedInputs(layout, inPlace, &outcome.failedImage, [&] {
-        if (regular && !formatInfo(output.format).makeSink)
+        if (regular && !formatInfo(output.format).makeSink && output.byteSwap <= 1)
             return writeAtOffsets(layout, device, true, progress, outcome);
         return writeThroughSink(layout, output, device, regular, progress, outcome);
     });

@@ -17,6 +17,8 @@ struct MergeOutput
     ImageFormat format = ImageFormat::Binary;
     SinkOptions sink = {};
     bool sparse = false; // an output with addresses holds only the bytes the inputs supply
+    int alignment = 1; // a sparse output's runs start and end on multiples of it (addresses)
+    int byteSwap = 1; // every word of this many bytes is reversed, last, for the programmer
     // The target opened already, into which the inputs were decoded; null to open path.
     OutputTarget *target = nullptr;
 };
@@ -26,7 +28,7 @@ struct MergeOutput
 // writeAtOffsets). A format of text records is encoded in pieces on several threads and
 // handed to the output in order; in a regular file the records that hold the header block are
 // written again once its checksum is known. Anything else (a pipe, a device, UF2, a sparse
-// output) takes the pieces in order. Where the header or a stored checksum must lead an output
+// output, swapped words) takes the pieces in order, the words swapped after every other edit. Where the header or a stored checksum must lead an output
 // that cannot be gone back to, a first pass over the image takes them, and progress counts
 // each pass as half of the image. An input that changes meanwhile is a ShortRead; nothing of
 // a failed or stopped merge is committed.

@@ -3,6 +3,7 @@
 
 #include "formats/decodeoptions.h"
 #include "formats/formatid.h"
+#include "formats/formatoptions.h"
 #include "formats/startaddress.h"
 #include "merge/addressranges.h"
 #include "merge/flashlayout.h"
@@ -36,6 +37,8 @@ struct MergeOutputConfig
     int sRecordAddressBytes = 4; // 2, 3 or 4: S1, S2 or S3 records
     bool crlf = false; // text lines end in CR LF
     bool sparse = false; // only the bytes the inputs supply
+    int align = 1; // the runs of a sparse output start and end on multiples of it (addresses)
+    int byteSwap = 1; // every word of this many bytes is turned round, for the programmer
 };
 
 // What a merge is asked to do: what the command line's options and the window's fields say,
@@ -61,6 +64,7 @@ struct MergeConfig
     bool forceChecksum = false; // stored bytes may replace input bytes
     // The family of a UF2 output, and the blocks read from a UF2 input of several families.
     std::optional<quint32> uf2Family;
+    FormatOptionValues formatOptions; // the formats' own options, for the inputs and the output
     // Where decoded copies of text inputs go when not into the output; empty for the system's
     // temporary directory.
     QString scratchDirectory;

@@ -6,6 +6,7 @@
 #include "merge/headerblock.h"
 #include "merge/imagecrop.h"
 #include "merge/regioncheck.h"
+#include "merge/runalignment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ namespace {
 MergeProblem problemOf(MergeProblemCode code, int image = -1, int other = -1, qint64 value = 0,
                        qint64 limit = 0, const QString &text = {})
 {
-    return { code, image, other, value, limit, text };
+    return { code, image, other, value, limit, text, {} };
 }
 
 // Where an input starts, as its placement says: at an offset, at a region, or where its
@@ -70,7 +71,8 @@ std::unique_ptr<OutputTarget> openAhead(const MergeOutputConfig &output)
 {
     const QFileInfo info(output.path);
     if (output.path.isEmpty() || output.path == QLatin1String("-")
-        || formatInfo(output.format).makeSink || (info.exists() && !info.isFile()))
+        || formatInfo(output.format).makeSink || output.byteSwap > 1
+        || (info.exists() && !info.isFile()))
         return nullptr;
     auto target = std::make_unique<OutputTarget>(output.path);
     if (!target->open() || !target->canSeek() || !isRegularFile(target->device().handle()))
@@ -138,6 +140,7 @@ private:
     MergeProblem flashProblem() const;
     MergeProblem overlapProblem();
     MergeProblem checksumProblem();
+    MergeProblem alignmentProblem();
     MergeProblem targetProblem() const;
     std::optional<qint64> flashSize() const;
 
@@ -226,6 +229,8 @@ InputImage Planner::load(int index, const Placement &placement)
     options.uf2Family = config.uf2Family;
     options.overlaps = config.overlap;
     options.bytes = copy.get();
+    options.formatOptions = config.formatOptions;
+    options.base = quint64(config.base.value_or(0));
     if (progress)
         options.progress = [this](qint64 done) { return progress(decodedBefore + done); };
     InputImage input = loadInput(path, config.inputs[index].format, label, options);
@@ -442,6 +447,55 @@ MergeProblem Planner::checksumProblem()
     return {};
 }
 
+// What the alignment and the swapped words ask of the runs; sets the alignment.
+MergeProblem Planner::alignmentProblem()
+{
+    AlignmentRules rules;
+    rules.base = plan.base;
+    rules.sparse = config.output.sparse;
+    rules.align = config.output.align;
+    rules.byteSwap = config.output.byteSwap;
+    const FormatInfo &format = formatInfo(config.output.format);
+    if (format.wordBytes) {
+        SinkOptions sink;
+        sink.formatOptions = config.formatOptions;
+        rules.formatWord = format.wordBytes(sink);
+    }
+    rules.flashSize = flashSize();
+    rules.filter = config.filter;
+    plan.alignment = runAlignment(rules);
+    const AlignmentCheck check = checkAlignment(plan.layout, rules, plan.flash);
+    MergeProblem problem;
+    problem.range = check.run;
+    switch (check.problem) {
+    case AlignmentProblem::SwapBase:
+        problem.code = MergeProblemCode::AlignSwapBase;
+        problem.value = plan.base;
+        break;
+    case AlignmentProblem::BelowBase:
+        problem.code = MergeProblemCode::AlignBelowBase;
+        break;
+    case AlignmentProblem::PastFlash:
+        problem.code = MergeProblemCode::AlignPastFlash;
+        problem.limit = rules.flashSize.value_or(0);
+        break;
+    case AlignmentProblem::IntoRemoved:
+        problem.code = MergeProblemCode::AlignIntoRemoved;
+        break;
+    case AlignmentProblem::RegionStart:
+        problem.code = MergeProblemCode::AlignRegionStart;
+        problem.other = check.region;
+        break;
+    case AlignmentProblem::CutsWord:
+        problem.code = MergeProblemCode::AlignCutsWord;
+        problem.value = rules.formatWord;
+        break;
+    case AlignmentProblem::None:
+        break;
+    }
+    return problem;
+}
+
 // The addresses of the output: its format's, whose termination also carries the start address.
 MergeProblem addressProblem(const MergePlan &plan, const MergeOutputConfig &output)
 {
@@ -462,6 +516,11 @@ MergeProblem addressProblem(const MergePlan &plan, const MergeOutputConfig &outp
 MergeProblem Planner::wholeLayoutProblem()
 {
     MergeProblem problem = paddingProblem();
+    // Swapped words must be whole: the image is padded to them before it is stamped.
+    if (problem.isNone())
+        plan.layout.padTo = qMax(plan.layout.padTo,
+                                 wholeWordsLength(mergedLength(plan.layout),
+                                                  config.output.byteSwap));
     if (problem.isNone())
         problem = layoutProblem();
     if (problem.isNone()) {
@@ -480,6 +539,8 @@ MergeProblem Planner::wholeLayoutProblem()
         problem = overlapProblem();
     if (problem.isNone())
         problem = checksumProblem();
+    if (problem.isNone())
+        problem = alignmentProblem();
     return problem;
 }
 
@@ -506,6 +567,7 @@ MergePlan Planner::take()
             plan.problem = targetProblem();
         if (plan.problem.isNone())
             plan.problem = planOutput(plan, config.output, config.uf2Family);
+        plan.output.sink.formatOptions = config.formatOptions;
     }
     if (!plan.problem.isNone())
         plan.target.reset();
@@ -536,6 +598,8 @@ MergeProblem planOutput(MergePlan &plan, const MergeOutputConfig &output,
     out.sink.sRecordAddressBytes = output.sRecordAddressBytes;
     out.sink.crlf = output.crlf;
     out.sink.uf2Family = family.value_or(0);
+    out.alignment = plan.alignment;
+    out.byteSwap = output.byteSwap;
     out.target = plan.target.get();
     return {};
 }

@@ -23,6 +23,7 @@ struct MergePlan
     QVector<int> regions; // the region each image was put in by IMAGE@NAME, or -1
     QVector<ImageOverlap> replaced; // under --overlap replace: the bytes a later input took
     QVector<quint32> uf2Families; // those the UF2 inputs carry, each once
+    int alignment = 1; // what the runs of a sparse output start and end on, in addresses
     MergeOutput output; // how the layout is written, its target included
     // The output's replacement, when the inputs were decoded into it; a write into it that
     // failed fails the merge, once it is checked.

@@ -1,6 +1,8 @@
 #ifndef MERGEPROBLEM_H
 #define MERGEPROBLEM_H
 
+#include "io/byterange.h"
+
 #include <QString>
 
 // Why a merge is refused: a code with its facts, which each front end words. image is the index
@@ -42,6 +44,12 @@ enum class MergeProblemCode {
     ChecksumOverData, // image: the checksum
     ChecksumOtherStoredBytes, // image: the checksum, other: the checksum whose bytes it meets
     ChecksumNotWholeWords, // image: the checksum
+    AlignSwapBase, // value: the base, not a multiple of the swapped words
+    AlignBelowBase, // range: the run whose padding would start below the base
+    AlignPastFlash, // range: the run whose padding would end past the flash, limit: its size
+    AlignIntoRemoved, // range: the run whose padding would fall into removed bytes
+    AlignRegionStart, // other: the region that does not start on the alignment
+    AlignCutsWord, // range: the run that cuts a word of the format, value: the word's bytes
     Uf2NoFamily, // a UF2 output, and neither a family given nor one that the inputs carry
     Uf2SeveralFamilies, // the UF2 inputs carry more than one, and none is given
     OutputIsDirectory,
@@ -56,6 +64,7 @@ struct MergeProblem
     qint64 value = 0;
     qint64 limit = 0;
     QString text;
+    ByteRange range; // in offsets
 
     bool isNone() const { return code == MergeProblemCode::None; }
 };

@@ -3,14 +3,16 @@
 #include "formats/addressedsink.h"
 #include "merge/headerblock.h"
 #include "merge/mergeplan.h"
+#include "merge/runalignment.h"
 
 namespace {
 
 class SuppliedBytesSink : public ImageSink
 {
 public:
-    SuppliedBytesSink(std::unique_ptr<AddressedSink> addressed, QVector<ByteRange> supplied)
-        : addressed(std::move(addressed)), supplied(std::move(supplied))
+    SuppliedBytesSink(std::unique_ptr<AddressedSink> addressed, QVector<ByteRange> supplied,
+                      quint8 fill)
+        : addressed(std::move(addressed)), supplied(std::move(supplied)), fill(fill)
     {
     }
 
@@ -30,11 +32,28 @@ public:
         offset = end;
         return true;
     }
-    bool finish() override { return addressed->finish(); }
+    bool finish() override { return padPastEnd() && addressed->finish(); }
 
 private:
+    // The padding of the last runs that reaches past the image streamed in.
+    bool padPastEnd()
+    {
+        for (; next < supplied.size(); ++next) {
+            const qint64 from = qMax(supplied[next].begin, offset);
+            const QByteArray padding(int(supplied[next].end - from), char(fill));
+            // A skip ends the record being filled; the padding goes on with it.
+            if (from > written)
+                addressed->skip(from - written);
+            if (!addressed->write(padding.constData(), padding.size()))
+                return false;
+            written = offset = supplied[next].end;
+        }
+        return true;
+    }
+
     std::unique_ptr<AddressedSink> addressed;
     QVector<ByteRange> supplied;
+    const quint8 fill;
     int next = 0;
     qint64 offset = 0; // of the next byte streamed in
     qint64 written = 0; // the addressed sink's position
@@ -60,10 +79,12 @@ QVector<ByteRange> suppliedRanges(const MergeLayout &layout)
 }
 
 std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
-                                          QIODevice &device, const SinkOptions &options)
+                                          QIODevice &device, const SinkOptions &options,
+                                          int alignment)
 {
     std::unique_ptr<AddressedSink> addressed = makeAddressedSink(format, device, options);
-    const QVector<ByteRange> supplied = suppliedRanges(layout);
+    const QVector<ByteRange> supplied
+            = alignedRanges(suppliedRanges(layout), qint64(options.firstAddress), alignment);
     addressed->prepare(supplied);
-    return std::make_unique<SuppliedBytesSink>(std::move(addressed), supplied);
+    return std::make_unique<SuppliedBytesSink>(std::move(addressed), supplied, layout.fill);
 }

@@ -23,9 +23,11 @@ QVector<ByteRange> imageRanges(const ImagePlacement &image,
 QVector<ByteRange> suppliedRanges(const MergeLayout &layout);
 
 // A sink of a format with addresses that writes only the supplied bytes of layout, so that the
-// output leaves the fill to the erased flash; the image streamed into it stays whole. The
-// format's sink is prepared for those bytes.
+// output leaves the fill to the erased flash; the image streamed into it stays whole. Its runs
+// start and end on multiples of alignment in addresses, padded with the fill, also past the
+// image's end, which the padding does not move. The format's sink is prepared for those runs.
 std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
-                                          QIODevice &device, const SinkOptions &options);
+                                          QIODevice &device, const SinkOptions &options,
+                                          int alignment = 1);
 
 #endif

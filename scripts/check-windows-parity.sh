@@ -20,6 +20,8 @@ commands=(
     "merge app.elf -o OUT.uf2 --uf2-family RP2040 --no-header"
     "merge boot.bin app.bin@app0 cfg.bin@config --layout flash.csv -o OUT.bin"
     "merge app.hex --no-header -o OUT.bin --fill 0"
+    "merge app.hex -o OUT.txt --format ti-txt --sparse --align 16 --no-header"
+    "merge app.bin -o OUT.vmem --vmem-width 32 --byte-swap 4"
     "info --json app.hex"
     "info boot.axf"
     "diff app.hex new.bin"

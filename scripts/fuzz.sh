@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the hex, S-record, ELF, UF2 and layout readers with clang,
-# AddressSanitizer and UBSan, and runs each for SECONDS (default 60) from the committed seeds. A
+# Builds the libFuzzer targets of the hex, S-record, ELF, UF2, TI-TXT, VMEM and layout readers
+# with clang, AddressSanitizer and UBSan, and runs each for SECONDS (default 60) from the
+# committed seeds; READER names (intelhex srecord elf uf2 titxt vmem layout) run only those. A
 # crash is left as build-fuzz/crash-* and stops the script. Not part of ./test.sh.
+# Usage: scripts/fuzz.sh [SECONDS [READER...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+readers=(intelhex srecord elf uf2 titxt vmem layout)
+[ $# -le 1 ] || readers=("${@:2}")
 
 scripts/install-deps.sh
 scripts/install-deps.sh clang libclang-rt-14-dev
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DQUORVEL_FUZZ=ON -DQUORVEL_SANITIZE=ON -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_intelhex fuzz_srecord fuzz_elf fuzz_uf2 \
-    fuzz_layout >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target "${readers[@]/#/fuzz_}" >/dev/null
 
-for reader in intelhex srecord elf uf2 layout; do
+for reader in "${readers[@]}"; do
     work=build-fuzz/corpus-$reader
     mkdir -p "$work"
     echo "== $reader: $seconds s"

@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qttranslations5-l10n
     libisal-dev libdeflate-dev zlib1g-dev libbenchmark-dev
-    srecord dpkg-dev file bash-completion
+    srecord binutils dpkg-dev file bash-completion
     fonts-wqy-microhei xvfb
 )
 [ $# -eq 0 ] || packages=("$@")

@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QVector>
 
-// Intel HEX and S-record text worked out from the formats, for the tests' inputs.
+#include <algorithm>
+
+// Intel HEX, S-record, TI-TXT and VMEM text worked out from the formats, for the tests' inputs
+// and the outputs they expect.
 namespace TestSupport {
 
 // A run of bytes at an address, as a hex or S-record file holds it.
@@ -76,6 +79,57 @@ inline QByteArray sRecordsOf(const QVector<Segment> &segments)
             text += sRecord('3', 4, segment.address + quint32(done), segment.bytes.mid(done, 16));
     }
     return text + sRecord('7', 4, segments.first().address, QByteArray());
+}
+
+// TI-TXT of segments that lie apart: "@" and the address in at least four upper-case digits
+// before each, its bytes as pairs separated by single spaces, a line ending wherever the next
+// address is a multiple of recordBytes counted from its 64 KiB segment's start, and "q".
+inline QByteArray tiTxtOf(const QVector<Segment> &segments, int recordBytes = 16,
+                          const QByteArray &eol = "\n")
+{
+    QByteArray text;
+    for (const Segment &segment : segments) {
+        text += '@' + QByteArray::number(segment.address, 16).toUpper().rightJustified(4, '0') + eol;
+        QByteArray line;
+        for (int i = 0; i < segment.bytes.size(); ++i) {
+            line += (line.isEmpty() ? "" : " ") + hexOf(segment.bytes.mid(i, 1));
+            const quint32 next = segment.address + quint32(i) + 1;
+            if ((next & 0xFFFF) % quint32(recordBytes) == 0 || i + 1 == segment.bytes.size()) {
+                text += line + eol;
+                line.clear();
+            }
+        }
+    }
+    return text + "q" + eol;
+}
+
+// VMEM of runs at offsets from the base that lie apart: "@" and the word address in eight
+// upper-case digits before each, its words of wordBytes bytes big-endian and separated by single
+// spaces, a line ending wherever the next offset is a multiple of recordBytes.
+inline QByteArray vmemOf(const QVector<Segment> &runs, int wordBytes, int recordBytes = 16)
+{
+    QByteArray text;
+    for (const Segment &run : runs) {
+        text += '@' + QByteArray::number(run.address / quint32(wordBytes), 16).toUpper().rightJustified(8, '0') + '\n';
+        QByteArray line;
+        for (int i = 0; i < run.bytes.size(); i += wordBytes) {
+            line += (line.isEmpty() ? "" : " ") + hexOf(run.bytes.mid(i, wordBytes));
+            const quint32 next = run.address + quint32(i + wordBytes);
+            if (next % quint32(recordBytes) == 0 || i + wordBytes >= run.bytes.size()) {
+                text += line + '\n';
+                line.clear();
+            }
+        }
+    }
+    return text;
+}
+
+// The bytes with every word of wordBytes bytes turned round.
+inline QByteArray swappedWords(QByteArray bytes, int wordBytes)
+{
+    for (int at = 0; at + wordBytes <= bytes.size(); at += wordBytes)
+        std::reverse(bytes.begin() + at, bytes.begin() + at + wordBytes);
+    return bytes;
 }
 
 } // namespace TestSupport

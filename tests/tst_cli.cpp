@@ -371,6 +371,25 @@ void CliTest::optionsBeforeInputs_data()
     QTest::newRow("merge --checksum")
             << QStringList { "merge", "D", "-o", "OUT", "--checksum", "md5:0..4@8" }
             << "merge: unknown checksum algorithm 'md5' (";
+    QTest::newRow("info --vmem-width") << QStringList { "info", "MISSING", "--vmem-width", "12" }
+                                       << "info: invalid --vmem-width '12' (";
+    QTest::newRow("crc --byte-swap") << QStringList { "crc", "D", "--byte-swap", "3" }
+                                     << "crc: invalid --byte-swap '3' (";
+    QTest::newRow("verify --byte-swap with --readback")
+            << QStringList { "verify", "MISSING", "--readback", "--byte-swap", "2" }
+            << "verify: --byte-swap cannot go with --readback: ";
+    QTest::newRow("diff --byte-swap") << QStringList { "diff", "MISSING", "D", "--byte-swap", "16" }
+                                      << "diff: invalid --byte-swap '16' (";
+    QTest::newRow("merge --vmem-width")
+            << QStringList { "merge", "MISSING", "-o", "OUT", "--vmem-width", "7" }
+            << "merge: invalid --vmem-width '7' (";
+    QTest::newRow("merge --byte-swap") << QStringList { "merge", "D", "-o", "OUT", "--byte-swap", "1" }
+                                       << "merge: invalid --byte-swap '1' (";
+    QTest::newRow("merge --align") << QStringList { "merge", "MISSING", "-o", "OUT", "--align", "12" }
+                                   << "merge: invalid --align '12' (";
+    QTest::newRow("merge --align without --sparse")
+            << QStringList { "merge", "MISSING", "-o", "OUT", "--align", "8" }
+            << "merge: --align needs --sparse: ";
     QTest::newRow("an offset after a missing FIRST")
             << QStringList { "merge", "MISSING", "D@0x1G", "-o", "OUT" }
             << "merge: invalid offset '0x1G' for ";
@@ -729,7 +748,7 @@ void CliTest::helpAndVersion_data()
     QTest::newRow("help") << QStringList { "help" } << QByteArray("merge FIRST");
     QTest::newRow("help merge") << QStringList { "help", "merge" } << QByteArray("--no-header");
     QTest::newRow("help formats") << QStringList { "help", "formats" }
-                                  << QByteArray("srec  read, write  .srec .s19 .s28 .s37 .mot");
+                                  << QByteArray("srec   read, write  .srec .s19 .s28 .s37 .mot");
     QTest::newRow("help layouts") << QStringList { "help", "layouts" } << QByteArray("ESP-IDF's partition table");
     QTest::newRow("the tool's help lists the topics") << QStringList { "--help" }
                                                       << QByteArray("\nHelp topics:\n  formats");
@@ -741,14 +760,22 @@ void CliTest::helpAndVersion_data()
                                                    << QByteArray("Usage: quorvel-cli verify IMAGE [options]\n");
     QTest::newRow("the tool's help: every option of verify")
             << QStringList { "--help" }
-            << QByteArray("verify IMAGE [--format bin|hex|srec|uf2|elf] [--uf2-family NAME|0xID]\n"
-                          "                          [--readback] [--checksum ALGO:LO..HI@ADDR[,be] ...] [--fill BYTE] [--json]\n");
+            << QByteArray("verify IMAGE [--format bin|hex|srec|uf2|elf|ti-txt|vmem] [--uf2-family NAME|0xID]\n"
+                          "                          [--readback] [--checksum ALGO:LO..HI@ADDR[,be] ...] [--fill BYTE] [--json]\n"
+                          "                          [--byte-swap 2|4|8] [--vmem-width 8|16|32]\n");
+    QTest::newRow("the tool's help: every option of crc")
+            << QStringList { "--help" }
+            << QByteArray("crc FILE [--format bin|hex|srec|uf2|elf|ti-txt|vmem] [--uf2-family NAME|0xID]\n"
+                          "                       [--algorithm ALGO] [--range LO..HI] [--byte-swap 2|4|8] [--vmem-width 8|16|32]\n");
     QTest::newRow("the tool's help: every option of info")
-            << QStringList { "--help" } << QByteArray("info FILE... [--format bin|hex|srec|uf2|elf] [--uf2-family NAME|0xID] [--json]\n");
+            << QStringList { "--help" }
+            << QByteArray("info FILE... [--format bin|hex|srec|uf2|elf|ti-txt|vmem] [--uf2-family NAME|0xID] [--json]\n"
+                          "                        [--byte-swap 2|4|8] [--vmem-width 8|16|32]\n");
     QTest::newRow("the tool's help: every option of diff")
             << QStringList { "--help" }
-            << QByteArray("diff A B [--format bin|hex|srec|uf2|elf] [--uf2-family NAME|0xID]\n"
-                          "                        [--fill BYTE] [--ignore-header] [--base ADDRESS] [--json]\n");
+            << QByteArray("diff A B [--format bin|hex|srec|uf2|elf|ti-txt|vmem] [--uf2-family NAME|0xID]\n"
+                          "                        [--fill BYTE] [--ignore-header] [--base ADDRESS] [--json]\n"
+                          "                        [--byte-swap 2|4|8] [--vmem-width 8|16|32]\n");
     QTest::newRow("help --help") << QStringList { "help", "--help" } << QByteArray("merge FIRST");
     for (const char *command : { "merge", "verify", "crc", "info", "diff" }) {
         QTest::newRow(qPrintable(QString::fromLatin1(command) + " help"))

@@ -1,7 +1,9 @@
 #include "formats/chunkedrecordfile.h"
+#include "formats/formatdetection.h"
 #include "formats/imageformat.h"
 #include "formats/sparseimage.h"
 #include "formats/uf2decoder.h"
+#include "merge/inputimage.h"
 #include "clirunner.h"
 #include "decodedbytes.h"
 #include "elfbuilder.h"
@@ -118,6 +120,22 @@ private slots:
     void uf2ExtensionTags();
     void rp2350FileWithItsIgnoreBlock();
 
+    void readsTiTxtAndVmem_data();
+    void readsTiTxtAndVmem();
+    void tiTxtAndVmemRefusals_data();
+    void tiTxtAndVmemRefusals();
+    void tiTxtFromSrecCat_data();
+    void tiTxtFromSrecCat();
+    void vmemFromObjcopy_data();
+    void vmemFromObjcopy();
+    void tiTxtAndVmemOutput_data();
+    void tiTxtAndVmemOutput();
+    void byteSwap_data();
+    void byteSwap();
+    void byteSwapPadsToWholeWords();
+    void alignedSparseOutput_data();
+    void alignedSparseOutput();
+
 private:
     QString path(const QString &name) const { return work->filePath(name); }
     QByteArray writeInput(const InputSpec &spec, quint8 seed);
@@ -140,7 +158,9 @@ void FormatsTest::formatOfPath_data()
     for (const char *name : { "a.srec", "a.s19", "a.s28", "a.S37", "a.mot" })
         QTest::newRow(name) << name << int(ImageFormat::SRecord);
     QTest::newRow("a.UF2") << "a.UF2" << int(ImageFormat::Uf2);
-    for (const char *name : { "a.bin", "a.hex.bin", "hex", "-" })
+    QTest::newRow("a.vmem") << "a.vmem" << int(ImageFormat::Vmem);
+    // A .txt holds anything: TI-TXT is told by its content, and an OUT so named stays raw.
+    for (const char *name : { "a.bin", "a.hex.bin", "hex", "-", "a.txt" })
         QTest::newRow(name) << name << int(ImageFormat::Binary);
 }
 
@@ -410,6 +430,10 @@ void FormatsTest::recordsAfterTheEnd_data()
             << a + b + a << "0x00001000"
             << QStringList { "line 5: records follow the end record (files joined?); they are read as well",
                              "line 9: another start address, 0x00001010, after an end record; the first, 0x00001000, stands" };
+    // Told by its content; each part starts at its own @ADDR.
+    QTest::newRow("ti-txt: two files joined, each with its q")
+            << "a.txt" << tiTxtOf({ { 0x1000, a } }) + tiTxtOf({ { 0x1010, b } }) << a + b << "none"
+            << QStringList { "line 4: records follow the end record (files joined?); they are read as well" };
 }
 
 // Whatever the chunks, the decode is the same; the command line reads the file and says so.
@@ -421,7 +445,7 @@ void FormatsTest::recordsAfterTheEnd()
     QFETCH(QString, start);
     QFETCH(QStringList, warnings);
     QVERIFY(writeFile(path(name), text));
-    const ImageFormat format = ::formatOfPath(name);
+    const ImageFormat format = *detectFormat(path(name));
 
     const DecodedImage whole = decodeRecordFile(format, path(name), {}, text.size() + 1);
     QCOMPARE(whole.error, QString());
@@ -776,12 +800,36 @@ void FormatsTest::refusals_data()
     QTest::newRow("--start for a UF2 OUT") << "a.bin" << QByteArray() << QStringList { "--start", "0x100", "--uf2-family", "RP2040" } << "out.uf2" << QByteArray("--start needs a hex or S-record OUT: a UF2 image holds no start address");
     QTest::newRow("--record-bytes 251 for S-records") << "a.bin" << QByteArray() << QStringList { "--record-bytes", "251" } << "out.srec" << QByteArray("invalid --record-bytes '251' (an S-record holds 1 to 250 data bytes)");
     QTest::newRow("--record-bytes 0 for hex") << "a.bin" << QByteArray() << QStringList { "--record-bytes", "0" } << "out.hex" << QByteArray("invalid --record-bytes '0' (a hex record holds 1 to 255");
-    QTest::newRow("--record-bytes for a raw OUT") << "a.bin" << QByteArray() << QStringList { "--record-bytes", "32" } << "out.bin" << QByteArray("--record-bytes needs a hex or S-record OUT");
+    QTest::newRow("--record-bytes for a raw OUT") << "a.bin" << QByteArray() << QStringList { "--record-bytes", "32" } << "out.bin" << QByteArray("--record-bytes needs a text OUT (hex, srec, ti-txt or vmem)");
     QTest::newRow("--srec-address 20") << "a.bin" << QByteArray() << QStringList { "--srec-address", "20" } << "out.srec" << QByteArray("invalid --srec-address '20' (16, 24 or 32)");
     QTest::newRow("--srec-address for hex") << "a.bin" << QByteArray() << QStringList { "--srec-address", "16" } << "out.hex" << QByteArray("--srec-address needs an S-record OUT");
     QTest::newRow("--eol cr") << "a.bin" << QByteArray() << QStringList { "--eol", "cr" } << "out.hex" << QByteArray("invalid --eol 'cr' (lf or crlf)");
     QTest::newRow("sparse raw output") << "a.bin" << QByteArray() << QStringList { "--sparse" } << "out.bin" << QByteArray("--sparse needs an OUT with addresses");
     QTest::newRow("unknown format") << "a.bin" << QByteArray() << QStringList { "--format", "elf" } << "out.bin" << QByteArray("unknown format 'elf'");
+
+    QTest::newRow("--record-bytes 17 for TI-TXT") << "a.bin" << QByteArray() << QStringList { "--format", "ti-txt", "--record-bytes", "17" } << "out.txt" << QByteArray("invalid --record-bytes '17' (a TI-TXT record holds 1 to 16 data bytes)");
+    QTest::newRow("--start for a TI-TXT OUT") << "a.bin" << QByteArray() << QStringList { "--format", "ti-txt", "--start", "0x100" } << "out.txt" << QByteArray("--start needs a hex or S-record OUT: a TI-TXT image holds no start address");
+    QTest::newRow("ti-txt: no q, named with the file") << "a.txt" << QByteArray("@1000\n01 02\n") << QStringList {} << "out.bin" << QByteArray("a.txt: line 3: no 'q' ends the file");
+    // objcopy's VMEM of bytes is TI-TXT but for the "q": the refusal says how to read it.
+    QTest::newRow("a VMEM file of bytes under another name") << "fw.mem" << QByteArray("@00001000\n01 02 03\n") << QStringList {} << "out.bin" << QByteArray("line 3: no 'q' ends the file (is it cut short? A Verilog VMEM file is read as vmem:FILE)");
+    QTest::newRow("vmem: an x digit, named with the file") << "a.vmem" << QByteArray("@0\n12 3x\n") << QStringList {} << "out.bin" << QByteArray("a.vmem: line 2: '3x' has an x or z digit");
+    QTest::newRow("--vmem-width 12") << "a.bin" << QByteArray() << QStringList { "--vmem-width", "12" } << "out.vmem" << QByteArray("invalid --vmem-width '12' (8, 16 or 32)");
+    QTest::newRow("--record-bytes that cut 16-bit VMEM words") << "a.bin" << QByteArray() << QStringList { "--vmem-width", "16", "--record-bytes", "15" } << "out.vmem" << QByteArray("--record-bytes 15 cuts the 16-bit words of a VMEM OUT; give a multiple of 2");
+    QTest::newRow("a VMEM run that ends inside a word") << "odd.hex" << intelHexOf({ { 0x1000, pattern(3, 3) }, { 0x1010, pattern(4, 4) } }) << QStringList { "--sparse", "--no-header", "--vmem-width", "16" } << "out.vmem" << QByteArray("out.vmem: the run 0x00001000..0x00001003 starts or ends inside a 2-byte word of the format; --align 2 pads it");
+    QTest::newRow("a dense VMEM image that ends inside a word") << "odd.bin" << pattern(1001, 3) << QStringList { "--vmem-width", "32" } << "out.vmem" << QByteArray("out.vmem: the image 0x00000000..0x000003E9 ends inside a 4-byte word of the format; --pad-to a multiple of 4 pads it");
+
+    QTest::newRow("--byte-swap 3") << "a.bin" << QByteArray() << QStringList { "--byte-swap", "3" } << "out.bin" << QByteArray("invalid --byte-swap '3' (2, 4 or 8)");
+    QTest::newRow("--byte-swap for a UF2 OUT") << "a.bin" << QByteArray() << QStringList { "--byte-swap", "4", "--uf2-family", "RP2040" } << "out.uf2" << QByteArray("--byte-swap cannot go with a UF2 OUT");
+    QTest::newRow("--byte-swap from a base that is no multiple") << "a.bin" << QByteArray() << QStringList { "--byte-swap", "4", "--base", "0x1002" } << "out.hex" << QByteArray("--byte-swap 4: the base 0x1002 is not a multiple of 4");
+    QTest::newRow("--align without --sparse") << "a.bin" << QByteArray() << QStringList { "--align", "8" } << "out.hex" << QByteArray("--align needs --sparse");
+    QTest::newRow("--align 12") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "12" } << "out.hex" << QByteArray("invalid --align '12' (a power of two from 2 to 4096)");
+    QTest::newRow("--align 8192") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "8192" } << "out.hex" << QByteArray("invalid --align '8192'");
+    QTest::newRow("--align with records that cut its rows") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "16", "--record-bytes", "24" } << "out.hex" << QByteArray("--record-bytes 24 would cut records across the 16-byte rows");
+    QTest::newRow("--align padding below the base") << "odd.hex" << intelHexOf({ { 0x1001, pattern(16, 3) } }) << QStringList { "--sparse", "--align", "8", "--no-header" } << "out.hex" << QByteArray("--align 8: the run 0x00001001..0x00001011 would be padded below the base 0x1001");
+    QTest::newRow("--align padding past the flash size") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "16", "--flash-size", "1001" } << "out.hex" << QByteArray("--align 16: the run 0x00000000..0x000003E8 would be padded past the flash size 0x3E9 (1001)");
+    QTest::newRow("--align padding into an exclusion") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "8", "--exclude", "0x3E0..0x3E5" } << "out.hex" << QByteArray("--align 8: the run 0x000003E5..0x000003E8 would be padded into bytes that --crop or --exclude removes");
+    QTest::newRow("--align padding outside --crop") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "8", "--crop", "0..0x3E5" } << "out.hex" << QByteArray("--align 8: the run 0x00000000..0x000003E5 would be padded into bytes that --crop or --exclude removes");
+    QTest::newRow("--align and a region that does not start on it") << "a.bin" << QByteArray() << QStringList { "--sparse", "--align", "16", "--layout", "L" } << "out.hex" << QByteArray("--align 16: region 'app' at 0x1004 size 0x1000 does not start on a multiple of 16");
 }
 
 void FormatsTest::refusals()
@@ -795,12 +843,14 @@ void FormatsTest::refusals()
     writeImage(path(QStringLiteral("b.bin")), 1000, 2);
     QVERIFY(writeFile(path(QStringLiteral("c.hex")), intelHexOf({ { 0x07FFFF00, pattern(16, 3) } })));
     QVERIFY(writeFile(path(QStringLiteral("d.uf2")), uf2Block(0x2000, pattern(256, 4), 0, 1, 0x68ed2b88)));
+    QVERIFY(writeFile(path(QStringLiteral("regions.csv")), "boot, 0x0, 0x1000\napp, 0x1004, 0x1000\n"));
     QVERIFY(writeFile(path(output), "previous image"));
     QStringList arguments { "merge", path(name) };
     for (const QString &argument : more)
         arguments.append(QString(argument).replace(QRegularExpression(QStringLiteral("^B")), path("b.bin"))
                                  .replace(QRegularExpression(QStringLiteral("^C$")), path("c.hex"))
-                                 .replace(QRegularExpression(QStringLiteral("^D@")), path("d.uf2") + "@"));
+                                 .replace(QRegularExpression(QStringLiteral("^D@")), path("d.uf2") + "@")
+                                 .replace(QRegularExpression(QStringLiteral("^L$")), path("regions.csv")));
     arguments << "-o" << path(output);
 
     const Run run = runCli(arguments);
@@ -1522,6 +1572,431 @@ void FormatsTest::rp2350FileWithItsIgnoreBlock()
     QCOMPARE(blocks[0].family, 0xe48bff57u);
     QCOMPARE(blocks[0].flags, 0x2000u);
     QVERIFY(blocks[0].payload == erased);
+}
+
+namespace {
+
+// The pairs of bytes separated by single spaces, as a TI-TXT line spells them.
+QByteArray spacedPairs(const QByteArray &bytes)
+{
+    QByteArray text;
+    for (int i = 0; i < bytes.size(); ++i)
+        text += (i > 0 ? " " : "") + hexOf(bytes.mid(i, 1));
+    return text;
+}
+
+// The hex files of the shared corpus, which other tools' outputs are read against.
+QStringList corpusHexFiles()
+{
+    QStringList files;
+    for (const QString &folder : { QStringLiteral(QUORVEL_CORPUS), QStringLiteral(QUORVEL_CORPUS "/elf") }) {
+        for (const QString &name : QDir(folder).entryList({ QStringLiteral("*.hex") }, QDir::Files, QDir::Name))
+            files.append(folder + QLatin1Char('/') + name);
+    }
+    return files;
+}
+
+// The runs of a decoded image, those that meet joined, as address ranges.
+QVector<ByteRange> runsOf(const SparseImage &image)
+{
+    QVector<ByteRange> ranges;
+    for (const ImageRun &run : image.runList())
+        ranges.append({ qint64(run.address), qint64(run.end()) });
+    return joinRanges(ranges);
+}
+
+} // namespace
+
+void FormatsTest::readsTiTxtAndVmem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("width"); // --vmem-width; empty for none
+    QTest::addColumn<quint64>("base"); // where a VMEM file's address 0 lies
+    QTest::addColumn<int>("format");
+    QTest::addColumn<quint64>("lowest");
+    QTest::addColumn<QByteArray>("span");
+
+    const int tiTxt = int(ImageFormat::TiTxt);
+    const int vmem = int(ImageFormat::Vmem);
+    const QByteArray a = pattern(20, 1);
+    QTest::newRow("ti-txt: sections, either case, a line of 20 bytes, blank lines")
+            << "a.txt" << "@1000\n" + spacedPairs(a).toLower() + "\n\n@1020\nAB cd\nq\n" << QString() << quint64(0) << tiTxt
+            << quint64(0x1000) << a + QByteArray(12, '\xFF') + "\xAB\xCD";
+    QTest::newRow("ti-txt: blanks before and after, tabs, CRLF, Q, then NUL and ^Z")
+            << "a.txt" << QByteArray("@0010 \r\n\t01  02\t03 \r\nQ\r\n\r\n") + QByteArray(2, '\0') + "\x1A" << QString() << quint64(0) << tiTxt
+            << quint64(0x10) << QByteArray("\x01\x02\x03");
+    QTest::newRow("ti-txt: a section across 64 KiB, sections out of order")
+            << "a.txt" << QByteArray("@1FFFE\n01 02 03 04\n@1FFF0\n05\nq\n") << QString() << quint64(0) << tiTxt
+            << quint64(0x1FFF0) << "\x05" + QByteArray(13, '\xFF') + "\x01\x02\x03\x04";
+    QTest::newRow("vmem: 8-bit words, comments, underscores")
+            << "a.vmem" << QByteArray("// from a tool\n@10 /* two\nlines */ 01 0_2\n@20 5a // the last\n") << QString() << quint64(0) << vmem
+            << quint64(0x10) << "\x01\x02" + QByteArray(14, '\xFF') + "\x5A";
+    QTest::newRow("vmem: 16-bit words, a shorter one zero-extended")
+            << "a.vmem" << QByteArray("12AB 3 4567\n") << QString() << quint64(0) << vmem
+            << quint64(0) << QByteArray("\x12\xAB\x00\x03\x45\x67", 6);
+    QTest::newRow("vmem: 32-bit words, word addresses inside a line")
+            << "a.vmem" << QByteArray("@2 11223344 @4 aabbccdd\n") << QString() << quint64(0) << vmem
+            << quint64(8) << QByteArray("\x11\x22\x33\x44\xFF\xFF\xFF\xFF\xAA\xBB\xCC\xDD");
+    QTest::newRow("vmem: --vmem-width 16 over 8-bit digits")
+            << "a.vmem" << QByteArray("@1 12 34\n") << "16" << quint64(0) << vmem
+            << quint64(2) << QByteArray("\x00\x12\x00\x34", 4);
+    QTest::newRow("vmem: words before any @ count from the base")
+            << "a.vmem" << QByteArray("AA BB\n") << QString() << quint64(0x08000000) << vmem
+            << quint64(0x08000000) << QByteArray("\xAA\xBB");
+    // The name decides: objcopy's VMEM of bytes reads like TI-TXT without its "q".
+    QTest::newRow("vmem: objcopy's bytes, which look like TI-TXT")
+            << "a.vmem" << QByteArray("@00001000\n01 02 03\n") << QString() << quint64(0) << vmem
+            << quint64(0x1000) << QByteArray("\x01\x02\x03");
+}
+
+void FormatsTest::readsTiTxtAndVmem()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, width);
+    QFETCH(quint64, base);
+    QFETCH(int, format);
+    QFETCH(quint64, lowest);
+    QFETCH(QByteArray, span);
+    QVERIFY(writeFile(path(name), text));
+    DecodeOptions options;
+    if (!width.isEmpty())
+        options.formatOptions.insert(QStringLiteral("vmem-width"), width);
+    options.base = base;
+
+    const InputImage input = loadInput(path(name), {}, {}, options);
+    QCOMPARE(input.problem, QString());
+    QCOMPARE(int(input.format), format);
+    QCOMPARE(input.decoded->lowest(), lowest);
+    QCOMPARE(decodedBytes(*input.decoded).toHex(), span.toHex());
+}
+
+void FormatsTest::tiTxtAndVmemRefusals_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("refusal");
+
+    const int tiTxt = int(ImageFormat::TiTxt);
+    QTest::newRow("ti-txt: bytes before the first @") << tiTxt << QByteArray("01 02\n@1000\n03\nq\n") << QString() << "line 1: a line of bytes before the first @ADDR line";
+    QTest::newRow("ti-txt: @ without an address") << tiTxt << QByteArray("@1000\n01\n@\n02\nq\n") << QString() << "line 3: '@' without an address";
+    QTest::newRow("ti-txt: an address that is not hexadecimal") << tiTxt << QByteArray("@10G0\n01\nq\n") << QString() << "line 1: '@10G0' is not a hexadecimal address";
+    QTest::newRow("ti-txt: an address past 32 bits") << tiTxt << QByteArray("@100000000\n01\nq\n") << QString() << "line 1: the address '@100000000' is wider than 32 bits";
+    QTest::newRow("ti-txt: a byte that is not hexadecimal") << tiTxt << QByteArray("@1000\n01 0g\nq\n") << QString() << "line 2: '0g' is not a hexadecimal byte";
+    QTest::newRow("ti-txt: a byte of three digits") << tiTxt << QByteArray("@1000\n01 234\nq\n") << QString() << "line 2: '234' is not a byte of two hexadecimal digits";
+    QTest::newRow("ti-txt: a byte of one digit") << tiTxt << QByteArray("@1000\n1 23\nq\n") << QString() << "line 2: '1' is not a byte of two hexadecimal digits";
+    QTest::newRow("ti-txt: no q") << tiTxt << QByteArray("@1000\n01 02\n") << QString() << "line 3: no 'q' ends the file (is it cut short? A Verilog VMEM file is read as vmem:FILE)";
+    QTest::newRow("ti-txt: a line after the q") << tiTxt << QByteArray("@1000\n01\nq\n02\n") << QString() << "line 4: a line of bytes after 'q' with no @ADDR line before it";
+    QTest::newRow("ti-txt: a section that writes bytes again") << tiTxt << QByteArray("@1000\n01 02 03\n@1002\n04\nq\n") << QString() << "line 4: writes address 0x00001002, which an earlier record wrote";
+    QTest::newRow("ti-txt: bytes past 0xFFFFFFFF") << tiTxt << QByteArray("@FFFFFFFF\n01 02\nq\n") << QString() << "line 2: bytes from address 0xFFFFFFFF run past 0xFFFFFFFF";
+
+    const int vmem = int(ImageFormat::Vmem);
+    QTest::newRow("vmem: an x digit") << vmem << QByteArray("@0\n12 3x\n") << QString() << "line 2: '3x' has an x or z digit, which no flash holds";
+    QTest::newRow("vmem: a z digit") << vmem << QByteArray("zz\n") << QString() << "line 1: 'zz' has an x or z digit, which no flash holds";
+    QTest::newRow("vmem: a comment never closed") << vmem << QByteArray("12\n/* open\n34\n") << QString() << "line 2: a /* comment that is never closed";
+    QTest::newRow("vmem: a word wider than --vmem-width") << vmem << QByteArray("12 345\n") << "8" << "line 1: the word '345' is wider than the 8-bit words of --vmem-width 8";
+    QTest::newRow("vmem: a word wider than 32 bits") << vmem << QByteArray("1\n123456789\n") << QString() << "line 2: the word '123456789' is wider than 32 bits";
+    QTest::newRow("vmem: a word that is not hexadecimal") << vmem << QByteArray("12 G4\n") << QString() << "line 1: 'G4' is not a hexadecimal word";
+    QTest::newRow("vmem: a / that starts no comment") << vmem << QByteArray("12 / 34\n") << QString() << "line 1: a '/' that starts no comment";
+    QTest::newRow("vmem: an address past 32 bits") << vmem << QByteArray("@100000000 11\n") << QString() << "line 1: the address '@100000000' is wider than 32 bits";
+    QTest::newRow("vmem: a word past 0xFFFFFFFF") << vmem << QByteArray("@3FFFFFFF 11223344 55667788\n") << QString() << "line 1: the word at @40000000 lies past address 0xFFFFFFFF";
+    QTest::newRow("vmem: a line that writes bytes again") << vmem << QByteArray("@0\n11 22\n@1\n33\n") << QString() << "line 4: writes into addresses 0x00000001 to 0x00000001, which an earlier line wrote";
+    QTest::newRow("vmem: no words") << vmem << QByteArray("// nothing\n") << QString() << "holds no words";
+}
+
+void FormatsTest::tiTxtAndVmemRefusals()
+{
+    QFETCH(int, format);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, width);
+    QFETCH(QString, refusal);
+    QVERIFY(writeFile(path(QStringLiteral("refused")), text));
+    DecodeOptions options;
+    if (!width.isEmpty())
+        options.formatOptions.insert(QStringLiteral("vmem-width"), width);
+    const DecodedImage decoded = decodeImageFile(ImageFormat(format), path(QStringLiteral("refused")), options);
+    QCOMPARE(decoded.error, refusal);
+    QVERIFY(!decoded.image);
+}
+
+void FormatsTest::tiTxtFromSrecCat_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("tiStyle"); // lower case, a blank at the end of each line
+    for (const QString &file : corpusHexFiles()) {
+        const QString name = QFileInfo(file).fileName();
+        QTest::newRow(qPrintable(name + QStringLiteral(", srec_cat"))) << file << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", TI style"))) << file << true;
+    }
+    if (corpusHexFiles().isEmpty())
+        QTest::newRow("no corpus") << QString() << false;
+}
+
+// srec_cat's TI-TXT of each published hex file, named .txt, is read as TI-TXT and holds the
+// hex file's bytes at its addresses.
+void FormatsTest::tiTxtFromSrecCat()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, tiStyle);
+    if (file.isEmpty())
+        QSKIP("the shared corpus is not present");
+    const Run converted = runProgram(QStringLiteral("srec_cat"), { file, "-intel", "-o", path("srec_cat.txt"), "-ti-txt" });
+    QVERIFY2(converted.status == 0, converted.err.constData());
+    QByteArray text = readFile(path(QStringLiteral("srec_cat.txt")));
+    QVERIFY(text.startsWith('@') && text.contains("\nq"));
+    if (tiStyle)
+        text = text.toLower().replace("\n", " \n");
+    QVERIFY(writeFile(path(QStringLiteral("fw.txt")), text));
+
+    const InputImage hex = loadInput(file);
+    const InputImage tiTxt = loadInput(path(QStringLiteral("fw.txt")));
+    QCOMPARE(tiTxt.problem, QString());
+    QCOMPARE(int(tiTxt.format), int(ImageFormat::TiTxt));
+    QCOMPARE(dataRanges(tiTxt), dataRanges(hex));
+    QVERIFY(decodedBytes(*tiTxt.decoded) == decodedBytes(*hex.decoded));
+}
+
+void FormatsTest::vmemFromObjcopy_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("wordBytes");
+    for (const QString &file : corpusHexFiles()) {
+        for (const int width : { 1, 2, 4 })
+            QTest::newRow(qPrintable(QStringLiteral("%1, width %2").arg(QFileInfo(file).fileName()).arg(width)))
+                    << file << width;
+    }
+    if (corpusHexFiles().isEmpty())
+        QTest::newRow("no corpus") << QString() << 1;
+}
+
+// objcopy's VMEM of each published hex file holds the hex file's bytes. A last word shorter
+// than the width (objcopy writes one for a run that ends inside a word) is zero-extended, as
+// $readmemh reads it.
+void FormatsTest::vmemFromObjcopy()
+{
+    QFETCH(QString, file);
+    QFETCH(int, wordBytes);
+    if (file.isEmpty())
+        QSKIP("the shared corpus is not present");
+    if (QStandardPaths::findExecutable(QStringLiteral("objcopy")).isEmpty())
+        QSKIP("objcopy (binutils) is not installed");
+    const Run converted = runProgram(QStringLiteral("objcopy"),
+                                     { "-I", "ihex", "-O", "verilog", "--verilog-data-width",
+                                       QString::number(wordBytes), file, path("fw.vmem") });
+    if (converted.status != 0)
+        QSKIP(qPrintable(QStringLiteral("objcopy writes no VMEM of this width: ") + QString::fromUtf8(converted.err.trimmed())));
+
+    const InputImage hex = loadInput(file);
+    QVector<Segment> words;
+    for (const ByteRange &range : dataRanges(hex)) {
+        QByteArray bytes(int(range.size()), Qt::Uninitialized);
+        QVERIFY(hex.decoded->read(range.begin - qint64(hex.decoded->lowest()), bytes.data(), range.size()));
+        const int part = bytes.size() % wordBytes;
+        if (part > 0)
+            bytes = bytes.left(bytes.size() - part) + QByteArray(wordBytes - part, '\0') + bytes.right(part);
+        words.append({ quint32(range.begin), bytes });
+    }
+    const InputImage vmem = loadInput(path(QStringLiteral("fw.vmem")));
+    QCOMPARE(vmem.problem, QString());
+    QCOMPARE(int(vmem.format), int(ImageFormat::Vmem));
+    QCOMPARE(vmem.decoded->lowest(), hex.decoded->lowest());
+    QVERIFY(decodedBytes(*vmem.decoded) == spanOf(words));
+    QCOMPARE(dataRanges(vmem).size(), dataRanges(hex).size());
+}
+
+void FormatsTest::tiTxtAndVmemOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after "merge"; a.bin and the like name fixtures
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray a = pattern(1000, 1);
+    const QByteArray merged = expectedMergedImage({ a }, { 0 });
+    const QVector<Segment> sparse { { 0x1003, pattern(40, 2) }, { 0x1100, pattern(20, 3) } };
+    QTest::newRow("ti-txt: a sparse hex, 16 bytes a line")
+            << QStringList { "s.hex", "--sparse", "--no-header", "--format", "ti-txt" } << "out.txt" << tiTxtOf(sparse);
+    QTest::newRow("ti-txt: 5 bytes a line")
+            << QStringList { "s.hex", "--sparse", "--no-header", "--format", "ti-txt", "--record-bytes", "5" } << "out.txt" << tiTxtOf(sparse, 5);
+    QTest::newRow("ti-txt: 8 bytes a line, CRLF, across 64 KiB")
+            << QStringList { "w.hex", "--no-header", "--format", "ti-txt", "--record-bytes", "8", "--eol", "crlf" } << "out.txt"
+            << tiTxtOf({ { 0x0800FFF8, pattern(24, 4) } }, 8, "\r\n");
+    QTest::newRow("ti-txt: a stamped image, LF lines by default")
+            << QStringList { "a.bin", "--format", "ti-txt" } << "out.txt" << tiTxtOf({ { 0, merged } });
+    // Encoded in pieces side by side: a piece goes on from the one before, with no new @ADDR.
+    QTest::newRow("ti-txt: a raw image of 1.5 MiB, stamped")
+            << QStringList { "l.bin", "--format", "ti-txt" } << "out.txt"
+            << tiTxtOf({ { 0, expectedMergedImage({ pattern(3 << 19, 8) }, { 0 }) } });
+    QTest::newRow("a .txt OUT without --format stays raw") << QStringList { "a.bin" } << "out.txt" << merged;
+    QTest::newRow("vmem: 32-bit words of a stamped image")
+            << QStringList { "a.bin", "--vmem-width", "32" } << "out.vmem" << vmemOf({ { 0, merged } }, 4);
+    QTest::newRow("vmem: 32-bit words turned round")
+            << QStringList { "a.bin", "--vmem-width", "32", "--byte-swap", "4" } << "out.vmem" << vmemOf({ { 0, swappedWords(merged, 4) } }, 4);
+    const QVector<Segment> fromBase { { 0, pattern(20, 5) }, { 0x100, pattern(12, 6) } };
+    QTest::newRow("vmem: 8-bit words by default, word addresses from the base")
+            << QStringList { "v.hex", "--sparse", "--no-header" } << "out.vmem" << vmemOf(fromBase, 1);
+    QTest::newRow("vmem: 16-bit words, 8 bytes a line")
+            << QStringList { "v.hex", "--sparse", "--no-header", "--vmem-width", "16", "--record-bytes", "8" } << "out.vmem"
+            << vmemOf(fromBase, 2, 8);
+    QTest::newRow("vmem: an input placed at --base")
+            << QStringList { "a.bin", "b.vmem", "--base", "0x08000000", "--no-header" } << "out.hex"
+            << intelHexOf({ { 0x08000000, a + QByteArray(0x400 - 1000, '\xFF') + pattern(8, 7) } });
+}
+
+// Each output holds the lines that the formats give for the image, byte for byte.
+void FormatsTest::tiTxtAndVmemOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QByteArray, expected);
+    QVERIFY(writeFile(path(QStringLiteral("a.bin")), pattern(1000, 1)));
+    QVERIFY(writeFile(path(QStringLiteral("s.hex")), intelHexOf({ { 0x1003, pattern(40, 2) }, { 0x1100, pattern(20, 3) } })));
+    QVERIFY(writeFile(path(QStringLiteral("w.hex")), intelHexOf({ { 0x0800FFF8, pattern(24, 4) } })));
+    QVERIFY(writeFile(path(QStringLiteral("v.hex")), intelHexOf({ { 0x08000000, pattern(20, 5) }, { 0x08000100, pattern(12, 6) } })));
+    QVERIFY(writeFile(path(QStringLiteral("b.vmem")), "@400\n" + spacedPairs(pattern(8, 7)) + "\n"));
+    QVERIFY(writeFile(path(QStringLiteral("l.bin")), pattern(3 << 19, 8)));
+    QStringList command { "merge", "-o", path(output), "-q" };
+    const QRegularExpression fixture(QStringLiteral("^[a-z]\\.(bin|hex|vmem)$"));
+    for (const QString &argument : arguments)
+        command.append(fixture.match(argument).hasMatch() ? path(argument) : argument);
+    const Run run = runCli(command);
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(readFile(path(output)), expected);
+}
+
+void FormatsTest::byteSwap_data()
+{
+    QTest::addColumn<int>("wordBytes");
+    for (const int width : { 2, 4, 8 })
+        QTest::newRow(qPrintable(QStringLiteral("%1-byte words").arg(width))) << width;
+}
+
+// A swapped merge is srec_cat's swap of the plain one, and every command swaps it back.
+void FormatsTest::byteSwap()
+{
+    QFETCH(int, wordBytes);
+    const QString swap = QString::number(wordBytes);
+    // 0x400 + 1048 bytes: whole words of every width, so neither merge pads.
+    writeImage(path(QStringLiteral("a.bin")), 1000, 1);
+    writeImage(path(QStringLiteral("b.bin")), 1048, 2);
+    const QStringList inputs { "merge", path("a.bin"), path("b.bin") + "@0x400", "-q" };
+    QCOMPARE(runCli(inputs + QStringList { "-o", path("plain.bin") }).status, 0);
+    QCOMPARE(runCli(inputs + QStringList { "-o", path("swapped.bin"), "--byte-swap", swap }).status, 0);
+    QCOMPARE(runCli(inputs + QStringList { "-o", path("swapped.hex"), "--byte-swap", swap }).status, 0);
+
+    const Run srecCat = runProgram(QStringLiteral("srec_cat"), { path("plain.bin"), "-binary", "-byte-swap", swap, "-o", "-", "-binary" });
+    QCOMPARE(srecCat.status, 0);
+    QVERIFY(readFile(path(QStringLiteral("swapped.bin"))) == srecCat.out);
+    const DecodedImage hex = decodeImageFile(ImageFormat::IntelHex, path(QStringLiteral("swapped.hex")));
+    QVERIFY(decodedBytes(*hex.image) == srecCat.out);
+
+    for (const char *file : { "swapped.bin", "swapped.hex" }) {
+        const Run swappedBack = runCli({ "verify", "--byte-swap", swap, path(file) });
+        QCOMPARE(swappedBack.status, 0);
+        QVERIFY2(swappedBack.out.endsWith("OK\n"), swappedBack.out.constData());
+        QCOMPARE(runCli({ "crc", "--byte-swap", swap, path(file) }).out, runCli({ "crc", path("plain.bin") }).out);
+        QVERIFY(runCli({ "info", "--byte-swap", swap, path(file) }).out.contains("\nheader: valid, length 2072"));
+    }
+    const Run plain = runCli({ "verify", path("swapped.bin") });
+    QCOMPARE(plain.status, 1);
+    QVERIFY2(plain.out.endsWith("INVALID\n"), plain.out.constData());
+    QCOMPARE(runCli({ "diff", "--byte-swap", swap, path("swapped.bin"), path("swapped.hex") }).status, 0);
+    const Run readback = runCli({ "verify", "--byte-swap", swap, "--readback", path("swapped.bin") });
+    QCOMPARE(readback.status, 2);
+    QVERIFY2(readback.err.contains("--byte-swap cannot go with --readback"), readback.err.constData());
+    writeImage(path(QStringLiteral("c.bin")), 1001, 3);
+    const Run cut = runCli({ "crc", "--byte-swap", swap, path("c.bin") });
+    QCOMPARE(cut.status, 2);
+    QVERIFY2(cut.err.contains(QStringLiteral("the bytes 0x00000000..0x000003E9 are not whole %1-byte words").arg(wordBytes).toUtf8()), cut.err.constData());
+}
+
+// The image is padded to whole words before it is stamped: the header describes it swapped back.
+void FormatsTest::byteSwapPadsToWholeWords()
+{
+    const QByteArray a = pattern(1001, 1);
+    QVERIFY(writeFile(path(QStringLiteral("a.bin")), a));
+    QCOMPARE(runCli({ "merge", path("a.bin"), "-o", path("out.bin"), "--byte-swap", "4", "-q" }).status, 0);
+    QCOMPARE(readFile(path(QStringLiteral("out.bin"))).toHex(), swappedWords(expectedMergedImage({ a }, { 0 }, 1004), 4).toHex());
+}
+
+void FormatsTest::alignedSparseOutput_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("unit"); // what every run and record starts and ends on
+    QTest::addColumn<int>("swap"); // the --byte-swap words; 1 for none
+
+    QTest::newRow("--align 8, hex") << QStringList { "--align", "8" } << "out.hex" << 8 << 1;
+    QTest::newRow("--align 16, TI-TXT, runs that meet joined") << QStringList { "--align", "16", "--format", "ti-txt" } << "out.txt" << 16 << 1;
+    QTest::newRow("--byte-swap 4 pads the runs to whole words") << QStringList { "--byte-swap", "4" } << "out.hex" << 4 << 4;
+}
+
+// A sparse hex with runs at odd addresses: every run of the output starts and ends on the
+// grid, its records too, with the bytes the dense image holds there: the input's where they
+// were, 0xFF in the padding.
+void FormatsTest::alignedSparseOutput()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, output);
+    QFETCH(int, unit);
+    QFETCH(int, swap);
+    const quint32 base = 0x08000000;
+    const QVector<Segment> runs { { base, pattern(1001, 1) }, { base + 0x403, pattern(5, 2) },
+                                  { base + 0x419, pattern(7, 3) }, { base + 0xFFD, pattern(3, 4) } };
+    QVERIFY(writeFile(path(QStringLiteral("odd.hex")), intelHexOf(runs)));
+    const QStringList swapping = swap > 1 ? QStringList { "--byte-swap", QString::number(swap) } : QStringList();
+    const Run run = runCli(QStringList { "merge", path("odd.hex"), "-o", path(output), "--sparse", "-q" } + options);
+    QVERIFY2(run.status == 0, run.err.constData());
+
+    // Every record, read from the text as the format spells it.
+    const QByteArray text = readFile(path(output));
+    quint64 address = 0;
+    int records = 0;
+    for (const QByteArray &line : text.split('\n')) {
+        int count = 0;
+        if (output.endsWith(QLatin1String(".hex"))) {
+            const QByteArray record = QByteArray::fromHex(line.mid(1));
+            if (record.size() < 5 || (record[3] != 0 && record[3] != 4))
+                continue;
+            const quint64 offset = quint8(record[1]) << 8 | quint8(record[2]);
+            if (record[3] == 4) {
+                address = quint64(quint8(record[4]) << 8 | quint8(record[5])) << 16;
+                continue;
+            }
+            address = (address & ~quint64(0xFFFF)) | offset;
+            count = quint8(record[0]);
+        } else if (line.startsWith('@')) {
+            address = line.mid(1).toULongLong(nullptr, 16);
+            continue;
+        } else if (!line.isEmpty() && line != "q") {
+            count = line.split(' ').size();
+        }
+        if (count == 0)
+            continue;
+        QVERIFY2(address % quint64(unit) == 0 && count % unit == 0, line.constData());
+        address += quint64(count);
+        ++records;
+    }
+    QVERIFY(records > 0);
+
+    // The runs are the input's and the header block's, widened to the grid and joined.
+    QVector<ByteRange> expected { { base + 372, base + 384 } };
+    for (const Segment &segment : runs)
+        expected.append({ segment.address, segment.address + segment.bytes.size() });
+    for (ByteRange &range : expected)
+        range = { range.begin / unit * unit, (range.end + unit - 1) / unit * unit };
+    const InputImage decoded = loadInput(path(output));
+    QCOMPARE(decoded.problem, QString());
+    QCOMPARE(runsOf(*decoded.decoded), joinRanges(expected));
+    const QByteArray merged = expectedMergedImage({ spanOf(runs) }, { 0 });
+    const QByteArray dense = swap > 1 ? swappedWords(merged, swap) : merged;
+    const QByteArray bytes = decodedBytes(*decoded.decoded);
+    for (const ByteRange &range : runsOf(*decoded.decoded)) {
+        const qint64 from = range.begin - base;
+        QCOMPARE(bytes.mid(int(from), int(range.size())).toHex(), dense.mid(int(from), int(range.size())).toHex());
+    }
+    QCOMPARE(runCli(QStringList { "verify", path(output) } + swapping).status, 0);
 }
 
 QTEST_GUILESS_MAIN(FormatsTest)

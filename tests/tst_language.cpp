@@ -215,7 +215,7 @@ QVector<Shown> LanguageTest::englishTexts() const
     const QString saveDialog = QStringLiteral("Save bin files");
     const QStringList filters { "file(*.bin)", "Intel HEX (*.hex *.ihex *.ihx)",
                                 "S-records (*.srec *.s19 *.s28 *.s37 *.mot)", "UF2 files (*.uf2)",
-                                "All files (*)" };
+                                "TI-TXT files (*.txt)", "Verilog VMEM (*.vmem)", "All files (*)" };
     QVector<Shown> english {
         { "window title", "Quorvel" },
         { "label", "Select the first bin file" },
@@ -261,9 +261,10 @@ QVector<Shown> LanguageTest::englishTexts() const
         { "file dialog", saveDialog },
     };
     const QStringList selectFilters { "All images (*.bin *.hex *.ihex *.ihx *.srec *.s19 *.s28 *.s37 "
-                                      "*.mot *.uf2 *.elf *.axf *.out *.abs)",
+                                      "*.mot *.uf2 *.elf *.axf *.out *.abs *.txt *.vmem)",
                                       filters[0], filters[1], filters[2], filters[3],
-                                      "ELF (*.elf *.axf *.out *.abs)", filters[4] };
+                                      "ELF (*.elf *.axf *.out *.abs)", filters[4], filters[5],
+                                      filters[6] };
     for (const QStringList &dialogFilters :
          { selectFilters, filters, filters, filters, filters, filters, filters })
         for (const QString &filter : dialogFilters)

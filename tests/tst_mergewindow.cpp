@@ -81,6 +81,8 @@ private slots:
     void readsEveryFormat();
     void bareNameTakesTheFilterSuffix_data();
     void bareNameTakesTheFilterSuffix();
+    void txtFollowsTheFilter_data();
+    void txtFollowsTheFilter();
     void uf2OutputTakesTheInputsFamily();
     void uf2OutputNeedsAFamily();
     void addressesPastTheOutputFormat_data();
@@ -767,6 +769,13 @@ void MergeWindowTest::readsEveryFormat_data()
     // Only one image carries addresses: the first one's size is proposed, as for raw images.
     const QByteArray hexWithHole = intelHexOf({ { 0x1000, pattern(300, 4) }, { 0x1200, pattern(100, 5) } });
     const QByteArray holed = pattern(300, 4) + QByteArray(212, '\xFF') + pattern(100, 5);
+    // TI-TXT is told by its content, VMEM by its name; a VMEM output counts its words from the base.
+    QByteArray vmemBytes = "@1200\n";
+    for (const char byte : pattern(100, 10))
+        vmemBytes += hexOf(QByteArray(1, byte)) + ' ';
+    QTest::newRow("TI-TXT and VMEM selected, saved as VMEM")
+            << false << "boot.txt" << tiTxtOf({ { 0x1000, pattern(300, 9) } }) << "app.vmem" << vmemBytes
+            << pattern(300, 9) << pattern(100, 10) << "512" << "flash.vmem" << "flash.vmem" << 0u << QByteArray();
     QTest::newRow("hex with a hole and a raw image, a bare name")
             << false << "boot.txt" << hexWithHole << "app.bin" << pattern(300, 6) << holed << pattern(300, 6)
             << "612" << "flash" << "flash.bin" << 0u << QByteArray();
@@ -869,6 +878,42 @@ void MergeWindowTest::bareNameTakesTheFilterSuffix()
         QCOMPARE(decoded.error, QString());
         QVERIFY(decodedBytes(*decoded.image) == expected);
     }
+}
+
+void MergeWindowTest::txtFollowsTheFilter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("format");
+    QTest::newRow("TI-TXT") << "TI-TXT files (*.txt)" << "flash.txt" << "flash.txt" << int(ImageFormat::TiTxt);
+    QTest::newRow("TI-TXT, a bare name") << "TI-TXT files (*.txt)" << "flash" << "flash.txt" << int(ImageFormat::TiTxt);
+    QTest::newRow("raw") << "file(*.bin)" << "flash.txt" << "flash.txt" << int(ImageFormat::Binary);
+    QTest::newRow("all files") << "All files (*)" << "flash.txt" << "flash.txt" << int(ImageFormat::Binary);
+    QTest::newRow("VMEM, whatever the filter") << "file(*.bin)" << "flash.vmem" << "flash.vmem" << int(ImageFormat::Vmem);
+}
+
+// A .txt names no format: the filter it was saved under decides, and only TI-TXT's makes it one.
+void MergeWindowTest::txtFollowsTheFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(int, format);
+    const QByteArray image = pattern(500, 1);
+    QVERIFY(writeFile(path(QStringLiteral("a.bin")), image));
+    select(path(QStringLiteral("a.bin")));
+    driver->onFileDialog = [filter] {
+        qobject_cast<QFileDialog *>(QApplication::activeModalWidget())->selectNameFilter(filter);
+    };
+    mergeInto(path(typed));
+
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    const QByteArray expected = expectedImage(image, QByteArray(), 0);
+    const QByteArray text = format == int(ImageFormat::TiTxt) ? tiTxtOf({ { 0, expected } })
+            : format == int(ImageFormat::Vmem)                 ? vmemOf({ { 0, expected } }, 1)
+                                                               : expected;
+    QCOMPARE(readFile(path(written)), text);
 }
 
 void MergeWindowTest::uf2OutputTakesTheInputsFamily()

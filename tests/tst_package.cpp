@@ -230,7 +230,14 @@ void PackageTest::completionFollowsTheHelp()
             QRegularExpression(QStringLiteral("\\b(?:\\w+ \\| )?") + command + QStringLiteral("(?: \\| \\w+)?\\) options='([^']*)'"))
                     .match(text);
     QVERIFY2(line.hasMatch(), qPrintable(command));
-    QCOMPARE(longOptionsIn(line.captured(1)), longOptionsIn(helpOf({ command, "--help" })));
+    // The formats' own options are read from 'help formats', as the script reads them.
+    QSet<QString> offered = longOptionsIn(line.captured(1));
+    QRegularExpressionMatchIterator formatOptions = QRegularExpression(QStringLiteral("^  (--[a-z0-9-]+) "),
+                                                                       QRegularExpression::MultilineOption)
+                                                            .globalMatch(helpOf({ "help", "formats" }));
+    while (formatOptions.hasNext())
+        offered.insert(formatOptions.next().captured(1));
+    QCOMPARE(offered, longOptionsIn(helpOf({ command, "--help" })));
 }
 
 void PackageTest::completion_data()
@@ -253,6 +260,11 @@ void PackageTest::completion_data()
     QTest::newRow("a name and its alias once") << "quorvel-cli crc --uf2-family rp2040" << QStringList { "RP2040" } << QStringList { "rp2040" };
     QTest::newRow("checksums in any case") << "quorvel-cli crc a.bin --algorithm CRC32-S" << QStringList { "crc32-stm32" } << QStringList { "crc32" };
     QTest::newRow("--checksum in any case") << "quorvel-cli merge a.bin --checksum CRC16-X" << QStringList { "crc16-xmodem:" } << QStringList {};
+    QTest::newRow("the formats of the table, not of its rules") << "quorvel-cli info --format "
+                                                                << QStringList { "ti-txt", "vmem" } << QStringList { "ti-txt:", "vmem:", "--vmem-width" };
+    QTest::newRow("a format's own option") << "quorvel-cli diff --vm" << QStringList { "--vmem-width" } << QStringList {};
+    QTest::newRow("its choices") << "quorvel-cli merge a.bin --vmem-width " << QStringList { "8", "16", "32" } << QStringList { "a.bin" };
+    QTest::newRow("word swaps") << "quorvel-cli verify --byte-swap " << QStringList { "2", "4", "8" } << QStringList {};
 }
 
 void PackageTest::completion()

@@ -172,11 +172,13 @@ void SelectionTest::freshWindowStartsEachDialogWhereItWasLeft()
     // The Select dialogs open on every image the window reads, then list raw images and each
     // format; the save dialog opens on raw images, then each format written, then all files.
     const QString everyImage = "All images (*.bin *.hex *.ihex *.ihx *.srec *.s19 *.s28 *.s37 *.mot "
-                               "*.uf2 *.elf *.axf *.out *.abs)";
+                               "*.uf2 *.elf *.axf *.out *.abs *.txt *.vmem)";
     const QString inputs = everyImage + ";file(*.bin);Intel HEX (*.hex *.ihex *.ihx);S-records (*.srec "
-                           "*.s19 *.s28 *.s37 *.mot);UF2 files (*.uf2);ELF (*.elf *.axf *.out *.abs);All files (*)";
+                           "*.s19 *.s28 *.s37 *.mot);UF2 files (*.uf2);ELF (*.elf *.axf *.out *.abs);"
+                           "TI-TXT files (*.txt);Verilog VMEM (*.vmem);All files (*)";
     const QString outputs = "file(*.bin);Intel HEX (*.hex *.ihex *.ihx);S-records (*.srec *.s19 "
-                            "*.s28 *.s37 *.mot);UF2 files (*.uf2);All files (*)";
+                            "*.s28 *.s37 *.mot);UF2 files (*.uf2);TI-TXT files (*.txt);"
+                            "Verilog VMEM (*.vmem);All files (*)";
     QCOMPARE(driver.fileDialogFilters(), QStringList({ inputs, inputs, outputs }));
     QCOMPARE(driver.fileDialogSelectedFilters(), QStringList({ everyImage, everyImage, "file(*.bin)" }));
 }

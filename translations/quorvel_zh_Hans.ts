@@ -152,6 +152,14 @@
         <translation>输出 UF2 文件需要 UF2 输入中的芯片系列（family ID），但所有输入镜像都没有。</translation>
     </message>
     <message>
+        <source>TI-TXT files (*.txt)</source>
+        <translation>TI-TXT 文件 (*.txt)</translation>
+    </message>
+    <message>
+        <source>Verilog VMEM (*.vmem)</source>
+        <translation>Verilog VMEM 文件 (*.vmem)</translation>
+    </message>
+    <message>
         <source>All images (%1)</source>
         <translation>所有镜像文件 (%1)</translation>
     </message>

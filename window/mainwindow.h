@@ -1,6 +1,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "formats/formatid.h"
 #include "formats/startaddress.h"
 
 #include <QMainWindow>
@@ -53,7 +54,7 @@ private:
     void logMergeWarnings(const MergeLayout &layout);
     int makeFirstCopy(const QString &sourcePath);
     int chooseOutput();
-    QString outputProblemText(const QString &path);
+    QString outputProblemText(const QString &path, ImageFormat format);
     bool isSelectedImage(const QString &path) const;
     int buildMergedScratch();
     int appendToScratch(MergeLayout layout);

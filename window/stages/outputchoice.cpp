@@ -17,11 +17,11 @@ bool MainWindow::isSelectedImage(const QString &path) const
 
 // What the planner says of the chosen output, in the window's words; empty when it can be
 // written.
-QString MainWindow::outputProblemText(const QString &path)
+QString MainWindow::outputProblemText(const QString &path, ImageFormat format)
 {
     MergeOutputConfig output;
     output.path = path;
-    output.format = formatOfPath(path);
+    output.format = format;
     // A .s19 or .s28 output takes the narrower records its name promises, if its addresses fit.
     output.sRecordAddressBytes = sRecordAddressBytesOf(path);
     // The window asks for no family: a UF2 output takes the first a UF2 input carries.
@@ -65,7 +65,7 @@ int MainWindow::chooseOutput()
         showMessage(tr("The output file cannot be one of the selected bin files!"));
         return -1;
     }
-    const QString problem = outputProblemText(path);
+    const QString problem = outputProblemText(path, formatOfSavedPath(path, dialog.chosenFormat()));
     if (!problem.isEmpty()) {
         removeFileIfPresent(firstCopyPath);
         QMessageBox::critical(this, tr("Error"), problem);

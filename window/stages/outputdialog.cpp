@@ -54,3 +54,12 @@ void OutputDialog::accept()
         nameField->setText(typed + QLatin1Char('.') + suffix);
     QFileDialog::accept();
 }
+
+std::optional<ImageFormat> OutputDialog::chosenFormat() const
+{
+    for (const FormatInfo &format : imageFormats()) {
+        if (format.isWritten() && translated(format.filter) == selectedNameFilter())
+            return format.format;
+    }
+    return std::nullopt;
+}
