@@ -197,7 +197,7 @@ int runMerge(CommandContext &context)
         problem = listingProblem(request, placed.layout);
     if (!problem.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
-    if (outputNeedsFamily(request.format))
+    if (formatInfo(request.format).traits.deviceFamily)
         warnAboutFamilies(context, request, placed);
 
     // A write that failed while an input was decoded into OUT fails the merge; its bytes give

@@ -24,7 +24,7 @@ MergeConfig mergeConfigOf(const MergeRequest &request, StandardInput &standardIn
     output.format = request.format;
     output.start = request.start;
     output.recordBytes = request.recordBytes;
-    output.sRecordAddressBytes = request.sRecordAddressBytes;
+    output.addressBytes = request.sRecordAddressBytes;
     output.crlf = request.crlf;
     output.sparse = request.sparse;
     output.align = request.align;

@@ -87,10 +87,15 @@ struct Options
     QCommandLineOption quiet { { QStringLiteral("q"), QStringLiteral("quiet") },
                                QStringLiteral("Print neither the listing lines nor the progress "
                                               "(warnings still appear).") };
-    QCommandLineOption start { QStringLiteral("start"),
-                               QStringLiteral("Write <ADDRESS> as the start address of a hex or "
-                                              "S-record OUT (default: FIRST's, when it has one)."),
-                               QStringLiteral("ADDRESS") };
+    QCommandLineOption start {
+        QStringLiteral("start"),
+        QStringLiteral("Write <ADDRESS> as the start address of an OUT that holds one (%1; "
+                       "default: FIRST's, when it has one).")
+                .arg(formatNamesWhere([](const FormatTraits &traits) {
+                    return traits.startAddress;
+                })),
+        QStringLiteral("ADDRESS")
+    };
     QCommandLineOption crop { QStringLiteral("crop"),
                               QStringLiteral("Keep only the bytes at output addresses LO to HI - 1 "
                                              "(base + offset; HI up to 0x100000000); may be "
@@ -100,11 +105,13 @@ struct Options
                                  QStringLiteral("Drop the bytes at output addresses LO to HI - 1 "
                                                 "(HI up to 0x100000000); may be given again."),
                                  QStringLiteral("LO..HI") };
-    QCommandLineOption sparse { QStringLiteral("sparse"),
-                                QStringLiteral("Write only the bytes the inputs supply, and the "
-                                               "header block, to a hex, S-record or UF2 OUT, "
-                                               "leaving out every fill byte; the range it covers "
-                                               "must be erased before programming.") };
+    QCommandLineOption sparse {
+        QStringLiteral("sparse"),
+        QStringLiteral("Write only the bytes the inputs supply, and the header block, to an OUT "
+                       "with addresses (%1), leaving out every fill byte; the range it covers "
+                       "must be erased before programming.")
+                .arg(formatNamesWhere([](const FormatTraits &traits) { return traits.sparse; }))
+    };
     QCommandLineOption json { QStringLiteral("json"),
                               QStringLiteral("Print one JSON object on standard output instead of "
                                              "the listing lines.") };

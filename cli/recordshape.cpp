@@ -1,7 +1,7 @@
 #include "cli/recordshape.h"
 #include "cli/formathelp.h"
 #include "cli/mergerequest.h"
-#include "formats/srecordsink.h"
+#include "formats/imageformat.h"
 #include "merge/mergeplan.h"
 
 #include <QCommandLineParser>
@@ -40,9 +40,9 @@ QString takeRecordShape(const QCommandLineParser &parser, const RecordShapeOptio
                     .arg(option.names().last(),
                          formatNamesWhere([](const FormatTraits &traits) { return traits.text; }));
     }
-    if (parser.isSet(options.sRecordAddress) && request.format != ImageFormat::SRecord)
+    if (parser.isSet(options.sRecordAddress) && !formatInfo(request.format).addressBytesOfName)
         return QStringLiteral("--srec-address needs an S-record OUT");
-    request.sRecordAddressBytes = sRecordAddressBytesOf(request.output);
+    request.sRecordAddressBytes = addressBytesOfName(request.format, request.output);
     QString problem;
     if (parser.isSet(options.recordBytes))
         problem = recordBytesProblem(parser.value(options.recordBytes), request);

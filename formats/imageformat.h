@@ -39,6 +39,7 @@ struct FormatTraits
     const char *recordName = ""; // "a hex record", as the refusal of --record-bytes names one
     bool nameDecides = false; // a file so named has the format whatever its content shows
     bool swappedBack = true; // a programmer takes it, and can swap --byte-swap's words back
+    bool deviceFamily = false; // an output names the family of devices it is for (UF2)
 };
 
 // What the tool knows of one format. Every list of formats (the file dialogs' filters, --format
@@ -70,6 +71,9 @@ struct FormatInfo
     // several threads and write again in place; null for any other.
     std::unique_ptr<TextRecordSink> (*makeRecordSink)(QIODevice &device,
                                                       const SinkOptions &options);
+    // The bytes of the addresses an output so named takes, for a format written with several
+    // (S-records: --srec-address, else what .s19 or .s28 promises); null for one width.
+    int (*addressBytesOfName)(const QString &path);
 
     QStringList suffixList() const;
     // The patterns of its filter: "*.hex *.ihex *.ihx".
@@ -92,12 +96,12 @@ ImageFormat formatOfSavedPath(const QString &path, std::optional<ImageFormat> ch
 // True for the formats written as lines of text, which --record-bytes and --eol shape.
 bool isTextFormat(ImageFormat format);
 
-// The bits of the addresses an output of format holds, S-records as wide as their address bytes
-// say; 0 for a raw image, which holds none.
-int outputAddressBits(ImageFormat format, int sRecordAddressBytes);
+// The bits of the addresses an output of format holds: addressBytes' for a format written with
+// several widths, else the format's; 0 for a raw image, which holds none.
+int outputAddressBits(ImageFormat format, int addressBytes);
 
-// True for a format whose output names a family of devices, which a merge must choose.
-bool outputNeedsFamily(ImageFormat format);
+// The address bytes an output named path takes by default.
+int addressBytesOfName(ImageFormat format, const QString &path);
 
 // The format --format and the input prefixes call name.
 std::optional<ImageFormat> formatNamed(const QString &name);

@@ -46,7 +46,8 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
         return input;
     }
     input.format = *format;
-    if (input.format == ImageFormat::Binary) {
+    // A raw image has nothing to decode: it is streamed as it is.
+    if (!formatInfo(input.format).decode) {
         input.size = QFileInfo(path).size();
         return input;
     }

@@ -34,7 +34,7 @@ struct MergeOutputConfig
     ImageFormat format = ImageFormat::Binary;
     std::optional<qint64> start; // the start address of an output that holds one
     int recordBytes = 16; // of a full record of a text output
-    int sRecordAddressBytes = 4; // 2, 3 or 4: S1, S2 or S3 records
+    int addressBytes = 4; // of its records, for a format written with several widths
     bool crlf = false; // text lines end in CR LF
     bool sparse = false; // only the bytes the inputs supply
     int align = 1; // the runs of a sparse output start and end on multiples of it (addresses)

@@ -499,7 +499,7 @@ MergeProblem Planner::alignmentProblem()
 // The addresses of the output: its format's, whose termination also carries the start address.
 MergeProblem addressProblem(const MergePlan &plan, const MergeOutputConfig &output)
 {
-    const int bits = outputAddressBits(output.format, output.sRecordAddressBytes);
+    const int bits = outputAddressBits(output.format, output.addressBytes);
     if (bits == 0)
         return {};
     const qint64 highest = (qint64(1) << bits) - 1;
@@ -585,7 +585,7 @@ MergeProblem planOutput(MergePlan &plan, const MergeOutputConfig &output,
     std::optional<quint32> family = uf2Family;
     if (!family && plan.uf2Families.size() == 1)
         family = plan.uf2Families.front();
-    if (outputNeedsFamily(output.format) && !family)
+    if (formatInfo(output.format).traits.deviceFamily && !family)
         return problemOf(plan.uf2Families.isEmpty() ? MergeProblemCode::Uf2NoFamily
                                                     : MergeProblemCode::Uf2SeveralFamilies);
     MergeOutput &out = plan.output;
@@ -595,7 +595,7 @@ MergeProblem planOutput(MergePlan &plan, const MergeOutputConfig &output,
     out.sink.firstAddress = quint64(plan.base);
     out.sink.start = plan.start;
     out.sink.recordBytes = output.recordBytes;
-    out.sink.sRecordAddressBytes = output.sRecordAddressBytes;
+    out.sink.sRecordAddressBytes = output.addressBytes;
     out.sink.crlf = output.crlf;
     out.sink.uf2Family = family.value_or(0);
     out.alignment = plan.alignment;

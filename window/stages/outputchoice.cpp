@@ -3,7 +3,6 @@
 #include "io/filehelpers.h"
 #include "io/scratchdirectory.h"
 #include "formats/imageformat.h"
-#include "formats/srecordsink.h"
 #include "merge/mergeplanner.h"
 #include "window/stages/outputdialog.h"
 
@@ -23,7 +22,7 @@ QString MainWindow::outputProblemText(const QString &path, ImageFormat format)
     output.path = path;
     output.format = format;
     // A .s19 or .s28 output takes the narrower records its name promises, if its addresses fit.
-    output.sRecordAddressBytes = sRecordAddressBytesOf(path);
+    output.addressBytes = addressBytesOfName(format, path);
     // The window asks for no family: a UF2 output takes the first a UF2 input carries.
     const std::optional<quint32> family = plan->uf2Families.isEmpty()
             ? std::nullopt
