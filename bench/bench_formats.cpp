@@ -1,5 +1,5 @@
 // Writing an image as Intel HEX, and reading Intel HEX and S-records back to a raw image, as a
-// user runs them (the header stamped) and with --no-header: quorvel-cli against objcopy and
+// user runs them (the header stamped) and with --no-header, and two hex inputs into one image: quorvel-cli against objcopy and
 // against the durable copy of its own result (cat RESULT > o && sync o), each as a whole
 // process, so all pay for their start-up and their writes alike. UF2, which objcopy has not, is
 // measured against the same copies and against the hex runs.
@@ -120,6 +120,41 @@ QStringList durableCopy(const QString &result)
     return { "sh", "-c", "cat \"$0\" > \"$1\" && sync \"$1\"", result, "OUT" };
 }
 
+// Half of the image, from its start or from its middle, as Intel HEX at address 0, written once
+// by objcopy: a bootloader and an application built apart.
+QString halfAsHex(bool second)
+{
+    const QString path = benchDirectory() + (second ? QStringLiteral("/app.hex")
+                                                    : QStringLiteral("/boot.hex"));
+    if (!QFile::exists(path)) {
+        const QString half = path + QStringLiteral(".bin");
+        QProcess::execute(QStringLiteral("sh"),
+                          { "-c",
+                            QStringLiteral("dd if=\"$0\" of=\"$1\" bs=1M count=%1 skip=%2 "
+                                           "status=none")
+                                    .arg(ImageSize >> 21)
+                                    .arg(second ? ImageSize >> 21 : 0),
+                            image(), half });
+        QProcess::execute(QStringLiteral("objcopy"), { "-I", "binary", "-O", "ihex", half, path });
+        QFile::remove(half);
+    }
+    return path;
+}
+
+// Reading two text images into one raw image, the second at the offset where the first ends:
+// the common pipeline of a bootloader and an application.
+void readTwoHex(benchmark::State &state)
+{
+    warm(halfAsHex(false));
+    warm(halfAsHex(true));
+    warm(image());
+    const QString offset = QStringLiteral("@0x%1").arg(ImageSize / 2, 0, 16);
+    pairedRun(state,
+              { QUORVEL_CLI, "merge", halfAsHex(false), halfAsHex(true) + offset, "-o", "OUT",
+                "--quiet" },
+              durableCopy(image()));
+}
+
 // Reading a text image into a raw one; the baseline copies the raw image it gives.
 void readText(benchmark::State &state, const char *format, bool header)
 {
@@ -203,6 +238,7 @@ BENCHMARK_CAPTURE(readText, ihex, "ihex", true)
         ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(readText, ihex_no_header, "ihex", false)
         ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(readTwoHex)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(readWithObjcopy, ihex, "ihex")
         ->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(readText, srec, "srec", true)
@@ -227,7 +263,9 @@ int main(int argc, char **argv)
               "<= 2.0 (durable copy of the .bin, beside each run)" },
             { nameOf("readText/ihex"), nameOf("readWithObjcopy/ihex"), "<= 0.25 (objcopy + sync)" },
             { nameOf("readText/ihex_no_header"), paired("readText/ihex_no_header"),
-              "--no-header, against the same copy" },
+              "<= 1.5 (--no-header, against the same copy)" },
+            { nameOf("readTwoHex"), paired("readTwoHex"),
+              "<= 1.5 (two hex of 32 MiB, durable copy of the .bin)" },
             { nameOf("readText/srec"), paired("readText/srec"),
               "<= 2.0 (durable copy of the .bin, beside each run)" },
             { nameOf("readText/srec"), nameOf("readWithObjcopy/srec"), "<= 0.25 (objcopy + sync)" },

@@ -111,6 +111,41 @@ private:
     std::unique_ptr<CopyWriter> writer;
 };
 
+// Takes a text input's bytes into the output where they will lie, and where their place is
+// known only once the whole file is, into a scratch file instead.
+class PlacedCopy : public ChunkBytesTaker
+{
+public:
+    PlacedCopy(std::unique_ptr<CopyWriter> inOutput, std::unique_ptr<ScratchCopy> scratch)
+        : inOutput(std::move(inOutput)), scratch(std::move(scratch))
+    {
+    }
+
+    bool begin(quint64 firstAddress, int chunks) override
+    {
+        if (inOutput && inOutput->begin(firstAddress, chunks))
+            taker = inOutput.get();
+        else
+            taker = scratch->begin(firstAddress, chunks) ? scratch.get() : nullptr;
+        return taker != nullptr;
+    }
+    std::unique_ptr<ChunkBytes> chunk(int index) override { return taker->chunk(index); }
+    std::shared_ptr<const DecodedCopy> copyOf(const SparseImage &image) override
+    {
+        return taker->copyOf(image);
+    }
+    // A write into the output that failed; Ok when none did, or none was made.
+    StreamStatus outputFailure() const
+    {
+        return inOutput ? inOutput->writeFailure() : StreamStatus(StreamStatus::Ok);
+    }
+
+private:
+    std::unique_ptr<CopyWriter> inOutput;
+    std::unique_ptr<ScratchCopy> scratch;
+    ChunkBytesTaker *taker = nullptr;
+};
+
 class Planner
 {
 public:
@@ -126,8 +161,7 @@ public:
 private:
     bool readLayoutFile();
     bool placeAll();
-    std::unique_ptr<ChunkBytesTaker> copyFor(int index, const Placement &placement,
-                                             CopyWriter **intoOutput);
+    std::unique_ptr<PlacedCopy> copyFor(int index, const Placement &placement);
     std::optional<qint64> offsetInOutput(int index, const Placement &placement,
                                          quint64 firstAddress) const;
     InputImage load(int index, const Placement &placement);
@@ -188,26 +222,23 @@ std::optional<qint64> Planner::offsetInOutput(int index, const Placement &placem
 }
 
 // What takes a text input's bytes as it is decoded: the output where they will lie, else a
-// scratch file of their own, as for every other output.
-std::unique_ptr<ChunkBytesTaker> Planner::copyFor(int index, const Placement &placement,
-                                                  CopyWriter **intoOutput)
+// scratch file of their own, as for every other output. None when nothing is written.
+std::unique_ptr<PlacedCopy> Planner::copyFor(int index, const Placement &placement)
 {
-    *intoOutput = nullptr;
     if (config.checkOnly)
         return nullptr;
+    std::unique_ptr<CopyWriter> inOutput;
     if (plan.target && (index == 0 || config.overlap == OverlapPolicy::Error)) {
         const auto offsetOf = [this, index, placement](quint64 firstAddress) {
             return offsetInOutput(index, placement, firstAddress);
         };
-        auto writer = std::make_unique<CopyWriter>(plan.target->device(), config.fill,
-                                                   config.header, offsetOf);
-        *intoOutput = writer.get();
-        return writer;
+        inOutput = std::make_unique<CopyWriter>(plan.target->device(), config.fill, config.header,
+                                                offsetOf);
     }
-    return std::make_unique<ScratchCopy>(config.scratchDirectory.isEmpty()
-                                                 ? QDir::tempPath()
-                                                 : config.scratchDirectory,
-                                         config.fill);
+    const QString directory
+            = config.scratchDirectory.isEmpty() ? QDir::tempPath() : config.scratchDirectory;
+    return std::make_unique<PlacedCopy>(std::move(inOutput),
+                                        std::make_unique<ScratchCopy>(directory, config.fill));
 }
 
 InputImage Planner::load(int index, const Placement &placement)
@@ -223,8 +254,7 @@ InputImage Planner::load(int index, const Placement &placement)
         }
         label = QStringLiteral("-");
     }
-    CopyWriter *intoOutput = nullptr;
-    const std::unique_ptr<ChunkBytesTaker> copy = copyFor(index, placement, &intoOutput);
+    const std::unique_ptr<PlacedCopy> copy = copyFor(index, placement);
     DecodeOptions options;
     options.uf2Family = config.uf2Family;
     options.overlaps = config.overlap;
@@ -236,8 +266,8 @@ InputImage Planner::load(int index, const Placement &placement)
     InputImage input = loadInput(path, config.inputs[index].format, label, options);
     if (input.decoded)
         decodedBefore += QFileInfo(path).size();
-    if (intoOutput && plan.targetFailure == StreamStatus::Ok)
-        plan.targetFailure = intoOutput->writeFailure();
+    if (copy && plan.targetFailure == StreamStatus::Ok)
+        plan.targetFailure = copy->outputFailure();
     if (input.cancelled)
         plan.problem = problemOf(MergeProblemCode::Cancelled, index);
     else if (!input.problem.isEmpty())
