@@ -14,6 +14,8 @@ struct SinkOptions
     int recordBytes = 16; // data bytes of a full hex or S-record line
     int sRecordAddressBytes = 4; // 2, 3 or 4: S1/S9, S2/S8 or S3/S7 records
     bool crlf = false; // text lines end in CR LF instead of LF
+    // The text a text sink gathers before it hands it on: much for a file, little for memory.
+    int textBuffer = 1 << 20;
     quint8 fill = 0xFF; // the bytes of a UF2 block that the image does not cover
     quint32 uf2Family = 0;
     FormatOptionValues formatOptions = {};

@@ -67,6 +67,11 @@ std::shared_ptr<SparseImage> SparseImage::withRuns(std::vector<ImageRun> kept) c
     return copy;
 }
 
+bool SparseImage::readsRecords() const
+{
+    return !decodedCopy && format != ImageFormat::Elf && format != ImageFormat::Uf2;
+}
+
 void SparseImage::setCopy(std::shared_ptr<const DecodedCopy> copy)
 {
     decodedCopy = std::move(copy);

@@ -76,6 +76,9 @@ public:
     std::unique_ptr<RecordFileReader> openRecords() const;
     // True when the file is as it was when it was indexed.
     bool unchanged() const { return stampOf(path) == stamp; }
+    // True when a read takes the text file's records again: a text file decoded without a
+    // copy of its bytes, as against one with a copy, an ELF held in memory or UF2 payloads.
+    bool readsRecords() const;
     quint64 lowest() const { return runs.front().address; }
     quint64 end() const { return runs.back().end(); }
     qint64 span() const { return isEmpty() ? 0 : qint64(end() - lowest()); }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int TextPiece = 1 << 20;
 constexpr int LongestRecord = 2 * (TextRecordSink::MostRecordBytes + 8) + 8;
 constexpr quint64 SegmentSize = 0x10000;
 // The text is nearly three times the image; the disk starts on each such share of it while the
@@ -22,7 +21,8 @@ TextRecordSink::TextRecordSink(QIODevice &device, const SinkOptions &options)
     , recordBytes(options.recordBytes)
     , crlf(options.crlf)
     , device(device)
-    , text(TextPiece + 2 * LongestRecord, Qt::Uninitialized)
+    , textBuffer(options.textBuffer)
+    , text(options.textBuffer + 2 * LongestRecord, Qt::Uninitialized)
     , address(options.firstAddress)
 {
 }
@@ -62,7 +62,7 @@ bool TextRecordSink::write(const char *data, qint64 length)
                 appendPending();
         }
         done += count;
-        if (used >= TextPiece && !writeText())
+        if (used >= textBuffer && !writeText())
             return false;
     }
     return !failed;

@@ -83,6 +83,7 @@ private:
     void appendPending();
 
     QIODevice &device;
+    const int textBuffer;
     QByteArray text;
     int used = 0;
     qint64 written = 0; // the text handed to the device so far

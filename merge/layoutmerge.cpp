@@ -3,6 +3,7 @@
 #include "io/outputtarget.h"
 #include "io/platform.h"
 #include "formats/addressedsink.h"
+#include "formats/sparseimage.h"
 #include "formats/textrecordsink.h"
 #include "merge/byteswap.h"
 #include "merge/headerblock.h"
@@ -13,7 +14,11 @@
 
 #include <QFileDevice>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int PieceTextBuffer = 64 << 10;
 
 Progress scaled(const Progress &progress, qint64 before, int passes)
 {
@@ -47,6 +52,16 @@ SinkOptions sinkOptionsOf(const MergeLayout &layout, const MergeOutput &output)
     return options;
 }
 
+// A text input read again, as one whose records go back is, reads each piece's records from
+// their start: its pieces are read side by side but encoded in turn, eight pieces of text less.
+bool readsRecordsAgain(const MergeLayout &layout)
+{
+    return std::any_of(layout.images.cbegin(), layout.images.cend(),
+                       [](const ImagePlacement &image) {
+                           return image.decoded && image.decoded->readsRecords();
+                       });
+}
+
 // The records that hold the header block are written again with it stamped, the same length.
 StreamStatus encodeRecords(const MergeLayout &layout, const MergeOutput &output,
                            QFileDevice &device, const Route &route, const Progress &progress,
@@ -57,13 +72,23 @@ StreamStatus encodeRecords(const MergeLayout &layout, const MergeOutput &output,
     sink->prepare({ { 0, outcome.length } });
     if (route.rewrite)
         sink->watch(HeaderOffset, qMin(HeaderEnd, outcome.length));
+    // A piece's encoder writes into the piece's own text, in memory: it gathers little.
+    SinkOptions pieceOptions = options;
+    pieceOptions.textBuffer = PieceTextBuffer;
     const auto makeEncoder = [&](QIODevice &piece) {
-        return makeRecordSink(output.format, piece, options);
+        return makeRecordSink(output.format, piece, pieceOptions);
     };
     quint32 crc = 0;
-    StreamStatus status = encodeLayoutInParallel(layout, *sink, makeEncoder, options.firstAddress,
-                                                 writingEdit(layout, outcome, route.rewrite),
-                                                 progress, &crc, &outcome.failedImage);
+    const PieceEdit edit = writingEdit(layout, outcome, route.rewrite);
+    StreamStatus status = StreamStatus::Ok;
+    if (readsRecordsAgain(layout)) {
+        PieceStream write(sink.get(), edit, progress);
+        status = streamPieces(write, layout, &outcome.failedImage);
+        crc = write.crc();
+    } else {
+        status = encodeLayoutInParallel(layout, *sink, makeEncoder, options.firstAddress, edit,
+                                        progress, &crc, &outcome.failedImage);
+    }
     if (status == StreamStatus::Ok && !sink->finish())
         status = failedCall(StreamStatus::ShortWrite);
     if (status != StreamStatus::Ok || !route.rewrite)
