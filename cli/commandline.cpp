@@ -124,8 +124,15 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
     if (name.path != QLatin1String("-"))
         return loadInput(name.path, format, QString(), options);
     InputImage input;
+    input.name = name.path;
+    input.unreadable = true;
     const QString copy = standardInput.copy(&input.problem);
     return copy.isEmpty() ? input : loadInput(copy, format, name.path, options);
+}
+
+QString inputProblemText(const InputImage &input)
+{
+    return input.name + QStringLiteral(": ") + readProblemText(input.problem);
 }
 
 QStringList readWarnings(const InputImage &input)
@@ -230,8 +237,8 @@ std::variant<InputImage, int> loadSingleFile(CommandContext &context,
     decoding.uf2Family = typed.uf2Family;
     decoding.formatOptions = typed.formatOptions;
     InputImage input = loadTypedInput(typed.file, typed.forced, context.standardInput(), decoding);
-    if (!input.problem.isEmpty())
-        return context.fail(ExitUsage, typed.command + QStringLiteral(": ") + input.problem);
+    if (!input.problem.isNone())
+        return context.fail(ExitUsage, typed.command + QStringLiteral(": ") + inputProblemText(input));
     for (const QString &warning : readWarnings(input))
         context.warn(warning);
     if (const std::optional<int> refused

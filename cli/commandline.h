@@ -45,6 +45,10 @@ InputImage loadTypedInput(const QString &typed, std::optional<ImageFormat> force
 // that differs from the one that stands.
 QStringList readWarnings(const InputImage &input);
 
+// "fw.hex: line 12: wrong checksum: expected 0x3A, found 0x3B", as the command line says why an
+// input cannot be read.
+QString inputProblemText(const InputImage &input);
+
 // ["0xLO", "0xHI"], as the JSON reports give a range.
 QJsonArray rangeJson(const ByteRange &range);
 

@@ -179,12 +179,12 @@ int runDiff(CommandContext &context)
     decoding.formatOptions = *formatValues;
     decoding.base = quint64(base.value_or(0));
     InputImage a = loadTypedInput(files[0], forced, context.standardInput(), decoding);
-    InputImage b = a.problem.isEmpty()
+    InputImage b = a.problem.isNone()
             ? loadTypedInput(files[1], forced, context.standardInput(), decoding)
             : InputImage();
     for (const InputImage *input : { &a, &b }) {
-        if (!input->problem.isEmpty())
-            return context.fail(ExitUsage, QStringLiteral("diff: ") + input->problem);
+        if (!input->problem.isNone())
+            return context.fail(ExitUsage, QStringLiteral("diff: ") + inputProblemText(*input));
     }
     for (InputImage *input : { &a, &b }) {
         for (const QString &warning : readWarnings(*input))

@@ -148,8 +148,8 @@ bool describeFile(CommandContext &context, const QString &typed, const ReadOptio
     decoding.anySpan = true; // nothing is built of it
     decoding.formatOptions = read.formatOptions;
     file.input = loadTypedInput(typed, read.forced, context.standardInput(), decoding);
-    if (!file.input.problem.isEmpty()) {
-        context.fail(ExitUsage, QStringLiteral("info: ") + file.input.problem);
+    if (!file.input.problem.isNone()) {
+        context.fail(ExitUsage, QStringLiteral("info: ") + inputProblemText(file.input));
         return false;
     }
     for (const QString &warning : readWarnings(file.input))

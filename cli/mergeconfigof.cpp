@@ -44,7 +44,7 @@ MergeConfig mergeConfigOf(const MergeRequest &request, StandardInput &standardIn
     config.forceChecksum = request.forceChecksum;
     config.uf2Family = request.uf2Family;
     config.formatOptions = request.formatOptions;
-    config.standardInput = [&standardInput](QString *problem) {
+    config.standardInput = [&standardInput](ReadProblem *problem) {
         return standardInput.copy(problem);
     };
     return config;

@@ -284,7 +284,7 @@ QString ProblemWords::text() const
     case MergeProblemCode::Cancelled:
         return QString();
     case MergeProblemCode::LayoutUnreadable:
-        return request.layoutPath + QStringLiteral(": ") + problem.text;
+        return request.layoutPath + QStringLiteral(": ") + readProblemText(problem.read);
     case MergeProblemCode::LayoutFaults:
         return layoutFaultTexts(request.layoutPath, plan.flash)
                 .join(QLatin1String("\nquorvel-cli: merge: "));
@@ -293,9 +293,8 @@ QString ProblemWords::text() const
     case MergeProblemCode::UnknownRegion:
     case MergeProblemCode::InvalidOffset:
         return offsetText();
-    case MergeProblemCode::StandardInput:
     case MergeProblemCode::InputUnreadable:
-        return problem.text;
+        return inputProblemText(plan.inputs[problem.image]);
     case MergeProblemCode::BelowBase:
     case MergeProblemCode::RegionBelowBase:
     case MergeProblemCode::NothingKept:

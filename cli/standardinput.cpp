@@ -31,15 +31,14 @@ StandardInput::StandardInput() = default;
 
 StandardInput::~StandardInput() = default;
 
-QString StandardInput::copy(QString *problem)
+QString StandardInput::copy(ReadProblem *problem)
 {
     if (file) {
-        *problem = QStringLiteral("-: standard input can be only one of the inputs");
+        *problem = readProblem(ReadProblemCode::StandardInputTaken);
         return QString();
     }
     if (isTerminal(fileno(stdin))) {
-        *problem = QStringLiteral(
-                "-: standard input is a terminal; pipe or redirect an image into it");
+        *problem = readProblem(ReadProblemCode::StandardInputTerminal);
         return QString();
     }
     file = std::make_unique<QTemporaryFile>(QDir::tempPath()
@@ -47,8 +46,7 @@ QString StandardInput::copy(QString *problem)
     QFile input;
     if (!file->open() || !input.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)
         || !copyAll(input, *file)) {
-        *problem = QStringLiteral("-: standard input cannot be read or copied: ")
-                + file->errorString();
+        *problem = readProblem(ReadProblemCode::StandardInputUncopied, { file->errorString() });
         return QString();
     }
     return file->fileName();

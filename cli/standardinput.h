@@ -1,6 +1,8 @@
 #ifndef STANDARDINPUT_H
 #define STANDARDINPUT_H
 
+#include "formats/readproblem.h"
+
 #include <QString>
 
 #include <memory>
@@ -17,7 +19,7 @@ public:
 
     // The copy's path, or empty with *problem set: standard input is a terminal, was taken
     // already, or cannot be copied.
-    QString copy(QString *problem);
+    QString copy(ReadProblem *problem);
 
 private:
     std::unique_ptr<QTemporaryFile> file;

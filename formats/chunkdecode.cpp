@@ -1,5 +1,4 @@
 #include "formats/chunkdecode.h"
-#include "io/numbertext.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ void ChunkDecode::addRun(const ImageRun &run)
     runs.push_back(run);
 }
 
-void ChunkDecode::refuse(quint32 line, const QString &why)
+void ChunkDecode::refuse(quint32 line, const ReadProblem &why)
 {
     refusedLine = line;
     refusal = why;
@@ -56,12 +55,13 @@ void ChunkDecode::append(ChunkDecode &&next)
     // The first fault in line order is the one a reader taking the lines in turn reports.
     const qint64 partRecords = dataRecords - dataBeforeEnd;
     const RecordCount *wrong = wrongCount(next, partRecords);
-    if (wrong && (next.refusal.isEmpty() || next.unreadable || wrong->line < next.refusedLine)) {
-        refuse(lines + wrong->line,
-               QStringLiteral("record count %1, but %2")
-                       .arg(wrong->stated)
-                       .arg(countedText(countedBy(*wrong, partRecords), "data record",
-                                      "data records")));
+    if (wrong && (next.refusal.isNone() || next.unreadable || wrong->line < next.refusedLine)) {
+        const qint64 counted = countedBy(*wrong, partRecords);
+        ReadProblem problem = readProblem(ReadProblemCode::RecordCount,
+                                          { QString::number(wrong->stated),
+                                            QString::number(counted) });
+        problem.count = counted;
+        refuse(lines + wrong->line, problem);
         return;
     }
     const quint64 lowest = qMin(lowestAddress, next.lowestAddress);

@@ -2,6 +2,7 @@
 #define CHUNKDECODE_H
 
 #include "formats/partstarts.h"
+#include "formats/readproblem.h"
 #include "formats/sparseimage.h"
 
 #include <QString>
@@ -40,16 +41,16 @@ struct ChunkDecode
     quint32 lines = 0; // the lines the chunk holds
     quint32 firstRecordLine = 0; // of its first non-empty line; 0 without one
     quint32 refusedLine = 0; // the line refused, when refusal is set
-    QString refusal; // why the decode stopped: a line refused, or the file unreadable
+    ReadProblem refusal; // why the decode stopped: a line refused, or the file unreadable
     bool unreadable = false; // refusal names a read failure, not a line
     quint64 widestSpan = quint64(MaxDecodedSpan); // the most the data may span
     bool tooWide = false; // the joined chunks span more than widestSpan
     bool cancelled = false;
 
-    bool stopped() const { return !refusal.isEmpty() || tooWide || cancelled; }
+    bool stopped() const { return !refusal.isNone() || tooWide || cancelled; }
     // Extends the last run when the bytes follow it, else appends a run.
     void addRun(const ImageRun &run);
-    void refuse(quint32 line, const QString &why);
+    void refuse(quint32 line, const ReadProblem &why);
     // Joins the chunk that follows this one in the file; this one starts at the file's start.
     void append(ChunkDecode &&next);
 };

@@ -30,7 +30,7 @@ qint64 chunkBytesFor(qint64 size)
 ChunkDecode unreadableChunk(const QString &why)
 {
     ChunkDecode chunk;
-    chunk.refuse(0, QStringLiteral("cannot be read: ") + why);
+    chunk.refuse(0, readProblem(ReadProblemCode::CannotRead, { why }));
     chunk.unreadable = true;
     return chunk;
 }
@@ -97,23 +97,21 @@ bool anyRunsOverlap(const std::vector<ImageRun> &byAddress)
 // Runs that share an address: the first record, in the order of the lines, that writes an
 // address an earlier record wrote is the one refused, as a reader taking the lines in turn
 // would refuse it.
-QString overlapProblem(const SparseImage &image, ImageFormat format, const QString &path)
+ReadProblem overlapProblem(const SparseImage &image, ImageFormat format, const QString &path)
 {
     if (!anyRunsOverlap(image.runList()))
-        return QString();
+        return {};
     std::vector<ImageRun> runs = image.runList();
     std::sort(runs.begin(), runs.end(), [](const ImageRun &a, const ImageRun &b) {
         return a.line != b.line ? a.line < b.line : a.skip < b.skip;
     });
     const std::optional<Rewrite> rewrite = firstRewrite(runs);
     if (!rewrite)
-        return QString();
+        return {};
     const ImageRun &later = runs[rewrite->later];
     const ImageRun &earlier = runs[rewrite->earlier];
     const auto overlapText = [](quint32 line, quint64 address) {
-        return QStringLiteral("line %1: writes address %2, which an earlier record wrote")
-                .arg(line)
-                .arg(hexText(address, 8));
+        return readProblem(ReadProblemCode::WritesAgain, { hexText(address, 8) }).atLine(line);
     };
     // Walks the later run's records to the first that writes into the earlier run; the runs
     // before lie apart, so no record before it writes an address twice.
@@ -136,9 +134,9 @@ QString overlapProblem(const SparseImage &image, ImageFormat format, const QStri
     return overlapText(later.line, rewrite->address);
 }
 
-DecodedImage refused(quint64 lineNumber, const QString &why)
+DecodedImage refused(quint64 lineNumber, const ReadProblem &why)
 {
-    return refusedImage(QStringLiteral("line %1: %2").arg(lineNumber).arg(why));
+    return refusedImage(why.atLine(lineNumber));
 }
 
 // The chunks one after the other, as one decode of the whole file.
@@ -185,8 +183,8 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path,
     const StreamStatus ran = runInParallel(count, workerThreads(MostChunkThreads), decodeChunk,
                                            shared, options.progress);
     if (ran != StreamStatus::Ok)
-        return unreadableImage(ran.error != 0 ? errorText(ran.error)
-                                              : QStringLiteral("out of memory or threads"));
+        return ran.error != 0 ? unreadableImage(errorText(ran.error))
+                              : refusedImage(readProblem(ReadProblemCode::OutOfResources));
     ChunkDecode whole = joinChunks(chunks, widest);
     if (whole.cancelled) {
         DecodedImage cancelled;
@@ -201,14 +199,14 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path,
         unreadable.unreadable = true;
         return unreadable;
     }
-    if (!whole.refusal.isEmpty())
+    if (!whole.refusal.isNone())
         return refused(whole.refusedLine, whole.refusal);
     image->adoptRuns(std::move(whole.runs));
     QVector<ByteRange> rewritten;
-    const QString overlap = options.overlaps == OverlapPolicy::Error
+    const ReadProblem overlap = options.overlaps == OverlapPolicy::Error
             ? overlapProblem(*image, format, path)
             : resolveRepeatedRuns(*image, options.overlaps, &rewritten);
-    if (!overlap.isEmpty())
+    if (!overlap.isNone())
         return refusedImage(overlap);
     // The most common S-record converter ends a file with its S5 count and no S7..S9 unless it
     // is given a start address; a count that matches proves no line was lost.
@@ -216,7 +214,7 @@ DecodedImage decodeRecordFile(ImageFormat format, const QString &path,
     if (!whole.ended && !counted)
         return refused(quint64(whole.lines) + 1, makeRecordDecoder(format)->missingEnd());
     if (image->isEmpty())
-        return refusedImage(QStringLiteral("holds no data records"));
+        return refusedImage(readProblem(ReadProblemCode::NoDataRecords));
     if (taking)
         image->setCopy(bytes->copyOf(*image));
     DecodedImage decoded;

@@ -73,16 +73,18 @@ private:
     {
         return offset <= size && length <= size - offset;
     }
-    QString readHeader();
-    QString readSegments();
-    QString readSections();
-    QString partsOf(int position, QVector<Part> &parts) const;
-    QString placeParts(const QVector<Part> &parts, SparseImage &image) const;
-    QString where(const Segment &segment) const
+    ReadProblem readHeader();
+    ReadProblem readSegments();
+    ReadProblem readSections();
+    ReadProblem partsOf(int position, QVector<Part> &parts) const;
+    ReadProblem placeParts(const QVector<Part> &parts, SparseImage &image) const;
+    // A problem of a segment: the words name it and its address first.
+    ReadProblem segmentProblem(const Segment &segment, ReadProblemCode code, const QString &fact = {}) const
     {
-        return QStringLiteral("segment %1 at %2: ")
-                .arg(segment.index)
-                .arg(hexText(segment.load, 8));
+        QStringList facts { QString::number(segment.index), hexText(segment.load, 8) };
+        if (!fact.isEmpty())
+            facts.append(fact);
+        return readProblem(code, facts);
     }
 
     const uchar *bytes;
@@ -105,31 +107,33 @@ quint64 ElfFile::field(quint64 at, int width) const
     return value;
 }
 
-QString ElfFile::readHeader()
+ReadProblem ElfFile::readHeader()
 {
     if (size < 16 || std::memcmp(bytes, Magic, 4) != 0)
-        return QStringLiteral("not an ELF file");
+        return readProblem(ReadProblemCode::NotElf);
     if (bytes[ClassOffset] != 1 && bytes[ClassOffset] != 2)
-        return QStringLiteral("unknown ELF class %1").arg(bytes[ClassOffset]);
+        return readProblem(ReadProblemCode::UnknownElfClass,
+                           { QString::number(bytes[ClassOffset]) });
     if (bytes[DataOffset] != 1 && bytes[DataOffset] != 2)
-        return QStringLiteral("unknown ELF byte order %1").arg(bytes[DataOffset]);
+        return readProblem(ReadProblemCode::UnknownByteOrder,
+                           { QString::number(bytes[DataOffset]) });
     layout = bytes[ClassOffset] == 1 ? Elf32 : Elf64;
     bigEndian = bytes[DataOffset] == 2;
     if (size < quint64(layout.headerSize))
-        return QStringLiteral("the ELF header is cut short");
+        return readProblem(ReadProblemCode::ElfHeaderCutShort);
     entry = field(layout.entry, layout.word);
-    return QString();
+    return {};
 }
 
-QString ElfFile::readSegments()
+ReadProblem ElfFile::readSegments()
 {
     const quint64 offset = field(layout.phoff, layout.word);
     const quint64 entrySize = field(layout.phentsize, 2);
     const quint64 count = field(layout.phnum, 2);
     if (count == ManyProgramHeaders)
-        return QStringLiteral("more program headers than the reader takes");
+        return readProblem(ReadProblemCode::TooManyProgramHeaders);
     if (count > 0 && (entrySize < quint64(layout.phSize) || !inside(offset, entrySize * count)))
-        return QStringLiteral("the program headers lie outside the file");
+        return readProblem(ReadProblemCode::ProgramHeadersOutside);
     for (quint64 i = 0; i < count; ++i) {
         const quint64 at = offset + i * entrySize;
         if (field(at + quint64(layout.pType), 4) != LoadSegment)
@@ -147,19 +151,19 @@ QString ElfFile::readSegments()
                                       [](const Segment &segment) { return segment.paddr != 0; });
     for (Segment &segment : segments)
         segment.load = physical ? segment.paddr : segment.vaddr;
-    return QString();
+    return {};
 }
 
-QString ElfFile::readSections()
+ReadProblem ElfFile::readSections()
 {
     const quint64 offset = field(layout.shoff, layout.word);
     const quint64 entrySize = field(layout.shentsize, 2);
     const quint64 count = field(layout.shnum, 2);
     hasSectionHeaders = offset != 0 && count > 0;
     if (!hasSectionHeaders)
-        return QString();
+        return {};
     if (entrySize < quint64(layout.shSize) || !inside(offset, entrySize * count))
-        return QStringLiteral("the section headers lie outside the file");
+        return readProblem(ReadProblemCode::SectionHeadersOutside);
     for (quint64 i = 0; i < count; ++i) {
         const quint64 at = offset + i * entrySize;
         const bool allocated = field(at + quint64(layout.shFlags), layout.word) & AllocatedSection;
@@ -169,22 +173,22 @@ QString ElfFile::readSections()
             || section.size == 0)
             continue;
         if (!inside(section.offset, section.size))
-            return QStringLiteral("section %1: its bytes lie outside the file").arg(i);
+            return readProblem(ReadProblemCode::SectionOutside, { QString::number(i) });
         sections.append(section);
     }
-    return QString();
+    return {};
 }
 
-QString ElfFile::partsOf(int position, QVector<Part> &parts) const
+ReadProblem ElfFile::partsOf(int position, QVector<Part> &parts) const
 {
     const Segment &segment = segments[position];
     if (!inside(segment.offset, segment.fileSize))
-        return where(segment) + QStringLiteral("its bytes lie outside the file");
+        return segmentProblem(segment, ReadProblemCode::SegmentOutside);
     if (segment.fileSize > segment.memorySize)
-        return where(segment) + QStringLiteral("more file bytes than memory bytes");
+        return segmentProblem(segment, ReadProblemCode::SegmentFileBytes);
     if (segment.load > quint64(MaxAddress)
         || segment.fileSize - 1 > quint64(MaxAddress) - segment.load)
-        return where(segment) + QStringLiteral("runs past address 0xFFFFFFFF");
+        return segmentProblem(segment, ReadProblemCode::SegmentPastAddressSpace);
     const auto take = [&](quint64 offset, quint64 size) {
         parts.append({ segment.load + (offset - segment.offset), offset, size, position });
     };
@@ -196,13 +200,13 @@ QString ElfFile::partsOf(int position, QVector<Part> &parts) const
             take(section.offset, section.size);
     }
     if (parts.size() > MostParts)
-        return where(segment) + QStringLiteral("more than %1 pieces to load").arg(MostParts);
-    return QString();
+        return segmentProblem(segment, ReadProblemCode::SegmentTooManyPieces, QString::number(MostParts));
+    return {};
 }
 
 // Every part is measured before the first is copied, so that parts too far apart are refused
 // without copying gigabytes first.
-QString ElfFile::placeParts(const QVector<Part> &parts, SparseImage &image) const
+ReadProblem ElfFile::placeParts(const QVector<Part> &parts, SparseImage &image) const
 {
     quint64 lowest = ~quint64(0);
     quint64 highest = 0;
@@ -212,32 +216,32 @@ QString ElfFile::placeParts(const QVector<Part> &parts, SparseImage &image) cons
     }
     // The bytes are held in memory, so their span stays within what an image holds.
     if (highest > lowest && highest - lowest > quint64(MaxDecodedSpan))
-        return QStringLiteral("the data spans more than %1 bytes").arg(MaxDecodedSpan);
+        return readProblem(ReadProblemCode::ElfSpanTooWide, { QString::number(MaxDecodedSpan) });
     for (const Part &part : parts) {
         if (!image.add(part.address, reinterpret_cast<const char *>(bytes + part.offset),
                        qint64(part.size)))
-            return where(segments[part.segment])
-                    + QStringLiteral("overlaps another segment at %1").arg(hexText(part.address, 8));
+            return segmentProblem(segments[part.segment], ReadProblemCode::SegmentsOverlap,
+                      hexText(part.address, 8));
     }
-    return QString();
+    return {};
 }
 
 DecodedImage ElfFile::decode()
 {
-    QString why = readHeader();
-    if (why.isEmpty())
+    ReadProblem why = readHeader();
+    if (why.isNone())
         why = readSegments();
-    if (why.isEmpty())
+    if (why.isNone())
         why = readSections();
     QVector<Part> parts;
-    for (int i = 0; i < segments.size() && why.isEmpty(); ++i)
+    for (int i = 0; i < segments.size() && why.isNone(); ++i)
         why = partsOf(i, parts);
     auto image = std::make_shared<SparseImage>();
-    if (why.isEmpty())
+    if (why.isNone())
         why = placeParts(parts, *image);
-    if (why.isEmpty() && image->isEmpty())
-        why = QStringLiteral("holds no loadable bytes");
-    if (!why.isEmpty())
+    if (why.isNone() && image->isEmpty())
+        why = readProblem(ReadProblemCode::NoLoadableBytes);
+    if (!why.isNone())
         return refusedImage(why);
     DecodedImage decoded;
     decoded.image = image;

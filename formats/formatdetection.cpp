@@ -32,14 +32,14 @@ bool isElfHead(const QByteArray &head)
 bool isIntelHexHead(const QByteArray &head)
 {
     const QByteArray line = firstLineOf(head);
-    return line.startsWith(':') && IntelHexDecoder().take(line).isEmpty();
+    return line.startsWith(':') && IntelHexDecoder().take(line).isNone();
 }
 
 bool isSRecordHead(const QByteArray &head)
 {
     const QByteArray line = firstLineOf(head);
     return line.size() > 1 && (line[0] == 'S' || line[0] == 's') && line[1] >= '0'
-            && line[1] <= '9' && SRecordDecoder().take(line).isEmpty();
+            && line[1] <= '9' && SRecordDecoder().take(line).isNone();
 }
 
 std::optional<ImageFormat> formatOfContent(const QByteArray &head)

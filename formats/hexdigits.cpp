@@ -106,15 +106,15 @@ bool decodeHexPairs(const char *text, int length, RecordBytes *record)
     return true;
 }
 
-bool refuseRecord(QString *why, const QString &text)
+bool refuseRecord(ReadProblem *why, const ReadProblem &problem)
 {
     if (why)
-        *why = text;
+        *why = problem;
     return false;
 }
 
-QString wrongChecksum(const RecordBytes &record, unsigned expected)
+ReadProblem wrongChecksum(const RecordBytes &record, unsigned expected)
 {
-    return QStringLiteral("wrong checksum: expected %1, found %2")
-            .arg(hexText(expected & 0xFF, 2), hexText(record.bytes[record.count - 1], 2));
+    return readProblem(ReadProblemCode::WrongChecksum,
+                       { hexText(expected & 0xFF, 2), hexText(record.bytes[record.count - 1], 2) });
 }

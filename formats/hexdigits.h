@@ -1,6 +1,8 @@
 #ifndef HEXDIGITS_H
 #define HEXDIGITS_H
 
+#include "formats/readproblem.h"
+
 #include <QString>
 
 #include <array>
@@ -48,9 +50,9 @@ int hexDigitValue(char c);
 bool decodeHexPairs(const char *text, int length, RecordBytes *record);
 
 // "wrong checksum: expected 0x3A, found 0x3B" for a record whose last byte is its checksum.
-QString wrongChecksum(const RecordBytes &record, unsigned expected);
+ReadProblem wrongChecksum(const RecordBytes &record, unsigned expected);
 
 // Refuses a record: says why in *why when it is given, and returns false.
-bool refuseRecord(QString *why, const QString &text);
+bool refuseRecord(ReadProblem *why, const ReadProblem &problem);
 
 #endif

@@ -207,7 +207,7 @@ DecodedImage decodeImageFile(ImageFormat format, const QString &path,
 {
     const FormatInfo &info = formatInfo(format);
     if (!info.decode)
-        return refusedImage(QStringLiteral("a raw image has no addresses to decode"));
+        return refusedImage(readProblem(ReadProblemCode::NoAddresses));
     return info.decode(path, options);
 }
 

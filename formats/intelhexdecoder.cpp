@@ -29,15 +29,15 @@ constexpr quint64 SegmentSize = 0x10000;
 
 } // namespace
 
-QString IntelHexDecoder::addRecordData(quint64 offset, const unsigned char *data, int length)
+ReadProblem IntelHexDecoder::addRecordData(quint64 offset, const unsigned char *data, int length)
 {
     const qint64 beforeWrap = segmented ? qint64(SegmentSize - offset) : length;
     if (beforeWrap >= length)
         return addData(upperAddress + offset, data, length);
-    const QString why = addData(upperAddress + offset, data, int(beforeWrap));
-    return why.isEmpty() ? addData(upperAddress, data + beforeWrap, length - int(beforeWrap),
-                                   int(beforeWrap))
-                         : why;
+    const ReadProblem why = addData(upperAddress + offset, data, int(beforeWrap));
+    return why.isNone() ? addData(upperAddress, data + beforeWrap, length - int(beforeWrap),
+                                  int(beforeWrap))
+                        : why;
 }
 
 bool IntelHexDecoder::startsChunk(const char *line, int length) const
@@ -48,10 +48,10 @@ bool IntelHexDecoder::startsChunk(const char *line, int length) const
             && (record.bytes[3] == SegmentAddress || record.bytes[3] == LinearAddress);
 }
 
-QString IntelHexDecoder::take(const char *line, int length)
+ReadProblem IntelHexDecoder::take(const char *line, int length)
 {
     RecordBytes record;
-    QString why;
+    ReadProblem why;
     if (!isIntelHexFrame(line, length, &record, &why))
         return why;
 
@@ -63,11 +63,11 @@ QString IntelHexDecoder::take(const char *line, int length)
         return addRecordData(offset, data, dataLength);
     const QString typeText = QStringLiteral("%1").arg(type, 2, 16, QLatin1Char('0'));
     if (fixedLengthOf(type) < 0)
-        return QStringLiteral("unknown record type ") + typeText;
+        return readProblem(ReadProblemCode::UnknownRecordType, { typeText });
     if (dataLength != fixedLengthOf(type))
-        return QStringLiteral("wrong data length for record type ") + typeText;
+        return readProblem(ReadProblemCode::WrongDataLength, { typeText });
     if (type != End && offset != 0)
-        return QStringLiteral("the address field of a type %1 record must be 0000").arg(typeText);
+        return readProblem(ReadProblemCode::AddressFieldNotZero, { typeText });
     if (type == End) {
         // A file joined after this one starts from address 0, as every file does.
         upperAddress = 0;
@@ -77,9 +77,9 @@ QString IntelHexDecoder::take(const char *line, int length)
     if (type == StartSegment || type == StartLinear)
         startAt({ qFromBigEndian<quint32>(data), type == StartSegment });
     if (type != SegmentAddress && type != LinearAddress)
-        return QString();
+        return {};
     const quint64 value = quint64(data[0]) << 8 | data[1];
     segmented = type == SegmentAddress;
     upperAddress = segmented ? value << 4 : value << 16;
-    return QString();
+    return {};
 }

@@ -8,15 +8,14 @@
 // checksum) and leaves its bytes in *record. When it is not sound, says why in *why if given.
 // Inline, since both passes over a file call it for every record.
 inline bool isIntelHexFrame(const char *line, int length, RecordBytes *record,
-                            QString *why = nullptr)
+                            ReadProblem *why = nullptr)
 {
     if (length == 0 || line[0] != ':')
-        return refuseRecord(why, QStringLiteral("no ':' at the start of the record"));
+        return refuseRecord(why, readProblem(ReadProblemCode::NoColon));
     if (!decodeHexPairs(line + 1, length - 1, record))
-        return refuseRecord(why, QStringLiteral("not a sequence of hexadecimal digit pairs"));
+        return refuseRecord(why, readProblem(ReadProblemCode::NotHexPairs));
     if (record->count < 5 || record->count != record->bytes[0] + 5)
-        return refuseRecord(why,
-                            QStringLiteral("the record's length does not match its byte count"));
+        return refuseRecord(why, readProblem(ReadProblemCode::LengthMismatch));
     const unsigned sum = record->sum();
     if (sum != 0)
         return refuseRecord(why, wrongChecksum(*record, record->bytes[record->count - 1] - sum));
@@ -29,12 +28,12 @@ class IntelHexDecoder : public RecordDecoder
 {
 public:
     using RecordDecoder::take;
-    QString take(const char *line, int length) override;
+    ReadProblem take(const char *line, int length) override;
     // An extended address record sets both the upper address and the wrap.
     bool startsChunk(const char *line, int length) const override;
 
 private:
-    QString addRecordData(quint64 offset, const unsigned char *data, int length);
+    ReadProblem addRecordData(quint64 offset, const unsigned char *data, int length);
 
     quint64 upperAddress = 0;
     bool segmented = false; // after a type 02 record, offsets wrap within the 64 KiB segment

@@ -20,21 +20,22 @@ constexpr int FirstDataLines = 4096;
 
 } // namespace
 
-QString RecordDecoder::addData(quint64 address, const unsigned char *data, int length, int skip)
+ReadProblem RecordDecoder::addData(quint64 address, const unsigned char *data, int length,
+                                   int skip)
 {
     if (length == 0)
-        return QString();
+        return {};
     const quint64 end = address + quint64(length);
     if (end - 1 > quint64(MaxAddress))
-        return QStringLiteral("bytes from address %1 run past 0xFFFFFFFF").arg(hexText(address, 8));
+        return readProblem(ReadProblemCode::RunsPastAddressSpace, { hexText(address, 8) });
     chunk.lowestAddress = qMin(chunk.lowestAddress, address);
     chunk.highestEnd = qMax(chunk.highestEnd, end);
     if (chunk.highestEnd - chunk.lowestAddress > chunk.widestSpan)
-        return spanTooWideText();
+        return spanTooWide();
     chunk.addRun({ quint32(address), quint32(length), linePosition, lineNumber, quint32(skip) });
     if (bytes)
         bytes->take(address, data, length);
-    return QString();
+    return {};
 }
 
 void RecordDecoder::endHere()
@@ -87,17 +88,18 @@ ChunkDecode RecordDecoder::decodeChunk(TextLines &lines, qint64 end, SharedProgr
             chunk.afterEndLine = lineNumber;
         if (chunk.firstRecordLine == 0)
             chunk.firstRecordLine = lineNumber;
-        const QString why = take(line, length);
-        if (!why.isEmpty()) {
+        const ReadProblem why = take(line, length);
+        if (!why.isNone()) {
             chunk.refuse(lineNumber, why);
             return std::move(chunk);
         }
     }
     if (lines.tooLong())
         chunk.refuse(quint32(lines.lineNumber()) + 1,
-                     QStringLiteral("a line longer than %1 MiB").arg(MostLineBytes >> 20));
+                     readProblem(ReadProblemCode::LineTooLong,
+                                 { QString::number(MostLineBytes >> 20) }));
     if (lines.failed()) {
-        chunk.refuse(lineNumber, QStringLiteral("cannot be read: ") + lines.errorString());
+        chunk.refuse(lineNumber, readProblem(ReadProblemCode::CannotRead, { lines.errorString() }));
         chunk.unreadable = true;
     }
     progress.done += lines.position() - reported;
@@ -111,7 +113,7 @@ std::optional<quint64> RecordDecoder::firstDataAddress(TextLines &lines)
     const char *line = nullptr;
     int length = 0;
     for (int read = 0; chunk.runs.empty() && read < FirstDataLines; ++read) {
-        if (!lines.next(&line, &length) || (length != 0 && !take(line, length).isEmpty()))
+        if (!lines.next(&line, &length) || (length != 0 && !take(line, length).isNone()))
             return std::nullopt;
     }
     if (chunk.runs.empty())

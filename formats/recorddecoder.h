@@ -3,6 +3,7 @@
 
 #include "io/streamstatus.h"
 #include "formats/chunkdecode.h"
+#include "formats/readproblem.h"
 #include "formats/sparseimage.h"
 #include "formats/startaddress.h"
 
@@ -22,7 +23,7 @@ constexpr char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 struct DecodedImage
 {
     std::shared_ptr<const SparseImage> image;
-    QString error;
+    ReadProblem problem;
     std::optional<StartAddress> start; // where the code starts running, when the file says
     std::optional<quint32> uf2Family; // of a UF2 file's blocks, when they name one
     quint32 uf2Skipped = 0; // UF2 blocks passed over: not for the main flash, or to be ignored
@@ -30,19 +31,20 @@ struct DecodedImage
     quint32 afterEndLine = 0; // the first record after an end record (files joined); 0 for none
     std::optional<StatedStart> otherStart; // a later part's start address, other than start
     bool cancelled = false; // the progress callback asked to stop
-    bool unreadable = false; // error names a read that failed, not a malformed file
+    bool unreadable = false; // problem is a read that failed, not a malformed file
 };
 
-inline DecodedImage refusedImage(const QString &why)
+inline DecodedImage refusedImage(const ReadProblem &why)
 {
     DecodedImage decoded;
-    decoded.error = why;
+    decoded.problem = why;
     return decoded;
 }
 
+// A file whose read failed for the system's reason why.
 inline DecodedImage unreadableImage(const QString &why)
 {
-    DecodedImage decoded = refusedImage(QStringLiteral("cannot be read: ") + why);
+    DecodedImage decoded = refusedImage(readProblem(ReadProblemCode::CannotRead, { why }));
     decoded.unreadable = true;
     return decoded;
 }
@@ -56,17 +58,14 @@ class RecordDecoder
 public:
     virtual ~RecordDecoder() = default;
 
-    // Takes one line without its line end; returns why it is malformed, or an empty string.
-    virtual QString take(const char *line, int length) = 0;
-    QString take(const QByteArray &line) { return take(line.constData(), line.size()); }
+    // Takes one line without its line end; returns why it is malformed, or none.
+    virtual ReadProblem take(const char *line, int length) = 0;
+    ReadProblem take(const QByteArray &line) { return take(line.constData(), line.size()); }
     // True when a chunk may start at this line: it sets all a decoder keeps from the lines
     // before it (an Intel HEX extended address), or there is nothing of that kind.
     virtual bool startsChunk(const char *line, int length) const = 0;
     // Why a file whose lines never reach the end record is refused.
-    virtual QString missingEnd() const
-    {
-        return QStringLiteral("no end record (is the file cut short?)");
-    }
+    virtual ReadProblem missingEnd() const { return readProblem(ReadProblemCode::NoEndRecord); }
 
     // Decodes lines from where they stand, numbered from 1, up to the end of the file or the
     // first line that starts a chunk at or after offset end; bytes, when given, takes the
@@ -81,7 +80,7 @@ public:
 protected:
     // Indexes length data bytes of the current line at address, after skip bytes of its data
     // went elsewhere; refuses bytes past the 32-bit address range or a span too wide.
-    QString addData(quint64 address, const unsigned char *data, int length, int skip = 0);
+    ReadProblem addData(quint64 address, const unsigned char *data, int length, int skip = 0);
     void endHere();
     void startAt(StartAddress address) { chunk.starts.take(address, lineNumber, chunk.ended); }
     void countRecords(qint64 stated);

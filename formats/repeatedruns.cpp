@@ -112,12 +112,12 @@ std::vector<Parts::iterator> partsOver(Parts &parts, const ByteRange &range)
 // over it, or an empty string. All records after it agree where they meet, so each address is
 // compared with the piece that keeps it; the latest record that differs is named, as a reader
 // going back from the last line finds it.
-QString changedByte(ClusterBytes &bytes, const std::vector<ImageRun> &cluster, size_t i,
+ReadProblem changedByte(ClusterBytes &bytes, const std::vector<ImageRun> &cluster, size_t i,
                     const std::vector<Parts::iterator> &over)
 {
     const QByteArray mine = bytes.of(i);
     if (mine.isEmpty())
-        return QStringLiteral("cannot be read again");
+        return readProblem(ReadProblemCode::CannotReadAgain);
     const ByteRange range = rangeOf(cluster[i]);
     quint32 line = 0;
     qint64 address = -1;
@@ -127,7 +127,7 @@ QString changedByte(ClusterBytes &bytes, const std::vector<ImageRun> &cluster, s
             continue;
         const QByteArray theirs = bytes.of(part->second.source);
         if (theirs.isEmpty())
-            return QStringLiteral("cannot be read again");
+            return readProblem(ReadProblemCode::CannotReadAgain);
         const ByteRange shared = range.intersected(rangeOf(part->second.run));
         const char *a = mine.constData() + (shared.begin - range.begin);
         const char *b = theirs.constData() + (shared.begin - qint64(source.address));
@@ -141,18 +141,16 @@ QString changedByte(ClusterBytes &bytes, const std::vector<ImageRun> &cluster, s
         }
     }
     if (address < 0)
-        return QString();
-    return QStringLiteral("line %1: a record from here on writes address %2 again, with another "
-                          "byte")
-            .arg(line)
-            .arg(hexText(quint64(address), 8));
+        return {};
+    return readProblem(ReadProblemCode::WritesAgainDifferently, { hexText(quint64(address), 8) })
+            .atLine(line);
 }
 
 // Runs that overlap one another, resolved into parts that do not, appended to out. The runs
 // are taken from the last line back, each keeping what no later one wrote.
-QString resolveCluster(const SparseImage &image, std::vector<ImageRun> cluster,
-                       OverlapPolicy policy, std::vector<ImageRun> &out,
-                       QVector<ByteRange> &rewritten)
+ReadProblem resolveCluster(const SparseImage &image, std::vector<ImageRun> cluster,
+                           OverlapPolicy policy, std::vector<ImageRun> &out,
+                           QVector<ByteRange> &rewritten)
 {
     std::sort(cluster.begin(), cluster.end(),
               [](const ImageRun &a, const ImageRun &b) { return a.line > b.line; });
@@ -162,8 +160,8 @@ QString resolveCluster(const SparseImage &image, std::vector<ImageRun> cluster,
         const ByteRange range = rangeOf(cluster[i]);
         const std::vector<Parts::iterator> over = partsOver(parts, range);
         if (policy == OverlapPolicy::Identical && !over.empty()) {
-            const QString problem = changedByte(bytes, cluster, i, over);
-            if (!problem.isEmpty())
+            const ReadProblem problem = changedByte(bytes, cluster, i, over);
+            if (!problem.isNone())
                 return problem;
         }
         qint64 at = range.begin;
@@ -181,7 +179,7 @@ QString resolveCluster(const SparseImage &image, std::vector<ImageRun> cluster,
     }
     for (const auto &part : parts)
         out.push_back(part.second.run);
-    return QString();
+    return {};
 }
 bool hasRepeats(const std::vector<ImageRun> &runs)
 {
@@ -196,12 +194,12 @@ bool hasRepeats(const std::vector<ImageRun> &runs)
 
 } // namespace
 
-QString resolveRepeatedRuns(SparseImage &image, OverlapPolicy policy,
-                            QVector<ByteRange> *rewritten)
+ReadProblem resolveRepeatedRuns(SparseImage &image, OverlapPolicy policy,
+                                QVector<ByteRange> *rewritten)
 {
     const std::vector<ImageRun> &runs = image.runList();
     if (!hasRepeats(runs))
-        return QString();
+        return {};
     std::vector<ImageRun> resolved;
     resolved.reserve(runs.size());
     for (size_t i = 0; i < runs.size();) {
@@ -212,15 +210,15 @@ QString resolveRepeatedRuns(SparseImage &image, OverlapPolicy policy,
         if (next == i + 1) {
             resolved.push_back(runs[i]);
         } else {
-            const QString problem = resolveCluster(
+            const ReadProblem problem = resolveCluster(
                     image, std::vector<ImageRun>(runs.begin() + long(i), runs.begin() + long(next)),
                     policy, resolved, *rewritten);
-            if (!problem.isEmpty())
+            if (!problem.isNone())
                 return problem;
         }
         i = next;
     }
     image.adoptRuns(std::move(resolved));
     *rewritten = joinRanges(*rewritten);
-    return QString();
+    return {};
 }

@@ -11,11 +11,9 @@ SparseImage::SparseImage(ImageFormat format, const QString &path)
 {
 }
 
-QString spanTooWideText()
+ReadProblem spanTooWide()
 {
-    return QStringLiteral("the data spans more than %1 bytes, the most a merged image holds "
-                          "(info and diff read it)")
-            .arg(MaxDecodedSpan);
+    return readProblem(ReadProblemCode::SpanTooWide, { QString::number(MaxDecodedSpan) });
 }
 
 bool SparseImage::add(quint64 address, const char *data, qint64 length)

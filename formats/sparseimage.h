@@ -5,6 +5,7 @@
 #include "io/filehelpers.h"
 #include "formats/decodedcopy.h"
 #include "formats/formatid.h"
+#include "formats/readproblem.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,7 +34,7 @@ constexpr quint64 widestSpan(bool anySpan)
 }
 
 // Why a file whose data spans more than MaxDecodedSpan bytes is refused.
-QString spanTooWideText();
+ReadProblem spanTooWide();
 
 // Bytes at consecutive addresses: in memory from position, or in the data records of a text
 // file from the line that starts at offset position (numbered line), after skip data bytes.

@@ -1,11 +1,11 @@
 #include "formats/srecorddecoder.h"
 #include "formats/hexdigits.h"
 
-QString SRecordDecoder::take(const char *line, int length)
+ReadProblem SRecordDecoder::take(const char *line, int length)
 {
     int type = 0;
     RecordBytes record;
-    QString why;
+    ReadProblem why;
     if (!isSRecordFrame(line, length, &type, &record, &why))
         return why;
     const int addressLength = SRecordAddressLength[type];
@@ -23,5 +23,5 @@ QString SRecordDecoder::take(const char *line, int length)
         startAt({ quint32(address), false });
         endHere();
     }
-    return QString();
+    return {};
 }

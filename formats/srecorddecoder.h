@@ -12,21 +12,20 @@ constexpr int SRecordAddressLength[10] = { 2, 2, 3, 4, 0, 2, 3, 4, 3, 2 };
 // sound, says why in *why if given. Inline, since both passes over a file call it for every
 // record.
 inline bool isSRecordFrame(const char *line, int length, int *type, RecordBytes *record,
-                           QString *why = nullptr)
+                           ReadProblem *why = nullptr)
 {
     if (length == 0 || (line[0] != 'S' && line[0] != 's'))
-        return refuseRecord(why, QStringLiteral("no 'S' at the start of the record"));
+        return refuseRecord(why, readProblem(ReadProblemCode::NoS));
     const char typeDigit = length > 1 ? line[1] : '\0';
     if (typeDigit < '0' || typeDigit > '9' || SRecordAddressLength[typeDigit - '0'] == 0)
-        return refuseRecord(why,
-                            QStringLiteral("unknown record type S%1").arg(QLatin1Char(typeDigit)));
+        return refuseRecord(why, readProblem(ReadProblemCode::UnknownSRecordType,
+                                             { QString(QLatin1Char(typeDigit)) }));
     *type = typeDigit - '0';
     if (!decodeHexPairs(line + 2, length - 2, record))
-        return refuseRecord(why, QStringLiteral("not a sequence of hexadecimal digit pairs"));
+        return refuseRecord(why, readProblem(ReadProblemCode::NotHexPairs));
     if (record->count == 0 || record->count != record->bytes[0] + 1
         || record->count < SRecordAddressLength[*type] + 2)
-        return refuseRecord(why,
-                            QStringLiteral("the record's length does not match its byte count"));
+        return refuseRecord(why, readProblem(ReadProblemCode::LengthMismatch));
     const unsigned sum = record->sum();
     if (sum != 0xFF)
         return refuseRecord(why,
@@ -41,7 +40,7 @@ class SRecordDecoder : public RecordDecoder
 {
 public:
     using RecordDecoder::take;
-    QString take(const char *line, int length) override;
+    ReadProblem take(const char *line, int length) override;
     // Every record stands on its own; the counts are checked as the chunks are joined.
     bool startsChunk(const char *, int) const override { return true; }
 };

@@ -29,34 +29,32 @@ bool allHexDigits(const char *text, int length)
     return true;
 }
 
-TiTxtLine refuse(QString *why, const QString &text)
+TiTxtLine refuse(ReadProblem *why, ReadProblemCode code, const QStringList &facts = {})
 {
     if (why)
-        *why = text;
+        *why = readProblem(code, facts);
     return TiTxtLine::Malformed;
 }
 
 // The digits after the "@" of an address line.
-TiTxtLine readAddress(const char *digits, int length, quint64 *address, QString *why)
+TiTxtLine readAddress(const char *digits, int length, quint64 *address, ReadProblem *why)
 {
     if (length == 0)
-        return refuse(why, QStringLiteral("'@' without an address"));
+        return refuse(why, ReadProblemCode::AtWithoutAddress);
     if (!allHexDigits(digits, length))
-        return refuse(why, QStringLiteral("'@%1' is not a hexadecimal address")
-                                   .arg(shown(digits, length)));
+        return refuse(why, ReadProblemCode::NotHexAddress, { shown(digits, length) });
     quint64 value = 0;
     for (int i = 0; i < length; ++i) {
         value = value << 4 | quint64(hexDigitValue(digits[i]));
         if (value > quint64(MaxAddress))
-            return refuse(why, QStringLiteral("the address '@%1' is wider than 32 bits")
-                                       .arg(shown(digits, length)));
+            return refuse(why, ReadProblemCode::AddressTooWide, { shown(digits, length) });
     }
     *address = value;
     return TiTxtLine::Address;
 }
 
 TiTxtLine readBytes(const char *line, int length, std::vector<unsigned char> *bytes,
-                    QString *why)
+                    ReadProblem *why)
 {
     bytes->clear();
     for (int at = 0; at < length;) {
@@ -70,11 +68,9 @@ TiTxtLine readBytes(const char *line, int length, std::vector<unsigned char> *by
         const char *token = line + start;
         const int count = at - start;
         if (!allHexDigits(token, count))
-            return refuse(why, QStringLiteral("'%1' is not a hexadecimal byte")
-                                       .arg(shown(token, count)));
+            return refuse(why, ReadProblemCode::NotHexByte, { shown(token, count) });
         if (count != 2)
-            return refuse(why, QStringLiteral("'%1' is not a byte of two hexadecimal digits")
-                                       .arg(shown(token, count)));
+            return refuse(why, ReadProblemCode::NotTwoDigitByte, { shown(token, count) });
         bytes->push_back(
                 static_cast<unsigned char>(hexDigitValue(token[0]) << 4 | hexDigitValue(token[1])));
     }
@@ -93,7 +89,7 @@ void skipLeadingBlanks(const char **line, int *length)
 } // namespace
 
 TiTxtLine readTiTxtLine(const char *line, int length, quint64 *address,
-                        std::vector<unsigned char> *bytes, QString *why)
+                        std::vector<unsigned char> *bytes, ReadProblem *why)
 {
     skipLeadingBlanks(&line, &length);
     if (length == 1 && (line[0] == 'q' || line[0] == 'Q'))
@@ -129,31 +125,31 @@ bool isTiTxtHead(const QByteArray &head)
     return seen;
 }
 
-QString TiTxtDecoder::take(const char *line, int length)
+ReadProblem TiTxtDecoder::take(const char *line, int length)
 {
     quint64 at = 0;
-    QString why;
+    ReadProblem why;
     switch (readTiTxtLine(line, length, &at, &bytes, &why)) {
     case TiTxtLine::Address:
         address = at;
-        return QString();
+        return {};
     case TiTxtLine::End:
         // A file joined after this one starts its own sections.
         address.reset();
         ended = true;
         endHere();
-        return QString();
+        return {};
     case TiTxtLine::Malformed:
         return why;
     case TiTxtLine::Bytes:
         break;
     }
     if (bytes.empty())
-        return QString();
+        return {};
     if (!address)
-        return ended ? QStringLiteral("a line of bytes after 'q' with no @ADDR line before it")
-                     : QStringLiteral("a line of bytes before the first @ADDR line");
-    const QString problem = addData(*address, bytes.data(), int(bytes.size()));
+        return readProblem(ended ? ReadProblemCode::BytesAfterEnd
+                                 : ReadProblemCode::BytesBeforeAddress);
+    const ReadProblem problem = addData(*address, bytes.data(), int(bytes.size()));
     *address += bytes.size();
     return problem;
 }
@@ -166,10 +162,9 @@ bool TiTxtDecoder::startsChunk(const char *line, int length) const
             && readAddress(line + 1, length - 1, &at, nullptr) == TiTxtLine::Address;
 }
 
-QString TiTxtDecoder::missingEnd() const
+ReadProblem TiTxtDecoder::missingEnd() const
 {
-    return QStringLiteral("no 'q' ends the file (is it cut short? A Verilog VMEM file is read "
-                          "as vmem:FILE)");
+    return readProblem(ReadProblemCode::NoTiTxtEnd);
 }
 
 int dataOfTiTxtLine(const char *line, int length, std::vector<unsigned char> *bytes,

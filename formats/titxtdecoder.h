@@ -19,7 +19,7 @@ enum class TiTxtLine {
 // *address, the bytes of a line of byte pairs into *bytes. Says why in *why when it is
 // malformed and why is given.
 TiTxtLine readTiTxtLine(const char *line, int length, quint64 *address,
-                        std::vector<unsigned char> *bytes, QString *why = nullptr);
+                        std::vector<unsigned char> *bytes, ReadProblem *why = nullptr);
 
 // Whether the complete lines of the first bytes of a file are an "@ADDR" line, then lines of
 // byte pairs, further sections and "q", as TI's MSP430 and C2000 tools write them; after a "q",
@@ -34,11 +34,11 @@ class TiTxtDecoder : public RecordDecoder
 {
 public:
     using RecordDecoder::take;
-    QString take(const char *line, int length) override;
+    ReadProblem take(const char *line, int length) override;
     // An "@ADDR" line sets all a section's lines depend on.
     bool startsChunk(const char *line, int length) const override;
     // A Verilog VMEM file of bytes looks like TI-TXT without its "q".
-    QString missingEnd() const override;
+    ReadProblem missingEnd() const override;
 
 private:
     std::optional<quint64> address; // of the next byte of the section

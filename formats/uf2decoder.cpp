@@ -2,6 +2,7 @@
 #include "formats/firstrewrite.h"
 #include "formats/uf2block.h"
 #include "formats/uf2families.h"
+#include "io/numbertext.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -26,11 +27,6 @@ struct Block
     std::optional<quint32> family;
     bool ignorable; // tagged "ignore this block"
 };
-
-QString blockCount(quint32 count)
-{
-    return count == 1 ? QStringLiteral("1 block") : QStringLiteral("%1 blocks").arg(count);
-}
 
 quint32 fieldOf(const char *block, int offset)
 {
@@ -58,63 +54,64 @@ QString familiesText(const std::vector<std::optional<quint32>> &families)
 // byte of its size (its own four header bytes included) and three of its type, and a zero word
 // ends them. Sets *ignore when one says "ignore this block"; returns why the tags are
 // malformed, or an empty string.
-QString readExtensionTags(const char *block, quint32 payloadSize, bool *ignore)
+ReadProblem readExtensionTags(const char *block, quint32 payloadSize, bool *ignore)
 {
     quint32 at = (quint32(Uf2PayloadOffset) + payloadSize + 3) & ~3u;
     // A list that fills the data area to its end needs no zero word after it.
     while (at < quint32(Uf2EndMagicField)) {
         const quint32 tag = fieldOf(block, int(at));
         if (tag == 0)
-            return QString();
+            return {};
         const quint32 size = tag & 0xFF;
         if (size < 4)
-            return QString::asprintf("an extension tag at byte %u gives a size of %u, less than "
-                                     "its own 4 bytes",
-                                     at, size);
+            return readProblem(ReadProblemCode::TagTooShort,
+                               { QString::number(at), QString::number(size) });
         if (at + size > quint32(Uf2EndMagicField))
-            return QString::asprintf("an extension tag at byte %u of %u bytes runs past the "
-                                     "data area's end at byte %d",
-                                     at, size, Uf2EndMagicField);
+            return readProblem(ReadProblemCode::TagPastDataArea,
+                               { QString::number(at), QString::number(size),
+                                 QString::number(Uf2EndMagicField) });
         if (tag >> 8 == Uf2IgnoreBlockTag)
             *ignore = true;
         at += (size + 3) & ~3u;
     }
-    return QString();
+    return {};
 }
 
 // Checks one block and adds it to blocks when its bytes are for the flash, or counts it in
 // *skipped when it is not; returns why it is refused, or an empty string.
-QString takeBlock(const char *block, quint32 index, std::vector<Block> &blocks, quint32 *skipped)
+ReadProblem takeBlock(const char *block, quint32 index, std::vector<Block> &blocks,
+                      quint32 *skipped)
 {
     if (fieldOf(block, 0) != Uf2MagicStart0 || fieldOf(block, 4) != Uf2MagicStart1
         || fieldOf(block, Uf2EndMagicField) != Uf2MagicEnd)
-        return QStringLiteral("bad magic number");
+        return readProblem(ReadProblemCode::BadMagic);
     const quint32 flags = fieldOf(block, Uf2FlagsField);
     if (flags & Uf2NotMainFlash) {
         ++*skipped;
-        return QString();
+        return {};
     }
     if (flags & Uf2FileContainer)
-        return QStringLiteral("a file container block (flag 0x1000) holds a file, not flash");
+        return readProblem(ReadProblemCode::FileContainer);
     const quint32 address = fieldOf(block, Uf2AddressField);
     const quint32 size = fieldOf(block, Uf2PayloadSizeField);
     if (size > Uf2MostPayload)
-        return QStringLiteral("a payload of %1 bytes, more than %2").arg(size).arg(Uf2MostPayload);
+        return readProblem(ReadProblemCode::PayloadTooLarge,
+                           { QString::number(size), QString::number(Uf2MostPayload) });
     bool ignorable = false;
     if (flags & Uf2ExtensionTags) {
-        const QString why = readExtensionTags(block, size, &ignorable);
-        if (!why.isEmpty())
+        const ReadProblem why = readExtensionTags(block, size, &ignorable);
+        if (!why.isNone())
             return why;
     }
     if (size == 0)
-        return QString();
+        return {};
     if (quint64(address) + size - 1 > quint64(MaxAddress))
-        return QString::asprintf("bytes from address 0x%08X run past 0xFFFFFFFF", address);
+        return readProblem(ReadProblemCode::RunsPastAddressSpace, { hexText(address, 8) });
     std::optional<quint32> family;
     if (flags & Uf2FamilyPresent)
         family = fieldOf(block, Uf2FamilyField);
     blocks.push_back({ address, size, index, family, ignorable });
-    return QString();
+    return {};
 }
 
 // Passes over the blocks tagged "ignore this block", as a bootloader does, unless chosen names
@@ -132,8 +129,8 @@ quint32 passIgnoredBlocks(std::vector<Block> &blocks, std::optional<quint32> cho
 }
 
 // Keeps the blocks of one family: the one chosen when the file holds several, else all.
-QString chooseFamily(std::vector<Block> &blocks, std::optional<quint32> chosen,
-                     std::optional<quint32> *taken)
+ReadProblem chooseFamily(std::vector<Block> &blocks, std::optional<quint32> chosen,
+                         std::optional<quint32> *taken)
 {
     // In the order they first come; the set keeps a file of many families from being searched
     // once for each block.
@@ -147,18 +144,16 @@ QString chooseFamily(std::vector<Block> &blocks, std::optional<quint32> chosen,
     if (families.size() == 1)
         *taken = families.front();
     if (families.size() <= 1)
-        return QString();
+        return {};
     if (!chosen)
-        return QStringLiteral("holds blocks of several families (%1); --uf2-family picks one")
-                .arg(names);
+        return readProblem(ReadProblemCode::SeveralFamilies, { names });
     if (std::find(families.begin(), families.end(), chosen) == families.end())
-        return QStringLiteral("holds no blocks of family %1, only of %2")
-                .arg(uf2FamilyText(*chosen), names);
+        return readProblem(ReadProblemCode::NoBlocksOfFamily, { uf2FamilyText(*chosen), names });
     blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
                                 [chosen](const Block &block) { return block.family != chosen; }),
                  blocks.end());
     *taken = chosen;
-    return QString();
+    return {};
 }
 
 // The blocks as runs of the file, in the order given; each stays a run of its own, read at its
@@ -175,12 +170,13 @@ std::vector<ImageRun> runsOf(const std::vector<Block> &blocks)
 
 // Refuses the first block, in the order of the file, that writes a byte a block before it
 // wrote, and blocks that span too wide.
-QString placeBlocks(const std::vector<ImageRun> &fileOrder, quint64 widestSpan)
+ReadProblem placeBlocks(const std::vector<ImageRun> &fileOrder, quint64 widestSpan)
 {
     if (const std::optional<Rewrite> rewrite = firstRewrite(fileOrder))
-        return QString::asprintf("block %u: writes address 0x%08X, which block %u wrote",
-                                 fileOrder[rewrite->later].line, quint32(rewrite->address),
-                                 fileOrder[rewrite->earlier].line);
+        return readProblem(ReadProblemCode::BlockWritesAgain,
+                           { hexText(quint32(rewrite->address), 8),
+                             QString::number(fileOrder[rewrite->earlier].line) })
+                .atBlock(fileOrder[rewrite->later].line);
     quint64 lowest = ~quint64(0);
     quint64 highest = 0;
     for (const ImageRun &run : fileOrder) {
@@ -188,8 +184,8 @@ QString placeBlocks(const std::vector<ImageRun> &fileOrder, quint64 widestSpan)
         highest = qMax(highest, run.end());
     }
     if (highest > lowest && highest - lowest > widestSpan)
-        return spanTooWideText();
-    return QString();
+        return spanTooWide();
+    return {};
 }
 
 } // namespace
@@ -208,13 +204,11 @@ DecodedImage decodeUf2File(const QString &path, const DecodeOptions &options)
     const qint64 size = file.size();
     const qint64 count = size / Uf2BlockSize;
     if (size % Uf2BlockSize != 0)
-        return refusedImage(QStringLiteral("block %1: cut short, the file's %2 bytes are not a "
-                                           "multiple of %3")
-                                    .arg(count)
-                                    .arg(size)
-                                    .arg(Uf2BlockSize));
+        return refusedImage(readProblem(ReadProblemCode::BlockCutShort,
+                                        { QString::number(size), QString::number(Uf2BlockSize) })
+                                    .atBlock(quint64(count)));
     if (count > qint64(MaxAddress))
-        return refusedImage(QStringLiteral("holds more blocks than a 32-bit block number counts"));
+        return refusedImage(readProblem(ReadProblemCode::TooManyBlocks));
     // The room for a file of a million blocks at most: a sparse file of a terabyte would ask
     // for gigabytes before its second block is read.
     std::vector<Block> blocks;
@@ -231,28 +225,29 @@ DecodedImage decodeUf2File(const QString &path, const DecodeOptions &options)
         if (file.read(piece.data(), wanted) != wanted)
             return unreadableImage(file.errorString());
         for (qint64 at = 0; at < wanted; at += Uf2BlockSize, ++index) {
-            const QString why
+            const ReadProblem why
                     = takeBlock(piece.constData() + at, quint32(index), blocks, &skipped);
-            if (!why.isEmpty())
-                return refusedImage(QStringLiteral("block %1: %2").arg(index).arg(why));
+            if (!why.isNone())
+                return refusedImage(why.atBlock(quint64(index)));
         }
     }
     skipped += passIgnoredBlocks(blocks, options.uf2Family);
     std::optional<quint32> family;
-    const QString chosen = chooseFamily(blocks, options.uf2Family, &family);
-    if (!chosen.isEmpty())
+    const ReadProblem chosen = chooseFamily(blocks, options.uf2Family, &family);
+    if (!chosen.isNone())
         return refusedImage(chosen);
     std::vector<ImageRun> runs = runsOf(blocks);
-    const QString why = placeBlocks(runs, widestSpan(options.anySpan));
-    if (!why.isEmpty())
+    const ReadProblem why = placeBlocks(runs, widestSpan(options.anySpan));
+    if (!why.isNone())
         return refusedImage(why);
-    if (blocks.empty() && skipped > 0)
-        return refusedImage(QStringLiteral("holds no blocks for the main flash (passed over: "
-                                           "%1 flagged not for it or tagged 'ignore this "
-                                           "block')")
-                                    .arg(blockCount(skipped)));
+    if (blocks.empty() && skipped > 0) {
+        ReadProblem problem = readProblem(ReadProblemCode::NoMainFlashBlocksSkipped,
+                                          { QString::number(skipped) });
+        problem.count = skipped;
+        return refusedImage(problem);
+    }
     if (blocks.empty())
-        return refusedImage(QStringLiteral("holds no blocks for the main flash"));
+        return refusedImage(readProblem(ReadProblemCode::NoMainFlashBlocks));
     auto image = std::make_shared<SparseImage>(ImageFormat::Uf2, path);
     image->adoptRuns(std::move(runs));
     DecodedImage decoded;

@@ -31,19 +31,19 @@ struct Token
     int bits = 0; // of a word: four for each digit, at most 32 where its value fits
     bool fits = true; // its value fits in 32 bits
     quint32 line = 0;
-    QString why; // of a malformed one
+    ReadProblem why; // of a malformed one
     const char *begin = nullptr; // the digits as written, shown only in a refusal
     qint64 length = 0;
 
     QString text() const { return shown(begin, length); }
 };
 
-Token malformed(quint32 line, const QString &why)
+Token malformed(quint32 line, ReadProblemCode code, const QStringList &facts = {})
 {
     Token token;
     token.kind = TokenKind::Malformed;
     token.line = line;
-    token.why = why;
+    token.why = readProblem(code, facts);
     return token;
 }
 
@@ -91,7 +91,7 @@ bool VmemScanner::skipSpaceAndComments(Token *unclosed)
             for (at += 2; at + 1 < end && !(at[0] == '*' && at[1] == '/'); ++at)
                 line += *at == '\n' ? 1 : 0;
             if (at + 1 >= end) {
-                *unclosed = malformed(opened, QStringLiteral("a /* comment that is never closed"));
+                *unclosed = malformed(opened, ReadProblemCode::UnclosedComment);
                 return false;
             }
             at += 2;
@@ -110,20 +110,18 @@ Token VmemScanner::number(TokenKind kind, const char *from, const char *to) cons
     token.line = line;
     token.begin = from;
     token.length = to - from;
-    const QString notHex = kind == TokenKind::Word
-            ? QStringLiteral("'%1' is not a hexadecimal word")
-            : QStringLiteral("'%1' is not a hexadecimal address");
+    const ReadProblemCode notHex = kind == TokenKind::Word ? ReadProblemCode::NotHexWord
+                                                           : ReadProblemCode::NotVmemAddress;
     int digits = 0;
     int significant = 0;
     for (const char *c = from; c < to; ++c) {
         if (*c == '_')
             continue;
         if (isUndefinedDigit(*c) && kind == TokenKind::Word)
-            return malformed(line, QStringLiteral("'%1' has an x or z digit, which no flash holds")
-                                           .arg(token.text()));
+            return malformed(line, ReadProblemCode::UndefinedDigit, { token.text() });
         const int digit = hexDigitValue(*c);
         if (digit < 0)
-            return malformed(line, notHex.arg(token.text()));
+            return malformed(line, notHex, { token.text() });
         ++digits;
         if (significant > 0 || digit != 0)
             ++significant;
@@ -131,7 +129,7 @@ Token VmemScanner::number(TokenKind kind, const char *from, const char *to) cons
             token.value = token.value << 4 | quint64(digit);
     }
     if (digits == 0)
-        return malformed(line, notHex.arg(token.text()));
+        return malformed(line, notHex, { token.text() });
     token.fits = significant <= 8;
     token.bits = token.fits ? qMin(4 * digits, 32) : 4 * digits;
     return token;
@@ -148,15 +146,15 @@ Token VmemScanner::next()
     while (at < end && !isLinePadding(*at) && *at != '/')
         ++at;
     if (at == start)
-        return malformed(line, QStringLiteral("a '/' that starts no comment"));
+        return malformed(line, ReadProblemCode::LoneSlash);
     if (*start == '@')
         return number(TokenKind::Address, start + 1, at);
     return number(TokenKind::Word, start, at);
 }
 
-DecodedImage refusedAt(quint32 line, const QString &why)
+DecodedImage refusedAt(quint32 line, const ReadProblem &why)
 {
-    return refusedImage(QStringLiteral("line %1: %2").arg(line).arg(why));
+    return refusedImage(why.atLine(line));
 }
 
 DecodedImage cancelledImage()
@@ -202,18 +200,15 @@ DecodedImage checkTokens(const char *text, qint64 size, const Progress &progress
             return refusedAt(token.line, token.why);
         if (token.kind == TokenKind::Address && !token.fits)
             return refusedAt(token.line,
-                             QStringLiteral("the address '@%1' is wider than 32 bits")
-                                     .arg(token.text()));
+                             readProblem(ReadProblemCode::AddressTooWide, { token.text() }));
         if (token.kind == TokenKind::Word && !token.fits)
-            return refusedAt(token.line, QStringLiteral("the word '%1' is wider than 32 bits")
-                                                 .arg(token.text()));
+            return refusedAt(token.line,
+                             readProblem(ReadProblemCode::WordTooWide, { token.text() }));
         if (token.kind == TokenKind::Word && givenBytes > 0 && token.value >> (8 * givenBytes) != 0)
             return refusedAt(token.line,
-                             QStringLiteral("the word '%1' is wider than the %2-bit words of "
-                                            "--%3 %2")
-                                     .arg(token.text())
-                                     .arg(8 * givenBytes)
-                                     .arg(QLatin1String(VmemWidthOption)));
+                             readProblem(ReadProblemCode::WordWiderThanGiven,
+                                         { token.text(), QString::number(8 * givenBytes),
+                                           QLatin1String(VmemWidthOption) }));
         if (token.kind == TokenKind::Word)
             *widest = qMax(*widest, token.bits);
         if (!ticker.at(scanner.position(text)))
@@ -244,14 +239,13 @@ public:
             bytes.append(char(value >> shift));
     }
     // Adds the run to the image; the refusal when an earlier line wrote one of its bytes.
-    QString flush()
+    ReadProblem flush()
     {
         if (bytes.isEmpty() || image.add(start, bytes.constData(), bytes.size()))
-            return QString();
-        return QStringLiteral("line %1: writes into addresses %2 to %3, which an earlier line "
-                              "wrote")
-                .arg(lineNumber)
-                .arg(hexText(start, 8), hexText(start + quint64(bytes.size()) - 1, 8));
+            return {};
+        return readProblem(ReadProblemCode::LinesOverlap,
+                           { hexText(start, 8), hexText(start + quint64(bytes.size()) - 1, 8) })
+                .atLine(lineNumber);
     }
 
 private:
@@ -280,11 +274,11 @@ DecodedImage placeWords(const char *text, qint64 size, const DecodeOptions &opti
         const quint64 address = options.base + word * quint64(wordBytes);
         if (address + quint64(wordBytes) - 1 > quint64(MaxAddress))
             return refusedAt(token.line,
-                             QStringLiteral("the word at @%1 lies past address 0xFFFFFFFF")
-                                     .arg(QString::number(word, 16).toUpper()));
+                             readProblem(ReadProblemCode::WordPastAddressSpace,
+                                         { QString::number(word, 16).toUpper() }));
         if (!run.startsAt(address, token.line)) {
-            const QString overlap = run.flush();
-            if (!overlap.isEmpty())
+            const ReadProblem overlap = run.flush();
+            if (!overlap.isNone())
                 return refusedImage(overlap);
             run.begin(address, token.line);
         }
@@ -293,15 +287,15 @@ DecodedImage placeWords(const char *text, qint64 size, const DecodeOptions &opti
         lowest = qMin(lowest, address);
         highest = qMax(highest, address + quint64(wordBytes));
         if (highest - lowest > widestSpan(options.anySpan))
-            return refusedAt(token.line, spanTooWideText());
+            return refusedAt(token.line, spanTooWide());
         if (!ticker.at(scanner.position(text)))
             return cancelledImage();
     }
-    const QString overlap = run.flush();
-    if (!overlap.isEmpty())
+    const ReadProblem overlap = run.flush();
+    if (!overlap.isNone())
         return refusedImage(overlap);
     if (image->isEmpty())
-        return refusedImage(QStringLiteral("holds no words"));
+        return refusedImage(readProblem(ReadProblemCode::NoWords));
     DecodedImage decoded;
     decoded.image = image;
     return decoded;
@@ -317,7 +311,7 @@ DecodedImage decodeVmemText(const char *text, qint64 size, const DecodeOptions &
     const int given = vmemWordBytes(options.formatOptions, 0);
     int widest = 0;
     DecodedImage checked = checkTokens(text, size, options.progress, given, &widest);
-    if (!checked.error.isEmpty() || checked.cancelled)
+    if (!checked.problem.isNone() || checked.cancelled)
         return checked;
     return placeWords(text, size, options, given > 0 ? given : bytesForBits(widest));
 }
@@ -336,7 +330,7 @@ DecodedImage decodeVmemFile(const QString &path, const DecodeOptions &options)
     if (!file.open(QIODevice::ReadOnly))
         return unreadableImage(file.errorString());
     if (file.size() == 0)
-        return refusedImage(QStringLiteral("holds no words"));
+        return refusedImage(readProblem(ReadProblemCode::NoWords));
     if (const uchar *mapped = file.map(0, file.size()))
         return decodeVmemText(reinterpret_cast<const char *>(mapped), file.size(), options);
     const QByteArray text = file.readAll();

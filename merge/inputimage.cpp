@@ -10,19 +10,19 @@
 #include <cerrno>
 #include <cstring>
 
-QString fileProblem(const QString &path)
+ReadProblem fileProblem(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("no such file");
+        return readProblem(ReadProblemCode::NoSuchFile);
     if (info.isDir())
-        return QStringLiteral("is a directory");
+        return readProblem(ReadProblemCode::IsDirectory);
     if (!isRegularFile(path))
-        return QStringLiteral("not a regular file");
+        return readProblem(ReadProblemCode::NotRegularFile);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot be read: ") + file.errorString();
-    return QString();
+        return readProblem(ReadProblemCode::CannotRead, { file.errorString() });
+    return {};
 }
 
 InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, const QString &label,
@@ -31,17 +31,15 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     InputImage input;
     input.path = QFileInfo(path).absoluteFilePath();
     input.label = label;
-    const QString named = label.isEmpty() ? path : label;
-    const QString problem = fileProblem(path);
-    if (!problem.isEmpty()) {
-        input.problem = named + QStringLiteral(": ") + problem;
+    input.name = label.isEmpty() ? path : label;
+    input.problem = fileProblem(path);
+    if (!input.problem.isNone()) {
         input.unreadable = true;
         return input;
     }
     const std::optional<ImageFormat> format = forced ? forced : detectFormat(path);
     if (!format) {
-        input.problem = named + QStringLiteral(": cannot be read: ")
-                + errorText(errno);
+        input.problem = readProblem(ReadProblemCode::CannotRead, { errorText(errno) });
         input.unreadable = true;
         return input;
     }
@@ -55,8 +53,8 @@ InputImage loadInput(const QString &path, std::optional<ImageFormat> forced, con
     input.cancelled = decoded.cancelled;
     if (input.cancelled)
         return input;
-    if (!decoded.error.isEmpty()) {
-        input.problem = named + QStringLiteral(": ") + decoded.error;
+    if (!decoded.problem.isNone()) {
+        input.problem = decoded.problem;
         input.unreadable = decoded.unreadable;
         return input;
     }

@@ -30,7 +30,8 @@ struct InputImage
     QVector<ByteRange> rewritten; // addresses its records wrote again, as an overlap policy let
     quint32 afterEndLine = 0; // its first record after an end record; 0 for none
     std::optional<StatedStart> otherStart; // a later part's start address, which start overrules
-    QString problem; // why it cannot be used, naming the file; empty when it can
+    ReadProblem problem; // why it cannot be used; none when it can
+    QString name; // what the problem calls it: the label, else the path as given
     bool cancelled = false; // decoding stopped when progress asked
     bool unreadable = false; // the problem is the file, not what it holds: gone, no file, unread
     // A copy read in place of the file (path names it), removed when the last input holding it
@@ -40,9 +41,9 @@ struct InputImage
     QString shownPath() const { return label.isEmpty() ? path : label; }
 };
 
-// Why the file at path cannot be read as an input ("no such file", "is a directory", "not a
-// regular file", ...); empty when it can. Nothing but a regular file is opened.
-QString fileProblem(const QString &path);
+// Why the file at path cannot be read as an input (no such file, a directory, not a regular
+// file, ...); none when it can. Nothing but a regular file is opened.
+ReadProblem fileProblem(const QString &path);
 
 // The addresses of an input's bytes, ascending and apart: its records' for a decoded input, 0
 // to its size for a raw one.

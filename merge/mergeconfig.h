@@ -4,6 +4,7 @@
 #include "formats/decodeoptions.h"
 #include "formats/formatid.h"
 #include "formats/formatoptions.h"
+#include "formats/readproblem.h"
 #include "formats/startaddress.h"
 #include "merge/addressranges.h"
 #include "merge/flashlayout.h"
@@ -70,7 +71,7 @@ struct MergeConfig
     QString scratchDirectory;
     bool checkOnly = false; // nothing is written, so no input is copied as it is decoded
     // The copy of standard input for a "-" input, or empty with *problem saying why.
-    std::function<QString(QString *problem)> standardInput;
+    std::function<QString(ReadProblem *problem)> standardInput;
 };
 
 #endif

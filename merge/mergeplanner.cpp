@@ -19,7 +19,7 @@ namespace {
 MergeProblem problemOf(MergeProblemCode code, int image = -1, int other = -1, qint64 value = 0,
                        qint64 limit = 0, const QString &text = {})
 {
-    return { code, image, other, value, limit, text, {} };
+    return { code, image, other, value, limit, text, {}, {} };
 }
 
 // Where an input starts, as its placement says: at an offset, at a region, or where its
@@ -189,9 +189,10 @@ bool Planner::readLayoutFile()
     if (config.layoutPath.isEmpty())
         return true;
     // Said as for an input, which a missing or unreadable layout file is to the merge.
-    const QString unreadable = fileProblem(config.layoutPath);
-    if (!unreadable.isEmpty()) {
-        plan.problem = problemOf(MergeProblemCode::LayoutUnreadable, -1, -1, 0, 0, unreadable);
+    const ReadProblem unreadable = fileProblem(config.layoutPath);
+    if (!unreadable.isNone()) {
+        plan.problem = problemOf(MergeProblemCode::LayoutUnreadable);
+        plan.problem.read = unreadable;
         return false;
     }
     plan.flash = readFlashLayout(config.layoutPath, config.espIdf);
@@ -245,12 +246,14 @@ InputImage Planner::load(int index, const Placement &placement)
 {
     QString path = placement.path;
     QString label;
-    if (path == QLatin1String("-")) {
-        QString problem;
-        path = config.standardInput ? config.standardInput(&problem) : QString();
+    if (path == QLatin1String("-") && config.standardInput) {
+        InputImage standard;
+        standard.name = path;
+        standard.unreadable = true;
+        path = config.standardInput(&standard.problem);
         if (path.isEmpty()) {
-            plan.problem = problemOf(MergeProblemCode::StandardInput, index, -1, 0, 0, problem);
-            return InputImage();
+            plan.problem = problemOf(MergeProblemCode::InputUnreadable, index);
+            return standard;
         }
         label = QStringLiteral("-");
     }
@@ -270,9 +273,8 @@ InputImage Planner::load(int index, const Placement &placement)
         plan.targetFailure = copy->outputFailure();
     if (input.cancelled)
         plan.problem = problemOf(MergeProblemCode::Cancelled, index);
-    else if (!input.problem.isEmpty())
-        plan.problem = problemOf(MergeProblemCode::InputUnreadable, index, -1, 0, 0,
-                                 input.problem);
+    else if (!input.problem.isNone())
+        plan.problem = problemOf(MergeProblemCode::InputUnreadable, index);
     return input;
 }
 

@@ -2,6 +2,7 @@
 #define MERGEPROBLEM_H
 
 #include "io/byterange.h"
+#include "formats/readproblem.h"
 
 #include <QString>
 
@@ -11,14 +12,13 @@
 enum class MergeProblemCode {
     None,
     Cancelled, // progress asked to stop while the inputs were read
-    LayoutUnreadable, // text: why the layout file cannot be read
+    LayoutUnreadable, // read: why the layout file cannot be read
     LayoutFaults, // the layout file's faults, in the plan's flash
     OffsetTooHigh, // text: an offset past MaxImageLength
     RegionNeedsLayout, // text: a region name without a layout
     UnknownRegion, // text: a name the layout has no region of
     InvalidOffset, // text: no offset at all
-    StandardInput, // text: why standard input cannot be read, in the front end's words
-    InputUnreadable, // text: the reader's reason, naming the file
+    InputUnreadable, // the input's own problem says why
     BelowBase, // value: the image's lowest address, limit: the base
     RegionBelowBase, // other: the region, limit: the base
     NothingKept, // --crop and --exclude leave nothing of the image
@@ -65,6 +65,7 @@ struct MergeProblem
     qint64 limit = 0;
     QString text;
     ByteRange range; // in offsets
+    ReadProblem read; // why a file cannot be read
 
     bool isNone() const { return code == MergeProblemCode::None; }
 };

@@ -251,7 +251,7 @@ void FormatsTest::decodes()
     QVERIFY(writeFile(path(name), text));
 
     const DecodedImage decoded = decodeImageFile(::formatOfPath(name), path(name));
-    QCOMPARE(decoded.error, QString());
+    QCOMPARE(readProblemText(decoded.problem), QString());
     QCOMPARE(decoded.image->lowest(), quint64(lowest));
     QCOMPARE(decodedBytes(*decoded.image), span);
 }
@@ -329,8 +329,8 @@ void FormatsTest::decodesInChunks()
 
     const DecodedImage chunked = decodeRecordFile(format, path(name), {}, chunkBytes);
     const DecodedImage whole = decodeRecordFile(format, path(name), {}, text.size() + 1);
-    QVERIFY2(chunked.error.startsWith(refusal), qPrintable(chunked.error));
-    QCOMPARE(chunked.error, whole.error);
+    QVERIFY2(readProblemText(chunked.problem).startsWith(refusal), qPrintable(readProblemText(chunked.problem)));
+    QCOMPARE(readProblemText(chunked.problem), readProblemText(whole.problem));
     if (!refusal.isEmpty())
         return;
     QCOMPARE(chunked.image->lowest(), quint64(lowest));
@@ -373,7 +373,7 @@ void FormatsTest::decodesThePublishedBootloaders()
         QSKIP("the shared corpus is not present");
 
     const DecodedImage decoded = decodeImageFile(ImageFormat::IntelHex, file);
-    QCOMPARE(decoded.error, QString());
+    QCOMPARE(readProblemText(decoded.problem), QString());
     QCOMPARE(decoded.image->lowest(), quint64(lowest));
     QCOMPARE(decoded.image->span(), qint64(0x100));
     const QByteArray bytes = decodedBytes(*decoded.image);
@@ -448,11 +448,11 @@ void FormatsTest::recordsAfterTheEnd()
     const ImageFormat format = *detectFormat(path(name));
 
     const DecodedImage whole = decodeRecordFile(format, path(name), {}, text.size() + 1);
-    QCOMPARE(whole.error, QString());
+    QCOMPARE(readProblemText(whole.problem), QString());
     QCOMPARE(decodedBytes(*whole.image), span);
     for (int line = 2; lineStart(text, line) < text.size(); ++line) {
         const DecodedImage chunked = decodeRecordFile(format, path(name), {}, lineStart(text, line));
-        QVERIFY2(chunked.error.isEmpty(), qPrintable(chunked.error));
+        QVERIFY2(readProblemText(chunked.problem).isEmpty(), qPrintable(readProblemText(chunked.problem)));
         QCOMPARE(decodedBytes(*chunked.image), span);
         QCOMPARE(chunked.afterEndLine, whole.afterEndLine);
         QCOMPARE(chunked.start.has_value(), whole.start.has_value());
@@ -938,12 +938,12 @@ void FormatsTest::sparseFileRefusals()
         QSKIP("The file system holds no sparse file of this size");
     file.close();
     if (name.endsWith(QLatin1String(".uf2"))) {
-        QCOMPARE(decodeUf2File(file.fileName()).error, refusal);
+        QCOMPARE(readProblemText(decodeUf2File(file.fileName()).problem), refusal);
         return;
     }
     for (const qint64 chunkBytes : { size / 2, size + 1 }) {
         const DecodedImage decoded = decodeRecordFile(ImageFormat::IntelHex, file.fileName(), {}, chunkBytes);
-        QCOMPARE(decoded.error, refusal);
+        QCOMPARE(readProblemText(decoded.problem), refusal);
         QVERIFY(!decoded.unreadable);
     }
 }
@@ -1538,7 +1538,7 @@ void FormatsTest::uf2ExtensionTags()
     if (family >= 0)
         options.uf2Family = quint32(family);
     const DecodedImage decoded = decodeUf2File(path(QStringLiteral("a.uf2")), options);
-    QCOMPARE(decoded.error, refusal);
+    QCOMPARE(readProblemText(decoded.problem), refusal);
     if (!refusal.isEmpty())
         return;
     QCOMPARE(decoded.image->lowest(), quint64(lowest));
@@ -1666,7 +1666,7 @@ void FormatsTest::readsTiTxtAndVmem()
     options.base = base;
 
     const InputImage input = loadInput(path(name), {}, {}, options);
-    QCOMPARE(input.problem, QString());
+    QCOMPARE(readProblemText(input.problem), QString());
     QCOMPARE(int(input.format), format);
     QCOMPARE(input.decoded->lowest(), lowest);
     QCOMPARE(decodedBytes(*input.decoded).toHex(), span.toHex());
@@ -1717,7 +1717,7 @@ void FormatsTest::tiTxtAndVmemRefusals()
     if (!width.isEmpty())
         options.formatOptions.insert(QStringLiteral("vmem-width"), width);
     const DecodedImage decoded = decodeImageFile(ImageFormat(format), path(QStringLiteral("refused")), options);
-    QCOMPARE(decoded.error, refusal);
+    QCOMPARE(readProblemText(decoded.problem), refusal);
     QVERIFY(!decoded.image);
 }
 
@@ -1752,7 +1752,7 @@ void FormatsTest::tiTxtFromSrecCat()
 
     const InputImage hex = loadInput(file);
     const InputImage tiTxt = loadInput(path(QStringLiteral("fw.txt")));
-    QCOMPARE(tiTxt.problem, QString());
+    QCOMPARE(readProblemText(tiTxt.problem), QString());
     QCOMPARE(int(tiTxt.format), int(ImageFormat::TiTxt));
     QCOMPARE(dataRanges(tiTxt), dataRanges(hex));
     QVERIFY(decodedBytes(*tiTxt.decoded) == decodedBytes(*hex.decoded));
@@ -1799,7 +1799,7 @@ void FormatsTest::vmemFromObjcopy()
         words.append({ quint32(range.begin), bytes });
     }
     const InputImage vmem = loadInput(path(QStringLiteral("fw.vmem")));
-    QCOMPARE(vmem.problem, QString());
+    QCOMPARE(readProblemText(vmem.problem), QString());
     QCOMPARE(int(vmem.format), int(ImageFormat::Vmem));
     QCOMPARE(vmem.decoded->lowest(), hex.decoded->lowest());
     QVERIFY(decodedBytes(*vmem.decoded) == spanOf(words));
@@ -1987,7 +1987,7 @@ void FormatsTest::alignedSparseOutput()
     for (ByteRange &range : expected)
         range = { range.begin / unit * unit, (range.end + unit - 1) / unit * unit };
     const InputImage decoded = loadInput(path(output));
-    QCOMPARE(decoded.problem, QString());
+    QCOMPARE(readProblemText(decoded.problem), QString());
     QCOMPARE(runsOf(*decoded.decoded), joinRanges(expected));
     const QByteArray merged = expectedMergedImage({ spanOf(runs) }, { 0 });
     const QByteArray dense = swap > 1 ? swappedWords(merged, swap) : merged;

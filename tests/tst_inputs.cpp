@@ -147,7 +147,7 @@ void InputsTest::elfDecodes()
     QFETCH(QByteArray, span);
 
     const DecodedImage decoded = decodeElf(elf.constData(), elf.size());
-    QCOMPARE(decoded.error, QString());
+    QCOMPARE(readProblemText(decoded.problem), QString());
     QCOMPARE(decoded.image->lowest(), quint64(lowest));
     QCOMPARE(decodedBytes(*decoded.image), span);
 }
@@ -226,7 +226,7 @@ void InputsTest::elfTooWideRefusedBeforeItsBytesAreCopied()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(elf) == elf.size());
     QVERIFY(file.resize(0x1000 + qint64(0xC0000000)));
     file.close();
-    QCOMPARE(readElfFile(file.fileName()).error,
+    QCOMPARE(readProblemText(readElfFile(file.fileName()).problem),
              QStringLiteral("the data spans more than 2147483647 bytes"));
 }
 
@@ -269,7 +269,7 @@ void InputsTest::elfSectionsLoadedOverAndOverRefused()
     }
     const DecodedImage decoded = decodeElf(elf.constData(), elf.size());
     // After segment 64, 65 times 16384 pieces.
-    QCOMPARE(decoded.error, QStringLiteral("segment 64 at 0x00200000: more than 1048576 pieces to load"));
+    QCOMPARE(readProblemText(decoded.problem), QStringLiteral("segment 64 at 0x00200000: more than 1048576 pieces to load"));
 }
 
 void InputsTest::elfMatchesItsBuildsOtherOutput_data()
@@ -294,14 +294,14 @@ void InputsTest::elfMatchesItsBuildsOtherOutput()
         QSKIP("the shared corpus is not on this machine");
 
     const DecodedImage fromElf = decodeImageFile(*detectFormat(folder + elf), folder + elf);
-    QCOMPARE(fromElf.error, QString());
+    QCOMPARE(readProblemText(fromElf.problem), QString());
     if (other.endsWith(QLatin1String(".bin"))) {
         QCOMPARE(fromElf.image->lowest(), quint64(0x80000));
         QCOMPARE(decodedBytes(*fromElf.image), readFile(folder + other));
         return;
     }
     const DecodedImage fromText = decodeImageFile(*detectFormat(folder + other), folder + other);
-    QCOMPARE(fromText.error, QString());
+    QCOMPARE(readProblemText(fromText.problem), QString());
     QCOMPARE(fromElf.image->lowest(), fromText.image->lowest());
     QCOMPARE(decodedBytes(*fromElf.image), decodedBytes(*fromText.image));
 }

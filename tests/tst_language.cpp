@@ -133,7 +133,7 @@ QVector<Shown> LanguageTest::walkThroughTheWindow()
     };
 
     clickButton(window, "pushButton_Merge"); // nothing selected
-    driver.answerFile(path(QStringLiteral("bad.hex"))); // the reader's reason stays English
+    driver.answerFile(path(QStringLiteral("bad.hex"))); // the reader's reason, in the language
     clickButton(window, "pushButton");
     // An image alone, too short for the header block: a warning before the save dialog,
     // which is cancelled.
@@ -295,8 +295,8 @@ QVector<Shown> LanguageTest::englishTexts() const
 }
 
 // Translated: every text differs from its English source and is Chinese, but for the title
-// "Quorvel" and the reader's reason, which the command line shares. Filters keep their
-// patterns, since the save dialog reads the suffix from them.
+// "Quorvel"; the reader's reason keeps the file's path before it. Filters keep their patterns,
+// since the save dialog reads the suffix from them.
 void LanguageTest::checkShown(const QVector<Shown> &shown, bool translated)
 {
     const QVector<Shown> english = englishTexts();
@@ -306,10 +306,13 @@ void LanguageTest::checkShown(const QVector<Shown> &shown, bool translated)
             QCOMPARE(shown[i].text, english[i].text);
             continue;
         }
-        const bool stays = english[i].text == QLatin1String("Quorvel")
-                || english[i].text == readerReason();
-        if (stays) {
+        if (english[i].text == QLatin1String("Quorvel")) {
             QCOMPARE(shown[i].text, english[i].text);
+            continue;
+        }
+        if (english[i].text == readerReason()) {
+            QCOMPARE(shown[i].text, path(QStringLiteral("bad.hex"))
+                             + QStringLiteral(": 第 1 行：记录开头没有“:”"));
             continue;
         }
         QVERIFY2(shown[i].text != english[i].text && hasHan(shown[i].text),

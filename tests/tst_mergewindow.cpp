@@ -818,7 +818,7 @@ void MergeWindowTest::readsEveryFormat()
         QVERIFY(readFile(path(written)) == expected);
     } else {
         const DecodedImage decoded = decodeImageFile(format, path(written));
-        QCOMPARE(decoded.error, QString());
+        QCOMPARE(readProblemText(decoded.problem), QString());
         QCOMPARE(decoded.image->lowest(), quint64(base));
         QVERIFY(decodedBytes(*decoded.image) == expected);
         QVERIFY(readFile(path(written)).endsWith(startRecord + (format == ImageFormat::IntelHex ? ":00000001FF\n" : "")));
@@ -875,7 +875,7 @@ void MergeWindowTest::bareNameTakesTheFilterSuffix()
         QVERIFY(readFile(path(written)) == expected);
     } else {
         const DecodedImage decoded = decodeImageFile(format, path(written));
-        QCOMPARE(decoded.error, QString());
+        QCOMPARE(readProblemText(decoded.problem), QString());
         QVERIFY(decodedBytes(*decoded.image) == expected);
     }
 }

@@ -143,7 +143,7 @@ inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
     DecodeOptions taking;
     taking.bytes = &collector;
     const DecodedImage chunked = decodeRecordFile(format, path, taking, chunkBytes);
-    if (whole.error != chunked.error || bytesOf(whole) != bytesOf(chunked)
+    if (readProblemText(whole.problem) != readProblemText(chunked.problem) || bytesOf(whole) != bytesOf(chunked)
         || !sameStart(whole, chunked) || !sameRuns(whole, chunked)
         || !sameBytesTaken(chunked, collector))
         std::abort();

@@ -4,6 +4,7 @@
 #include "io/filehelpers.h"
 #include "formats/sparseimage.h"
 #include "merge/inputimage.h"
+#include "window/problemwords.h"
 #include "window/selection/filedropfilter.h"
 #include "window/stages/outputdialog.h"
 
@@ -68,9 +69,9 @@ bool MainWindow::readSelectedImage(const QString &path, InputImage *input)
     if (!isRegularFile(path))
         return true;
     *input = loadInput(path);
-    if (input->problem.isEmpty())
+    if (input->problem.isNone())
         return true;
-    QMessageBox::critical(this, tr("Error"), input->problem);
+    QMessageBox::critical(this, tr("Error"), readProblemWords(*input));
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "merge/addresslisting.h"
 #include "merge/mergeplanner.h"
 #include "merge/mergewarnings.h"
+#include "window/problemwords.h"
 #include "window/stages/mergeprogress.h"
 
 #include <QFileInfo>
@@ -38,7 +39,7 @@ bool MainWindow::refuseMerge(const MergeProblem &problem, bool offsetValid)
         const InputImage &input = plan->inputs.value(problem.image);
         QMessageBox::critical(this, tr("Error"),
                               input.unreadable ? tr("Read fail,please check the path!")
-                                               : problem.text);
+                                               : readProblemWords(input));
         return true;
     }
     case MergeProblemCode::TooLarge:
