@@ -6,6 +6,7 @@
 #include "formats/sparseimage.h"
 #include "formats/textrecordsink.h"
 #include "merge/byteswap.h"
+#include "merge/checksumpass.h"
 #include "merge/headerblock.h"
 #include "merge/offsetwrite.h"
 #include "merge/orderedwrite.h"
@@ -32,16 +33,20 @@ struct Route
 {
     bool records; // encoded as text records in pieces on several threads
     bool rewrite; // the header's records written again in place once its checksum is known
+    bool patch; // a raw image whose values and header go in over it at the end
     bool firstPass; // the checksums taken before the output is written
 };
 
-Route routeOf(const MergeLayout &layout, const MergeOutput &output, bool regular)
+Route routeOf(const MergeLayout &layout, const MergeOutput &output, bool regular, bool seeks)
 {
     Route route;
+    const bool raw = !formatInfo(output.format).makeSink && output.byteSwap <= 1;
     route.records = formatInfo(output.format).makeRecordSink && !output.sparse
             && output.byteSwap <= 1;
     route.rewrite = route.records && regular && layout.header && layout.checksums.isEmpty();
-    route.firstPass = (layout.header && !route.rewrite) || !layout.checksums.isEmpty();
+    route.patch = raw && seeks;
+    route.firstPass = !route.patch
+            && ((layout.header && !route.rewrite) || !layout.checksums.isEmpty());
     return route;
 }
 
@@ -113,11 +118,43 @@ std::unique_ptr<ImageSink> orderedSink(const MergeLayout &layout, const MergeOut
     return addressed;
 }
 
-StreamStatus writeThroughSink(const MergeLayout &layout, const MergeOutput &output,
-                              QFileDevice &device, bool regular, const Progress &progress,
-                              MergeOutcome &outcome)
+// A raw image on a device that seeks (an SD card) is written once, its header block as 0xFF
+// and the stored checksums taken on the way; their values and the header go in over it last.
+StreamStatus writePatched(const MergeLayout &layout, QFileDevice &device,
+                          const Progress &progress, MergeOutcome &outcome)
 {
-    const Route route = routeOf(layout, output, regular);
+    ChecksumPass pass(layout.checksums);
+    RawSink sink(device);
+    PieceStream write(&sink,
+                      fillingCleared(layout, takingChecksums(pass, layout,
+                                                             layout.header ? clearingHeader()
+                                                                           : PieceEdit())),
+                      progress);
+    const StreamStatus status = streamPieces(write, layout, &outcome.failedImage);
+    if (status != StreamStatus::Ok)
+        return status;
+    outcome.checksums = pass.values();
+    for (int i = 0; i < layout.checksums.size(); ++i) {
+        const StoredChecksum &checksum = layout.checksums[i];
+        const QByteArray bytes = checksum.bytesOf(outcome.checksums[i]);
+        if (!device.seek(checksum.at) || device.write(bytes) != bytes.size())
+            return failedCall(StreamStatus::ShortWrite);
+    }
+    if (!layout.header)
+        return StreamStatus::Ok;
+    outcome.crc = pass.headerCrcWithValues(write.crc(), outcome.length);
+    const QByteArray block = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
+    return writeHeaderBlock(device, outcome.length, block) ? StreamStatus::Ok
+                                                           : failedCall(StreamStatus::ShortWrite);
+}
+
+StreamStatus writeThroughSink(const MergeLayout &layout, const MergeOutput &output,
+                              QFileDevice &device, bool regular, bool seeks,
+                              const Progress &progress, MergeOutcome &outcome)
+{
+    const Route route = routeOf(layout, output, regular, seeks);
+    if (route.patch)
+        return writePatched(layout, device, progress, outcome);
     const int passes = route.firstPass ? 2 : 1;
     if (route.firstPass) {
         const StreamStatus status = takeChecksums(layout, scaled(progress, 0, passes), outcome);
@@ -168,7 +205,8 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
     outcome.status = readingUnchangedInputs(layout, inPlace, &outcome.failedImage, [&] {
         if (regular && !formatInfo(output.format).makeSink && output.byteSwap <= 1)
             return writeAtOffsets(layout, device, true, progress, outcome);
-        return writeThroughSink(layout, output, device, regular, progress, outcome);
+        return writeThroughSink(layout, output, device, regular, target.canSeek(), progress,
+                                outcome);
     });
     // A last chance to stop before the replacement counts: the checksum's read-back and the
     // header come after the last piece was reported.

@@ -19,18 +19,6 @@ struct ReadPiece
     int failedImage = -1;
 };
 
-// Passes each piece to pass before then.
-PieceEdit takingChecksums(ChecksumPass &pass, const MergeLayout &layout, PieceEdit then)
-{
-    if (layout.checksums.isEmpty())
-        return then;
-    return [&pass, then](char *piece, qint64 offset, qint64 length) {
-        pass.take(piece, offset, length);
-        if (then)
-            then(piece, offset, length);
-    };
-}
-
 // Writes the values of the layout's checksums into each piece before then.
 PieceEdit storingChecksums(const MergeLayout &layout, const QVector<quint32> &values,
                            PieceEdit then)
@@ -46,6 +34,17 @@ PieceEdit storingChecksums(const MergeLayout &layout, const QVector<quint32> &va
 }
 
 } // namespace
+
+PieceEdit takingChecksums(ChecksumPass &pass, const MergeLayout &layout, PieceEdit then)
+{
+    if (layout.checksums.isEmpty())
+        return then;
+    return [&pass, then](char *piece, qint64 offset, qint64 length) {
+        pass.take(piece, offset, length);
+        if (then)
+            then(piece, offset, length);
+    };
+}
 
 StreamStatus streamPieces(PieceStream &stream, const MergeLayout &layout, int *failedImage)
 {

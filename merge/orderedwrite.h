@@ -18,6 +18,11 @@ StreamStatus streamPieces(PieceStream &stream, const MergeLayout &layout, int *f
 StreamStatus takeChecksums(const MergeLayout &layout, const Progress &progress,
                            MergeOutcome &outcome);
 
+class ChecksumPass;
+
+// Passes each piece to pass, for the stored checksums, before then.
+PieceEdit takingChecksums(ChecksumPass &pass, const MergeLayout &layout, PieceEdit then);
+
 // The edit of the pass that writes: cleared offsets filled, the values of outcome stored and
 // the header block stamped with its checksum, or, with stampLater, left as 0xFF.
 PieceEdit writingEdit(const MergeLayout &layout, const MergeOutcome &outcome, bool stampLater);

@@ -1,4 +1,5 @@
 #include "window/mainwindow.h"
+#include "checksumreference.h"
 #include "clirunner.h"
 #include "dialogdriver.h"
 #include "recordtext.h"
@@ -99,6 +100,7 @@ private slots:
     void writeFailureLeavesNoTrace();
 
     void deviceThatTakesNothing();
+    void blockDevice();
     void targetKinds_data();
     void targetKinds();
     void inputKinds_data();
@@ -432,6 +434,34 @@ void CliTest::writeFailureLeavesNoTrace()
     QCOMPARE(readFile(out), QByteArray("previous image"));
     QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList({ "a.bin", "b.bin", "out.bin" }));
+}
+
+// A block device (an SD card) seeks: the image goes on in one pass, and its stored value and
+// header over it at the end. A loop device needs root.
+void CliTest::blockDevice()
+{
+    const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
+    const QString b = makeImage(QStringLiteral("b.bin"), 500, 2);
+    const QString card = path(QStringLiteral("card.img"));
+    QVERIFY(writeFile(card, QByteArray(1 << 16, '\0')));
+    QProcess losetup;
+    losetup.start(QStringLiteral("losetup"), { "-f", "--show", card });
+    if (!losetup.waitForFinished() || losetup.exitCode() != 0)
+        QSKIP("this machine does not allow loop devices");
+    const QString device = QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed();
+    const auto detach = qScopeGuard([&] { QProcess::execute("losetup", { "-d", device }); });
+
+    const Run run = runCli({ "merge", a, b + "@0x1000", "-o", device, "--pad-to", "0x11F8",
+                             "--checksum", "crc32:0x1000..0x11F4@0x11F4", "--listing",
+                             path(QStringLiteral("map.txt")) });
+    QCOMPARE(run.status, 0);
+    QByteArray stored(4, '\0');
+    qToLittleEndian<quint32>(referenceChecksum(readFile(b), parametersOf(QStringLiteral("crc32"))),
+                             stored.data());
+    const QByteArray expected
+            = expectedMergedImage({ readFile(a), readFile(b), stored }, { 0, 0x1000, 0x11F4 });
+    QVERIFY(readFile(device).left(expected.size()) == expected);
+    QCOMPARE(kindOf(device), QStringLiteral("other"));
 }
 
 void CliTest::deviceThatTakesNothing()
