@@ -113,7 +113,7 @@ int runDiff(CommandContext &context)
               options.json });
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
-    const QStringList files = parser.positionalArguments().mid(1);
+    const QStringList files = typedFiles(parser);
     if (files.size() != 2)
         return context.fail(ExitUsage, QStringLiteral("diff: give two files, A and B"));
     bool known = true;

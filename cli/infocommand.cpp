@@ -171,7 +171,7 @@ int runInfo(CommandContext &context)
     parser.addOptions({ format, family, json });
     if (const std::optional<int> done = parseCommand(context, parser))
         return *done;
-    const QStringList files = parser.positionalArguments().mid(1);
+    const QStringList files = typedFiles(parser);
     if (files.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("info: give at least one FILE"));
     bool known = true;
