@@ -182,9 +182,6 @@ void ShellTest::textsFitTheirWidgets()
     installApplicationFont();
     const WindowLanguage language { QLocale(locale) };
     if (!QFontDatabase().hasFamily(QStringLiteral("Microsoft YaHei"))) {
-#ifdef Q_OS_WIN
-        QSKIP("Wine has no Microsoft YaHei, which Windows has: the widths would be another face's");
-#endif
         // The stand-in must be there, and must be what the widgets draw with.
         QVERIFY(QFontDatabase().families(QFontDatabase::SimplifiedChinese)
                         .contains(QStringLiteral("WenQuanYi Micro Hei")));
