@@ -4,12 +4,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QVector>
 #include <QtEndian>
-
-#include <QFileInfo>
 
 #include <csignal>
 
@@ -92,7 +91,7 @@ constexpr const char *ListingLineEnd = "\r\n";
 constexpr const char *ListingLineEnd = "\n";
 #endif
 
-// Lines ended with LF, as the listing file holds them.
+// Lines that end with LF, with the line ends of the listing file instead.
 inline QString listingFile(QString lines)
 {
     return lines.replace(QLatin1Char('\n'), QLatin1String(ListingLineEnd));

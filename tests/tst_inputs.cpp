@@ -383,6 +383,8 @@ void InputsTest::prefixesAndFormats_data()
     QTest::newRow("ELF named .bin is decoded") << "fw.bin" << elf << QStringList { "FILE" } << crcText(firmware);
     QTest::newRow("bin: takes the bytes") << "fw.hex" << hex << QStringList { "bin:FILE" } << crcText(hex);
     QTest::newRow("--format bin as before") << "fw.hex" << hex << QStringList { "FILE", "--format", "bin" } << crcText(hex);
+    // On Windows the colon of "hex:fw" names a stream of the file "hex"; Wine keeps it in the
+    // name. Either way the name reads back what was written.
     QTest::newRow("./hex:name is a path") << "hex:fw" << bytes << QStringList { "./hex:fw" } << crcText(bytes);
     QTest::newRow("HEX: is no prefix") << "HEX:fw" << bytes << QStringList { "HEX:fw" } << crcText(bytes);
     QTest::newRow("elf: forces a malformed ELF") << "fw.bin" << bytes << QStringList { "elf:FILE" } << QByteArray();
@@ -455,7 +457,8 @@ void InputsTest::standardInputRefusals()
     QVERIFY2(malformed.err.startsWith("quorvel-cli: verify: -: line 1: "), malformed.err.constData());
 
 #ifndef Q_OS_UNIX
-    QSKIP("a console as standard input is the test's own console, which a test run has none of");
+    QSKIP("a console as standard input would be the test's own (CONIN$), and a test run under "
+          "ctest and Wine has none");
 #else
     PseudoTerminal terminal;
     if (terminal.slavePath().isEmpty())

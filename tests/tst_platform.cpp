@@ -6,12 +6,13 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <thread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #include <io.h>
 #include <fcntl.h>
+
+#include <thread>
 #else
 #include <unistd.h>
 #endif
@@ -105,8 +106,6 @@ void PlatformTest::sameFileIdentity()
     QVERIFY(writeFile(path(QStringLiteral("y.bin")), "image"));
     QVERIFY(writeFile(path(QStringLiteral("a long firmware name.bin")), "image"));
     QVERIFY(QDir(work->path()).mkdir(QStringLiteral("sub")));
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(work->path()));
     first.replace(QLatin1String("ABSOLUTE"), work->path());
 #ifdef Q_OS_WIN
     if (first == QLatin1String("SHORT")) {
@@ -118,6 +117,8 @@ void PlatformTest::sameFileIdentity()
             QSKIP("this volume keeps no short 8.3 names");
     }
 #endif
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work->path()));
     const bool found = isSameFileIdentity(first, second);
     QDir::setCurrent(previous);
     QCOMPARE(found, same);
