@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 int printVersion(CommandContext &context)
@@ -97,6 +98,19 @@ std::optional<int> parseCommand(CommandContext &context, QCommandLineParser &par
     if (parser.isSet(version))
         return printVersion(context);
     return std::nullopt;
+}
+
+QString typedPath(const QString &typed)
+{
+    return QDir::fromNativeSeparators(typed);
+}
+
+QStringList typedFiles(const QCommandLineParser &parser)
+{
+    QStringList files = parser.positionalArguments().mid(1);
+    for (QString &file : files)
+        file = typedPath(file);
+    return files;
 }
 
 std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLineParser &parser,
@@ -202,7 +216,7 @@ parseSingleFileCommand(CommandContext &context, const QString &command, const QS
         if (parser.isSet(option) && !option.valueName().isEmpty())
             typed.values.insert(option.names().last(), parser.values(option));
     }
-    const QStringList files = parser.positionalArguments().mid(1);
+    const QStringList files = typedFiles(parser);
     if (files.size() != 1)
         return context.fail(ExitUsage,
                             command + QStringLiteral(": give exactly one ") + argumentName);

@@ -26,6 +26,14 @@ int printVersion(CommandContext &context);
 std::optional<int> parseCommand(CommandContext &context, QCommandLineParser &parser,
                                 const QList<QCommandLineOption> &options, const QString &usage);
 
+// A path as typed. On Windows its backslashes become the '/' that every path is split at; on
+// other systems a backslash belongs to a name, and the text stays as typed.
+QString typedPath(const QString &typed);
+
+// The files of the command that parser has parsed (its positional arguments after the command's
+// name), as typedPath makes them.
+QStringList typedFiles(const QCommandLineParser &parser);
+
 // The format named by --format, when it is given and known; after a usage error has been
 // printed, *known is false.
 std::optional<ImageFormat> namedFormat(CommandContext &context, const QCommandLineParser &parser,

@@ -137,7 +137,7 @@ int runDiff(CommandContext &context)
                         + formatOwnOptions(),
                 QStringLiteral("diff A B")))
         return *done;
-    const QStringList files = parser.positionalArguments().mid(1);
+    const QStringList files = typedFiles(parser);
     if (files.size() != 2)
         return context.fail(ExitUsage, QStringLiteral("diff: give two files, A and B"));
     bool known = true;

@@ -200,7 +200,7 @@ int runInfo(CommandContext &context)
                 QList<QCommandLineOption> { format, family, swap, json } + formatOwnOptions(),
                 QStringLiteral("info FILE...")))
         return *done;
-    const QStringList files = parser.positionalArguments().mid(1);
+    const QStringList files = typedFiles(parser);
     if (files.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("info: give at least one FILE"));
     bool known = true;

@@ -323,7 +323,7 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
         return false;
     }
     if (!request.check)
-        request.output = parser.value(options.output);
+        request.output = typedPath(parser.value(options.output));
     bool known = true;
     const std::optional<ImageFormat> format
             = namedFormat(context, parser, options.format, QStringLiteral("merge"), &known);
@@ -336,14 +336,14 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
     }
     request.format = format.value_or(formatOfPath(request.output));
     if (parser.isSet(options.listing))
-        request.listingPath = parser.value(options.listing);
+        request.listingPath = typedPath(parser.value(options.listing));
     else if (!request.check && listingGoesBeside(request.output))
         request.listingPath = listingPathFor(request.output);
     request.quiet = parser.isSet(options.quiet);
     request.header = !parser.isSet(options.noHeader);
     request.sparse = parser.isSet(options.sparse);
     request.json = parser.isSet(options.json);
-    request.layoutPath = parser.value(options.layout);
+    request.layoutPath = typedPath(parser.value(options.layout));
     request.forceChecksum = parser.isSet(options.forceChecksum);
     if (parser.isSet(options.uf2Family)) {
         request.uf2Family = parseUf2FamilyOption(context, parser.value(options.uf2Family),
@@ -481,7 +481,7 @@ std::variant<MergeRequest, int> parseMergeRequest(CommandContext &context)
         return *done;
 
     MergeRequest request;
-    request.images = parser.positionalArguments().mid(1);
+    request.images = typedFiles(parser);
     if (request.images.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("merge: no input image given"));
     if (!takeOutput(context, parser, options, request))

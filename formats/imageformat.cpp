@@ -194,9 +194,10 @@ std::vector<const FormatOption *> formatOptions()
 
 InputName parseInputName(const QString &text)
 {
+    // One letter before the colon is a drive ("D:app.bin", "C:\fw\app.bin"), never a format.
     const int colon = text.indexOf(QLatin1Char(':'));
     const std::optional<ImageFormat> format
-            = colon > 0 ? formatNamed(text.left(colon)) : std::nullopt;
+            = colon > 1 ? formatNamed(text.left(colon)) : std::nullopt;
     if (!format)
         return { text, std::nullopt };
     return { text.mid(colon + 1), format };

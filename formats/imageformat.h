@@ -114,7 +114,8 @@ std::vector<const FormatInfo *> listedFormats(bool writtenOnly);
 std::vector<const FormatOption *> formatOptions();
 
 // An input as typed: "hex:fw.txt" reads fw.txt as Intel HEX whatever it holds. Only the
-// lower-case format names are prefixes; "./hex:fw" is the file "hex:fw".
+// lower-case format names are prefixes; "./hex:fw" is the file "hex:fw". A drive letter is no
+// prefix: "C:\fw\app.bin" and "D:app.bin" name files, and "hex:C:\fw\boot.txt" a hex file.
 struct InputName
 {
     QString path;

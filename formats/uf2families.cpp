@@ -1,4 +1,5 @@
 #include "formats/uf2families.h"
+#include "io/closestname.h"
 
 #include <algorithm>
 
@@ -94,25 +95,6 @@ const std::vector<Uf2Alias> Aliases = {
     { "rp2040", 0xe48bff56 },       { "rp2350-arm-s", 0xe48bff59 },
     { "rp2350-arm-ns", 0xe48bff5b }, { "rp2350-riscv", 0xe48bff5a },
 };
-
-// The number of single-character edits that turn a into b.
-int editDistance(const QString &a, const QString &b)
-{
-    std::vector<int> row(size_t(b.size()) + 1);
-    for (int j = 0; j <= b.size(); ++j)
-        row[size_t(j)] = j;
-    for (int i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = i;
-        for (int j = 1; j <= b.size(); ++j) {
-            const int above = row[size_t(j)];
-            row[size_t(j)] = std::min({ above + 1, row[size_t(j) - 1] + 1,
-                                        diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
-            diagonal = above;
-        }
-    }
-    return row[size_t(b.size())];
-}
 
 bool isHexDigit(QChar c)
 {

@@ -39,8 +39,11 @@ void removeFileIfPresent(const QString &path)
     if (path.isEmpty())
         return;
     QDir current;
-    if (current.exists(path) && QFileInfo(current, path).isFile())
-        current.remove(path);
+    if (!current.exists(path) || !QFileInfo(current, path).isFile())
+        return;
+    // A scratch file takes a read-only output's permissions, and Windows removes no read-only file.
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    current.remove(path);
 }
 
 bool isRegularFile(const QString &path)

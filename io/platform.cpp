@@ -74,6 +74,21 @@ bool heldByAnotherProgram(DWORD code)
     return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION
         || code == ERROR_ACCESS_DENIED;
 }
+
+// Windows refuses to rename over a file that is open anywhere with "access denied", the words
+// of a missing right too. Only a file in use refuses to be opened for itself alone.
+DWORD renameRefusal(const std::wstring &target, DWORD code)
+{
+    if (code != ERROR_ACCESS_DENIED)
+        return code;
+    const HANDLE alone = CreateFileW(target.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (alone != INVALID_HANDLE_VALUE) {
+        CloseHandle(alone);
+        return code;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : code;
+}
 #endif
 
 } // namespace
@@ -349,7 +364,8 @@ bool renameOver(const QString &from, const QString &to)
             return true;
         const DWORD code = GetLastError();
         if (!heldByAnotherProgram(code) || attempt == Attempts) {
-            errno = int(SystemErrorBase + code); // a sharing violation says the file is in use
+            // A sharing violation says that the file is in use.
+            errno = int(SystemErrorBase + renameRefusal(target, code));
             return false;
         }
         Sleep(100);

@@ -27,6 +27,8 @@ ReplacementFile::~ReplacementFile()
 {
     if (!committed && !fileName().isEmpty()) {
         close();
+        // It took a read-only target's permissions, and Windows removes no read-only file.
+        setPermissions(permissions() | WriteOwner);
         remove();
     }
 }

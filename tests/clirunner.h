@@ -17,15 +17,23 @@ struct Run
     QByteArray err;
 };
 
-// Runs a program to its end; fileSizeLimit lowers its file-size limit (see FileSizeLimit).
+// What a run is given where its file size is not limited.
+constexpr qint64 NoFileSizeLimit = -1;
+
+// Runs a program to its end; fileSizeLimit lowers its file-size limit (see FileSizeLimit, which
+// only POSIX systems have).
 inline Run runProgram(const QString &program, const QStringList &arguments,
-                      rlim_t fileSizeLimit = RLIM_INFINITY)
+                      qint64 fileSizeLimit = NoFileSizeLimit)
 {
     QProcess process;
     {
+#ifdef Q_OS_UNIX
         std::optional<FileSizeLimit> limit;
-        if (fileSizeLimit != RLIM_INFINITY)
-            limit.emplace(fileSizeLimit);
+        if (fileSizeLimit != NoFileSizeLimit)
+            limit.emplace(rlim_t(fileSizeLimit));
+#else
+        Q_UNUSED(fileSizeLimit);
+#endif
         process.start(program, arguments);
         process.waitForStarted();
     }
@@ -35,9 +43,20 @@ inline Run runProgram(const QString &program, const QStringList &arguments,
              process.readAllStandardError() };
 }
 
-inline Run runCli(const QStringList &arguments, rlim_t fileSizeLimit = RLIM_INFINITY)
+inline Run runCli(const QStringList &arguments, qint64 fileSizeLimit = NoFileSizeLimit)
 {
     return runProgram(QStringLiteral(QUORVEL_CLI), arguments, fileSizeLimit);
+}
+
+// Runs the command line with the file at inputFile as its standard input.
+inline Run runCliWithInput(const QStringList &arguments, const QString &inputFile)
+{
+    QProcess process;
+    process.setStandardInputFile(inputFile);
+    process.start(QStringLiteral(QUORVEL_CLI), arguments);
+    process.waitForFinished(60000);
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+             process.readAllStandardOutput(), process.readAllStandardError() };
 }
 
 } // namespace TestSupport

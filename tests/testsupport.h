@@ -2,15 +2,21 @@
 #define TESTSUPPORT_H
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QVector>
 #include <QtEndian>
 
 #include <csignal>
+
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
 
 // Expected values are worked out here from first principles, never with the code under test.
 namespace TestSupport {
@@ -78,8 +84,24 @@ inline QString addressLineOf(qint64 start, qint64 size)
                              static_cast<unsigned long long>(size));
 }
 
+// The listing is a text file, written in text mode, so its lines end as the system's text files
+// do: CR LF on Windows. What a command prints ends its lines with LF everywhere.
+#ifdef Q_OS_WIN
+constexpr const char *ListingLineEnd = "\r\n";
+#else
+constexpr const char *ListingLineEnd = "\n";
+#endif
+
+// Lines that end with LF, with the line ends of the listing file instead.
+inline QString listingFile(QString lines)
+{
+    return lines.replace(QLatin1Char('\n'), QLatin1String(ListingLineEnd));
+}
+
+#ifdef Q_OS_UNIX
 // Lowers this process's file-size limit for one scope; a child started inside inherits it.
-// SIGXFSZ is ignored, so writes past the limit fail with EFBIG instead of killing.
+// SIGXFSZ is ignored, so writes past the limit fail with EFBIG instead of killing. Windows has
+// no such limit: the tests that fail a write this way skip there.
 class FileSizeLimit
 {
 public:
@@ -101,6 +123,7 @@ private:
     rlimit saved {};
     void (*previousHandler)(int) = nullptr;
 };
+#endif
 
 // Sets an environment variable for one scope. XDG_CACHE_HOME or XDG_CONFIG_HOME set to a
 // directory of the test's own keeps it apart from every other run on the machine, which
@@ -126,6 +149,23 @@ private:
     bool wasSet;
     QByteArray saved;
 };
+
+#ifdef Q_OS_WIN
+// Windows has no variable that moves the user's configuration and cache folders, as
+// XDG_CONFIG_HOME and XDG_CACHE_HOME do. Qt's test mode gives them a "qttest" folder of their
+// own for one scope instead, and the application's folders there are removed after it.
+class SeparateUserFolders
+{
+public:
+    SeparateUserFolders() { QStandardPaths::setTestModeEnabled(true); }
+    ~SeparateUserFolders()
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
+        QStandardPaths::setTestModeEnabled(false);
+    }
+};
+#endif
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -153,6 +193,7 @@ inline QByteArray hashOf(const QString &path)
     return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
 }
 
+#ifdef Q_OS_UNIX
 // A character device like /dev/null at path; false where the machine does not allow it
 // (mknod needs root).
 inline bool makeNullDevice(const QString &path)
@@ -163,6 +204,42 @@ inline bool makeNullDevice(const QString &path)
 inline bool makeFifo(const QString &path)
 {
     return ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0;
+}
+#endif
+
+// Why a file of kind ("fifo", "socket", "chardev", "symlink" or "/dev/full") cannot be put in
+// a folder on this system, for QSKIP; null where it can.
+inline const char *kindMissingHere(const QString &kind)
+{
+#ifdef Q_OS_WIN
+    if (kind == QLatin1String("fifo"))
+        return "FIFOs are a POSIX file kind; Windows has none";
+    if (kind == QLatin1String("socket"))
+        return "a local socket is a named pipe on Windows, which lives in no folder";
+    if (kind == QLatin1String("chardev"))
+        return "Windows keeps its devices (NUL, COM1) in no folder, so none can be made in one";
+    if (kind == QLatin1String("symlink"))
+        return "QFile::link makes a shortcut (.lnk) on Windows, not a link the system follows";
+    if (kind == QLatin1String("/dev/full"))
+        return "Windows has no device that refuses every write, as /dev/full does";
+#else
+    Q_UNUSED(kind);
+#endif
+    return nullptr;
+}
+
+// Why the build machine's own tools (srec_cat, objcopy, script, sh, cat), which check some
+// results, cannot run here, for QSKIP; null where they can. Windows has none of them. Wine does
+// start a Unix program given by its path, but detached: nobody waits for it and its exit status
+// is lost, so a test cannot use one.
+inline const char *linuxToolsMissingHere()
+{
+#ifdef Q_OS_WIN
+    return "the check runs a Linux tool: Windows has none, and Wine starts one only detached, "
+           "neither waited for nor with its exit status";
+#else
+    return nullptr;
+#endif
 }
 
 // True once process has ended. It may have ended already, noticed while a dialog's event loop
@@ -176,6 +253,7 @@ inline bool hasEnded(QProcess &process)
 // "chardev", "fifo" or "other".
 inline QString kindOf(const QString &path)
 {
+#ifdef Q_OS_UNIX
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return QStringLiteral("missing");
@@ -188,6 +266,15 @@ inline QString kindOf(const QString &path)
     if (S_ISFIFO(info.st_mode))
         return QStringLiteral("fifo");
     return QStringLiteral("other");
+#else
+    // Windows has neither FIFOs nor device files in a folder; the tests of those skip there.
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("symlink");
+    if (!info.exists())
+        return QStringLiteral("missing");
+    return info.isFile() ? QStringLiteral("regular") : QStringLiteral("other");
+#endif
 }
 
 } // namespace TestSupport

@@ -226,6 +226,8 @@ void ChecksumsTest::refusals()
 // srec_cat skips holes, so they are filled first; then its CRC-32 must be the one stored.
 void ChecksumsTest::crc32AgreesWithSrecCat()
 {
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why);
     if (QStandardPaths::findExecutable(QStringLiteral("srec_cat")).isEmpty())
         QSKIP("srec_cat is not on this machine");
     const QString input = path(QStringLiteral("app.hex"));

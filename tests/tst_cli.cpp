@@ -13,21 +13,26 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
-#include <optional>
-
+#ifdef Q_OS_UNIX
 extern char **environ;
+#endif
 
 using namespace TestSupport;
 
 namespace {
 
+#ifdef Q_OS_UNIX
 // How a run into a pipe whose reader has gone ended: the signal that killed it (0 for none),
 // its exit status otherwise, and what it said on standard error.
 struct PipeRun
@@ -75,6 +80,7 @@ PipeRun runIntoClosedPipe(const QStringList &arguments)
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+#endif
 
 } // namespace
 
@@ -101,11 +107,18 @@ private slots:
 
     void deviceThatTakesNothing();
     void blockDevice();
+    void outputHeldByAnotherProgram_data();
+    void outputHeldByAnotherProgram();
     void targetKinds_data();
     void targetKinds();
     void inputKinds_data();
     void inputKinds();
     void imageToStandardOutput();
+    void lineEndBytesPassUnchanged_data();
+    void lineEndBytesPassUnchanged();
+    void chineseNames();
+    void typedPathsTakeEitherSlash();
+    void pathsBeyond260Characters();
     void imageToATerminal_data();
     void imageToATerminal();
     void progress_data();
@@ -201,7 +214,7 @@ void CliTest::merges()
     const Run run = runCli(arguments);
     QCOMPARE(run.status, 0);
     QVERIFY(readFile(out) == expectedMergedImage(images, starts));
-    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))), listing);
+    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))), listingFile(listing));
     QCOMPARE(QString::fromUtf8(run.out).trimmed(), listing.trimmed());
 
     // Every row leaves 0xFF under the header block before stamping, so verify can check it.
@@ -241,7 +254,8 @@ void CliTest::listingToStandardOutput()
     const QString second = makeImage(QStringLiteral("b.bin"), 100, 2);
     const Run run = runCli({ "merge", first, second, "-o", path("fw.bin"), "--listing", "-" });
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, (addressLineOf(0, 400) + first + "\n" + addressLineOf(400, 100) + second + ".").toUtf8());
+    // The file's bytes, line ends included.
+    QCOMPARE(run.out, (addressLineOf(0, 400) + first + ListingLineEnd + addressLineOf(400, 100) + second + ".").toUtf8());
     QVERIFY(!QFile::exists(path(QStringLiteral("Vantrel_Flash-Addr.txt"))));
 
     const Run named = runCli({ "merge", first, second, "-o", path("fw.bin"), "--listing", path("map.txt") });
@@ -251,7 +265,9 @@ void CliTest::listingToStandardOutput()
 
 void CliTest::refusals_data()
 {
-    QTest::addColumn<QStringList>("arguments"); // A, B, D and OUT stand for the fixture's paths
+    // A, B, D and OUT stand for the fixture's paths; DOTTED_B, CAPITAL_B and NATIVE_B (with
+    // backslashes) for B spelt otherwise.
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("mentions");
     QTest::newRow("missing input") << QStringList { "merge", "A", "nothere.bin@0x1000", "-o", "OUT" } << 2 << "nothere.bin";
@@ -271,6 +287,11 @@ void CliTest::refusals_data()
     QTest::newRow("out of order") << QStringList { "merge", "A", "B@0x2000", "B@0x1000", "-o", "OUT" } << 2 << "ascend";
     QTest::newRow("result too large") << QStringList { "merge", "A", "B@2147483000", "-o", "OUT" } << 2 << "2147483647";
     QTest::newRow("output is an input") << QStringList { "merge", "A", "B", "-o", "B" } << 2 << "input images";
+    QTest::newRow("output is an input, spelt with ./") << QStringList { "merge", "A", "B", "-o", "DOTTED_B" } << 2 << "input images";
+#ifdef Q_OS_WIN
+    QTest::newRow("output is an input, in capitals") << QStringList { "merge", "A", "B", "-o", "CAPITAL_B" } << 2 << "input images";
+    QTest::newRow("output is an input, with backslashes") << QStringList { "merge", "A", "B", "-o", "NATIVE_B" } << 2 << "input images";
+#endif
     QTest::newRow("listing over an input") << QStringList { "merge", "A", "B", "-o", "OUT", "--listing", "B" } << 2 << "input images";
     QTest::newRow("listing over the output") << QStringList { "merge", "A", "B", "-o", "OUT", "--listing", "OUT" } << 2 << "listing";
     // A text input alone is written while it is decoded; the target is checked after.
@@ -314,7 +335,10 @@ void CliTest::refusals()
              .replace(QRegularExpression(QStringLiteral("^E$")), empty)
              .replace(QRegularExpression(QStringLiteral("^T$")), shortHex)
              .replace(QRegularExpression(QStringLiteral("^H$")), hex)
-             .replace(QRegularExpression(QStringLiteral("^OUT$")), out);
+             .replace(QRegularExpression(QStringLiteral("^OUT$")), out)
+             .replace(QRegularExpression(QStringLiteral("^DOTTED_B$")), work->path() + "/./b.bin")
+             .replace(QRegularExpression(QStringLiteral("^CAPITAL_B$")), work->path() + "/B.BIN")
+             .replace(QRegularExpression(QStringLiteral("^NATIVE_B$")), QDir::toNativeSeparators(b));
         resolved.append(value);
     }
     const Run run = runCli(resolved);
@@ -423,6 +447,9 @@ void CliTest::optionsBeforeInputs()
 
 void CliTest::writeFailureLeavesNoTrace()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows has no file-size limit for a process, which would fail the merge's write");
+#endif
     const QString a = makeImage(QStringLiteral("a.bin"), 3000, 1);
     const QString b = makeImage(QStringLiteral("b.bin"), 3000, 2);
     const QString out = path(QStringLiteral("out.bin"));
@@ -466,6 +493,8 @@ void CliTest::blockDevice()
 
 void CliTest::deviceThatTakesNothing()
 {
+    if (const char *why = kindMissingHere(QStringLiteral("/dev/full")))
+        QSKIP(why);
     const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
     const Run image = runCli({ "merge", a, "-o", "/dev/full", "--listing", path("map.txt") });
     QCOMPARE(image.status, 1);
@@ -490,6 +519,39 @@ void CliTest::deviceThatTakesNothing()
     QVERIFY2(toNull.out.startsWith("{0x00000000, 0x000003E8},//"), toNull.out.constData());
 }
 
+void CliTest::outputHeldByAnotherProgram_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("held open") << false;
+    QTest::newRow("held open and read-only") << true;
+}
+
+// A program that holds the output open (a virus scanner, an editor) keeps Windows from replacing
+// it: after a few tries the merge fails, and leaves the output and the folder as they were.
+void CliTest::outputHeldByAnotherProgram()
+{
+    QFETCH(bool, readOnly);
+#ifndef Q_OS_WIN
+    Q_UNUSED(readOnly);
+    QSKIP("a POSIX rename replaces a file that others hold open");
+#else
+    const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
+    const QString out = path(QStringLiteral("out.bin"));
+    QVERIFY(writeFile(out, "previous image"));
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    QFile holder(out); // Qt opens a file on Windows without letting others remove it
+    QVERIFY(holder.open(QIODevice::ReadOnly));
+    const Run run = runCli({ "merge", a, "-o", out, "--listing", path("map.txt"), "-q" });
+    holder.close();
+    QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(out.toUtf8() + ": cannot be written: "), run.err.constData());
+    QCOMPARE(readFile(out), QByteArray("previous image"));
+    QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "a.bin", "out.bin" }));
+#endif
+}
+
 void CliTest::targetKinds_data()
 {
     QTest::addColumn<QString>("kind"); // what stands at the target before the merge
@@ -504,6 +566,8 @@ void CliTest::targetKinds()
 {
     QFETCH(QString, kind);
     QFETCH(bool, listing);
+    if (const char *why = kindMissingHere(kind))
+        QSKIP(why);
     const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
     const QString b = makeImage(QStringLiteral("b.bin"), 500, 2);
     const QString target = path(QStringLiteral("target"));
@@ -512,10 +576,12 @@ void CliTest::targetKinds()
         QVERIFY(writeFile(target, "previous"));
     if (kind == "symlink")
         QVERIFY(writeFile(linked, "previous") && QFile::link(linked, target));
+#ifdef Q_OS_UNIX
     if (kind == "chardev" && !makeNullDevice(target))
         QSKIP("this machine does not allow mknod");
     if (kind == "fifo")
         QVERIFY(makeFifo(target));
+#endif
     QProcess reader;
     if (kind == "fifo") {
         reader.start(QStringLiteral("cat"), { target });
@@ -528,7 +594,7 @@ void CliTest::targetKinds()
     QCOMPARE(run.status, 0);
 
     const QByteArray expected = listing
-            ? (addressLineOf(0, 1000) + a + "\n" + addressLineOf(0x1000, 500) + b + ".").toUtf8()
+            ? (addressLineOf(0, 1000) + a + ListingLineEnd + addressLineOf(0x1000, 500) + b + ".").toUtf8()
             : expectedMergedImage({ readFile(a), readFile(b) }, { 0, 0x1000 });
     QCOMPARE(kindOf(target), kind == "new" ? QStringLiteral("regular") : kind);
     if (kind == "fifo") {
@@ -560,6 +626,8 @@ void CliTest::inputKinds()
 {
     QFETCH(QString, kind);
     QFETCH(QString, command);
+    if (const char *why = kindMissingHere(kind))
+        QSKIP(why);
     const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
     QLocalServer server;
     const QString input = makeSpecialFile(kind, path(QStringLiteral("x.bin")), server);
@@ -598,19 +666,131 @@ void CliTest::imageToStandardOutput()
     QVERIFY(hex.out.startsWith(":020000040000FA\n:10000000"));
     QVERIFY(hex.out.endsWith(":00000001FF\n"));
     QCOMPARE(readFile(path(QStringLiteral("map.txt"))),
-             (addressLineOf(0, 1000) + a + "\n" + addressLineOf(1000, 500) + b + ".").toUtf8());
+             (addressLineOf(0, 1000) + a + ListingLineEnd + addressLineOf(1000, 500) + b + ".").toUtf8());
 
     // Standard output opened for appending: the header must not be patched by seeking back.
     QVERIFY(writeFile(path(QStringLiteral("appended.bin")), "head"));
+#ifdef Q_OS_UNIX
     const QString appendScript = QStringLiteral(QUORVEL_CLI) + " merge \"$0\" \"$1\" -o - >> \"$2\"";
     const Run appended = runProgram(QStringLiteral("sh"),
                                     { "-c", appendScript, a, b, path(QStringLiteral("appended.bin")) });
     QCOMPARE(appended.status, 0);
+#else
+    // Windows has no sh; the toolkit opens the file for appending as cmd's >> does.
+    QProcess appending;
+    appending.setStandardOutputFile(path(QStringLiteral("appended.bin")), QIODevice::Append);
+    appending.start(QStringLiteral(QUORVEL_CLI), { "merge", a, b, "-o", "-" });
+    QVERIFY(appending.waitForFinished(60000));
+    QCOMPARE(appending.exitCode(), 0);
+#endif
     QVERIFY(readFile(path(QStringLiteral("appended.bin"))) == "head" + expected);
 
     const Run both = runCli({ "merge", a, b, "-o", "-", "--listing", "-" });
     QCOMPARE(both.status, 2);
     QVERIFY(both.out.isEmpty());
+}
+
+void CliTest::lineEndBytesPassUnchanged_data()
+{
+    QTest::addColumn<bool>("fromStandardInput");
+    QTest::addColumn<bool>("toStandardOutput");
+    QTest::newRow("files") << false << false;
+    QTest::newRow("from standard input") << true << false;
+    QTest::newRow("to standard output") << false << true;
+    QTest::newRow("through both streams") << true << true;
+}
+
+// A runtime that translated line ends would write 0x0A as 0x0D 0x0A, read 0x0D 0x0A as 0x0A
+// and stop reading at 0x1A.
+void CliTest::lineEndBytesPassUnchanged()
+{
+    QFETCH(bool, fromStandardInput);
+    QFETCH(bool, toStandardOutput);
+    QByteArray image = pattern(2000, 9);
+    for (int at = 0; at < image.size(); at += 50)
+        image.replace(at, 6, QByteArray("\x0A\x0D\x0A\x1A\x0D\x0D", 6));
+    image.replace(image.size() - 3, 3, QByteArray("\x1A\x0D\x0A", 3));
+    const QString input = path(QStringLiteral("lines.bin"));
+    QVERIFY(writeFile(input, image));
+    const QString output = path(QStringLiteral("out.bin"));
+
+    const QStringList arguments { "merge", fromStandardInput ? "-" : input, "-o", toStandardOutput ? "-" : output };
+    const Run run = fromStandardInput ? runCliWithInput(arguments, input) : runCli(arguments);
+    QCOMPARE(run.status, 0);
+    const QByteArray expected = expectedMergedImage({ image }, { 0 });
+    QVERIFY((toStandardOutput ? run.out : readFile(output)) == expected);
+    if (!toStandardOutput) // the listing line, printed with LF
+        QCOMPARE(run.out, (addressLineOf(0, 2000) + (fromStandardInput ? "-" : input) + "\n").toUtf8());
+}
+
+void CliTest::chineseNames()
+{
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("固件")));
+    const QString first = makeImage(QStringLiteral("固件/固件.bin"), 1000, 1);
+    const QString second = makeImage(QStringLiteral("固件/应用.bin"), 300, 2);
+    const QString out = path(QStringLiteral("固件/合并.bin"));
+    const QString listing = path(QStringLiteral("固件/地址.txt"));
+
+    const Run run = runCli({ "merge", first, second + "@0x800", "-o", out, "--listing", listing });
+    QCOMPARE(run.status, 0);
+    QVERIFY(readFile(out) == expectedMergedImage({ pattern(1000, 1), pattern(300, 2) }, { 0, 0x800 }));
+    const QString lines = addressLineOf(0, 1000) + first + "\n" + addressLineOf(0x800, 300) + second + ".";
+    QCOMPARE(QString::fromUtf8(readFile(listing)), listingFile(lines));
+    // A pipe or a file gets UTF-8; only a console would take the wide characters.
+    QCOMPARE(QString::fromUtf8(run.out), lines + "\n");
+    QCOMPARE(runCli({ "verify", out }).status, 0);
+
+    const Run missing = runCli({ "crc", path("固件/缺失.bin") });
+    QCOMPARE(missing.status, 2);
+    QVERIFY2(QString::fromUtf8(missing.err).contains(path(QStringLiteral("固件/缺失.bin"))), missing.err.constData());
+}
+
+// Windows takes either slash, and a typed path is split at '/' after its backslashes became
+// slashes: -o dir\fw.bin puts the listing in dir. Elsewhere a backslash belongs to the name.
+void CliTest::typedPathsTakeEitherSlash()
+{
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("out")));
+    const QString first = makeImage(QStringLiteral("a.bin"), 1000, 1);
+#ifdef Q_OS_WIN
+    const QString second = makeImage(QStringLiteral("b.bin"), 300, 2);
+    const QString typedSecond = QDir::toNativeSeparators(second); // C:\...\b.bin
+    const QString typedOut = QDir::toNativeSeparators(path(QStringLiteral("out/fw.bin")));
+    const QString out = path(QStringLiteral("out/fw.bin"));
+    const QString listing = path(QStringLiteral("out/Vantrel_Flash-Addr.txt"));
+#else
+    const QString second = makeImage(QStringLiteral("b\\c.bin"), 300, 2);
+    const QString typedSecond = second;
+    const QString typedOut = path(QStringLiteral("out\\fw.bin"));
+    const QString out = typedOut;
+    const QString listing = path(QStringLiteral("Vantrel_Flash-Addr.txt"));
+#endif
+    const Run run = runCli({ "merge", first, typedSecond + "@0x1000", "-o", typedOut });
+    QVERIFY2(run.status == 0, run.err.constData());
+    QVERIFY(readFile(out) == expectedMergedImage({ pattern(1000, 1), pattern(300, 2) }, { 0, 0x1000 }));
+    // The listing names each input in its '/' form.
+    QCOMPARE(QString::fromUtf8(readFile(listing)),
+             listingFile(addressLineOf(0, 1000) + first + "\n" + addressLineOf(0x1000, 300) + second + "."));
+}
+
+// Win32 calls refuse paths of 260 characters or more unless given in their \\?\ form; Wine has
+// no such limit, so there this passes either way.
+void CliTest::pathsBeyond260Characters()
+{
+    const QString deep = QStringLiteral("%1/").arg(QString(50, QLatin1Char('f'))).repeated(6);
+    QVERIFY(QDir(work->path()).mkpath(deep));
+    const QString first = makeImage(deep + QStringLiteral("a.bin"), 1000, 1);
+    const QString second = makeImage(deep + QStringLiteral("b.bin"), 200, 2);
+    QVERIFY(first.size() > 300);
+    const QString out = path(deep + QStringLiteral("fw.bin"));
+
+    const Run run = runCli({ "merge", first, second + "@0x400", "-o", out, "-q" });
+    QVERIFY2(run.status == 0, run.err.constData());
+    QVERIFY(readFile(out) == expectedMergedImage({ pattern(1000, 1), pattern(200, 2) }, { 0, 0x400 }));
+    QVERIFY(QFile::exists(path(deep + QStringLiteral("Vantrel_Flash-Addr.txt"))));
+    // Replaced a second time, and refused when the output is an input.
+    QCOMPARE(runCli({ "merge", first, "-o", out, "-q" }).status, 0);
+    QCOMPARE(runCli({ "merge", first, "-o", first, "-q" }).status, 2);
+    QCOMPARE(readFile(first), pattern(1000, 1));
 }
 
 void CliTest::progress_data()
@@ -635,6 +815,8 @@ void CliTest::progress()
     if (quiet)
         arguments.append("--quiet");
     QByteArray shown; // everything the command printed, standard error included
+    if (terminal && linuxToolsMissingHere())
+        QSKIP(linuxToolsMissingHere());
     if (terminal) {
         // script gives the command a terminal and copies what it prints.
         const Run run = runProgram(QStringLiteral("script"),
@@ -656,14 +838,45 @@ void CliTest::progress()
 
 void CliTest::stoppedMergeKeepsTheOutput_data()
 {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("killed") << int(SIGKILL);
-    QTest::newRow("interrupted (Ctrl-C)") << int(SIGINT);
+    QTest::addColumn<bool>("interrupt"); // Ctrl-C, else the merge is killed
+    QTest::newRow("killed") << false;
+    QTest::newRow("interrupted (Ctrl-C)") << true;
 }
+
+namespace {
+
+// How far the merge has got: the bytes it has written, from the kernel's counter on Linux;
+// elsewhere the size of the replacement beside out, the one file it writes.
+qint64 bytesWrittenBy(const QProcess &merge, const QString &out)
+{
+#ifdef Q_OS_LINUX
+    Q_UNUSED(out);
+    const QByteArray counters = readFile(QStringLiteral("/proc/%1/io").arg(merge.processId()));
+    const int at = counters.indexOf("wchar: ");
+    return at < 0 ? 0 : counters.mid(at + 7, counters.indexOf('\n', at) - at - 7).toLongLong();
+#else
+    Q_UNUSED(merge);
+    const QFileInfo target(out);
+    qint64 largest = 0;
+    for (const QFileInfo &entry : target.dir().entryInfoList({ target.fileName() + ".*.tmp" })) {
+        QFile replacement(entry.filePath()); // its open handle tells the size the folder may not yet
+        if (replacement.open(QIODevice::ReadOnly))
+            largest = qMax(largest, replacement.size());
+    }
+    return largest;
+#endif
+}
+
+} // namespace
 
 void CliTest::stoppedMergeKeepsTheOutput()
 {
-    QFETCH(int, signal);
+    QFETCH(bool, interrupt);
+#ifndef Q_OS_UNIX
+    if (interrupt)
+        QSKIP("Ctrl-C reaches a Windows program only through a console it shares with the sender, "
+              "and the test's child has none");
+#endif
     // Large enough that the kill lands while the image is still being written.
     const QString big = path(QStringLiteral("big.bin"));
     {
@@ -681,20 +894,20 @@ void CliTest::stoppedMergeKeepsTheOutput()
     QProcess merge;
     merge.start(QStringLiteral(QUORVEL_CLI), { "merge", big, "-o", out });
     QVERIFY(merge.waitForStarted());
-    // The replacement is an unnamed temporary file, so the bytes written tell how far it got.
-    const QString io = QStringLiteral("/proc/%1/io").arg(merge.processId());
     QElapsedTimer waited;
     waited.start();
     bool writing = false;
-    while (!writing && waited.elapsed() < 20000 && merge.state() == QProcess::Running) {
-        const QByteArray counters = readFile(io);
-        const int at = counters.indexOf("wchar: ");
-        writing = at >= 0 && counters.mid(at + 7, counters.indexOf('\n', at) - at - 7).toLongLong() > (64 << 20);
-    }
+    while (!writing && waited.elapsed() < 20000 && merge.state() == QProcess::Running)
+        writing = bytesWrittenBy(merge, out) > (64 << 20);
     QVERIFY2(writing, "the merge ended before it could be killed");
-    ::kill(pid_t(merge.processId()), signal);
+#ifdef Q_OS_UNIX
+    if (interrupt)
+        ::kill(pid_t(merge.processId()), SIGINT);
+    else
+#endif
+        merge.kill();
     QVERIFY(merge.waitForFinished(10000));
-    if (signal == SIGINT) {
+    if (interrupt) {
         QCOMPARE(merge.exitStatus(), QProcess::NormalExit);
         QCOMPARE(merge.exitCode(), 130);
         QStringList entries = QDir(work->path()).entryList(QDir::Files | QDir::Hidden);
@@ -942,6 +1155,10 @@ void CliTest::closedPipe_data()
 // As cat into a head that took its lines: no word, and the end of a process killed by SIGPIPE.
 void CliTest::closedPipe()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the pipe is made with POSIX calls; on Windows, which has no SIGPIPE, the same runs end "
+          "with status 1 and no word");
+#else
     QFETCH(QStringList, arguments);
     const QString a = makeImage(QStringLiteral("a.bin"), 1 << 20, 1);
     arguments.replaceInStrings(QRegularExpression(QStringLiteral("^A$")), a);
@@ -953,6 +1170,7 @@ void CliTest::closedPipe()
     QStringList left = QDir(work->path()).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(QStringLiteral("out.bin"));
     QCOMPARE(left, QStringList { "a.bin" });
+#endif
 }
 
 void CliTest::countsAgree_data()
@@ -1020,7 +1238,15 @@ void CliTest::headerGuard()
 
 void CliTest::plainConversionMatchesObjcopy()
 {
+    // No header block to protect: an image may start right after a short first one.
+    const Run joined = runCli({ "merge", makeImage("short.bin", 100, 4), makeImage("tail.bin", 50, 3) + "@100",
+                                "-o", path("joined.bin"), "--no-header", "-q" });
+    QCOMPARE(joined.status, 0);
+    QCOMPARE(readFile(path(QStringLiteral("joined.bin"))), pattern(100, 4) + pattern(50, 3));
+
     // Two runs with a hole between them; as a plain conversion the header block keeps its bytes.
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why);
     const QByteArray text = intelHexOf({ { 0x08000000, pattern(400, 2) }, { 0x08000200, pattern(16, 5) } });
     QVERIFY(writeFile(path(QStringLiteral("boot.hex")), text));
     const Run objcopy = runProgram(QStringLiteral("objcopy"), { "-I", "ihex", "-O", "binary", "--gap-fill",
@@ -1029,12 +1255,6 @@ void CliTest::plainConversionMatchesObjcopy()
         QSKIP("objcopy is not on this machine");
     QCOMPARE(runCli({ "merge", path("boot.hex"), "-o", path("plain.bin"), "--no-header", "-q" }).status, 0);
     QCOMPARE(readFile(path(QStringLiteral("plain.bin"))), readFile(path(QStringLiteral("objcopy.bin"))));
-
-    // No header block to protect: an image may start right after a short first one.
-    const Run joined = runCli({ "merge", makeImage("short.bin", 100, 4), makeImage("tail.bin", 50, 3) + "@100",
-                                "-o", path("joined.bin"), "--no-header", "-q" });
-    QCOMPARE(joined.status, 0);
-    QCOMPARE(readFile(path(QStringLiteral("joined.bin"))), pattern(100, 4) + pattern(50, 3));
 }
 
 void CliTest::imageToATerminal_data()
@@ -1051,6 +1271,8 @@ void CliTest::imageToATerminal()
 {
     QFETCH(QString, format);
     QFETCH(int, status);
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why); // and a Windows console would have to be the test's own, which a run has none of
     // script gives the command a terminal for its standard output.
     const QString command = QStringLiteral(QUORVEL_CLI " merge %1 -o - --format %2 --no-header")
                                     .arg(makeImage("a.bin", 1000, 1), format);

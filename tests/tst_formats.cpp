@@ -380,6 +380,8 @@ void FormatsTest::decodesThePublishedBootloaders()
     QCOMPARE(bytes.mid(holeFrom, holeTo - holeFrom), QByteArray(holeTo - holeFrom, '\xFF'));
 
     // srec_cat reads the same data bytes; its binary output starts at address 0.
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why);
     QCOMPARE(decodedBySrecCat(file, ImageFormat::IntelHex, lowest).left(holeFrom), bytes.left(holeFrom));
 }
 
@@ -558,14 +560,19 @@ void FormatsTest::merges()
     const Run run = runCli(arguments);
     QVERIFY2(run.status == 0, run.err.constData());
 
-    const QByteArray expected = expectedMergedImage(images, starts, padTo);
     const ImageFormat format = options.contains("hex") ? ImageFormat::IntelHex : ::formatOfPath(output);
-    const QByteArray written = format == ImageFormat::Binary ? readFile(path(output))
-                                                             : decodedBySrecCat(path(output), format, base);
-    QVERIFY(written == expected);
-    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))), listing);
+    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))), listingFile(listing));
     const QStringList verify { "verify", path(output) };
     QCOMPARE(runCli(format == ImageFormat::IntelHex ? verify + QStringList { "--format", "hex" } : verify).status, 0);
+
+    const QByteArray expected = expectedMergedImage(images, starts, padTo);
+    if (format == ImageFormat::Binary) {
+        QVERIFY(readFile(path(output)) == expected);
+        return;
+    }
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why);
+    QVERIFY(decodedBySrecCat(path(output), format, base) == expected);
 }
 
 void FormatsTest::stampedInOnePassAsInTwo_data()
@@ -646,6 +653,8 @@ void FormatsTest::stampedInOnePassAsInTwo()
                                       : expectedMergedImage({ span, tail }, { 0, span.size() });
     const int baseAt = options.indexOf(QStringLiteral("--base"));
     const quint32 base = baseAt >= 0 ? options[baseAt + 1].toUInt(nullptr, 16) : text.isEmpty() ? 0 : 0x08000000;
+    if (format != ImageFormat::Binary && linuxToolsMissingHere())
+        QSKIP(linuxToolsMissingHere());
     QVERIFY((format == ImageFormat::Binary ? twoPasses.out : decodedBySrecCat(path(output), format, base)) == expected);
 }
 
@@ -697,6 +706,8 @@ void FormatsTest::roundTripThroughEveryFormat()
         previous = path(name);
     }
     QVERIFY(readFile(path(QStringLiteral("four.bin"))) == image);
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why);
     QVERIFY(decodedBySrecCat(path("two.hex"), ImageFormat::IntelHex, 0x10000000) == image);
     QVERIFY(decodedBySrecCat(path("three.srec"), ImageFormat::SRecord, 0x10000000) == image);
 }
@@ -969,20 +980,23 @@ void FormatsTest::sparseOutputLeavesTheFillOut()
                            + QStringList { "-o", path(output), "--pad-to", "64K", "--sparse", "-q" });
     QCOMPARE(run.status, 0);
 
-    // Filled with 0xFF over the image's range, the records give the dense image, header and all.
+    // 600 + 232 + 3000 bytes in records of at most 16: nothing of the 60 KiB of fill.
     const ImageFormat format = ::formatOfPath(output);
+    const DecodedImage decoded = decodeImageFile(format, path(output));
+    QCOMPARE(decoded.image->dataBytes(), qint64(600 + 232 + 3000));
+    const Run verify = runCli({ "verify", path(output) });
+    QCOMPARE(verify.status, 0);
+    QVERIFY2(verify.out.startsWith("length: 65536 "), verify.out.constData());
+
+    // Filled with 0xFF over the image's range, the records give the dense image, header and all.
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why);
     const Run filled = runProgram(QStringLiteral("srec_cat"),
                                   { path(output), format == ImageFormat::IntelHex ? "-intel" : "-motorola",
                                     "-fill", "0xFF", "0x08000000", "0x08010000", "-offset", "-0x08000000",
                                     "-o", path("filled.bin"), "-binary" });
     QCOMPARE(filled.status, 0);
     QVERIFY(readFile(path(QStringLiteral("filled.bin"))) == readFile(path(QStringLiteral("dense.bin"))));
-    // 600 + 232 + 3000 bytes in records of at most 16: nothing of the 60 KiB of fill.
-    const DecodedImage decoded = decodeImageFile(format, path(output));
-    QCOMPARE(decoded.image->dataBytes(), qint64(600 + 232 + 3000));
-    const Run verify = runCli({ "verify", path(output) });
-    QCOMPARE(verify.status, 0);
-    QVERIFY2(verify.out.startsWith("length: 65536 "), verify.out.constData());
 }
 
 void FormatsTest::verifyUnstampedText_data()
@@ -1133,6 +1147,8 @@ void FormatsTest::recordShapes()
         dataBytes += count;
     }
     QCOMPARE(dataBytes, qint64(size));
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why);
     QCOMPARE(decodedBySrecCat(path(output), type == '0' ? ImageFormat::IntelHex : ImageFormat::SRecord, base), image);
 }
 
@@ -1179,6 +1195,8 @@ void FormatsTest::fillByte()
 
     // The same image as S-records, read back by srec_cat.
     QCOMPARE(runCli(QStringList(command).replaceInStrings(QStringLiteral("out.bin"), QStringLiteral("out.srec"))).status, 0);
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why);
     const Run back = runProgram(QStringLiteral("srec_cat"), { path("out.srec"), "-motorola", "-o", path("back.bin"), "-binary" });
     QCOMPARE(back.status, 0);
     QCOMPARE(readFile(path(QStringLiteral("back.bin"))).toHex(), image.toHex());

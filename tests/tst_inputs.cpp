@@ -1,5 +1,6 @@
 #include "formats/elfreader.h"
 #include "formats/formatdetection.h"
+#include "formats/imageformat.h"
 #include "formats/sparseimage.h"
 #include "clirunner.h"
 #include "decodedbytes.h"
@@ -9,9 +10,11 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 using namespace TestSupport;
 
@@ -40,6 +43,7 @@ ElfSpec firmwareSpec(int bits, bool bigEndian)
     return spec;
 }
 
+#ifdef Q_OS_UNIX
 // A process whose standard input is the slave side of a new pseudo-terminal.
 class PseudoTerminal
 {
@@ -60,16 +64,7 @@ private:
     int master;
     QString slave;
 };
-
-Run runCliWithInput(const QStringList &arguments, const QString &inputFile)
-{
-    QProcess process;
-    process.setStandardInputFile(inputFile);
-    process.start(QStringLiteral(QUORVEL_CLI), arguments);
-    process.waitForFinished(60000);
-    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-             process.readAllStandardOutput(), process.readAllStandardError() };
-}
+#endif
 
 } // namespace
 
@@ -91,6 +86,8 @@ private slots:
 
     void detection_data();
     void detection();
+    void inputNames_data();
+    void inputNames();
     void prefixesAndFormats_data();
     void prefixesAndFormats();
     void standardInput();
@@ -336,11 +333,45 @@ void InputsTest::detection()
     QCOMPARE(detected ? int(*detected) : -1, format);
 }
 
+void InputsTest::inputNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("format"); // -1: none, the content decides
+    const int hex = int(ImageFormat::IntelHex);
+    QTest::newRow("a prefix") << "hex:fw.txt" << "fw.txt" << hex;
+    QTest::newRow("every format's name") << "uf2:fw" << "fw" << int(ImageFormat::Uf2);
+    QTest::newRow("no prefix") << "fw.hex" << "fw.hex" << -1;
+    QTest::newRow("./ before a prefix's word") << "./hex:fw" << "./hex:fw" << -1;
+    QTest::newRow("capitals") << "HEX:fw" << "HEX:fw" << -1;
+    QTest::newRow("a word that names no format") << "boot:fw" << "boot:fw" << -1;
+    QTest::newRow("standard input") << "srec:-" << "-" << int(ImageFormat::SRecord);
+    QTest::newRow("a drive") << "C:\\fw\\app.bin" << "C:\\fw\\app.bin" << -1;
+    QTest::newRow("a drive, slashes") << "d:/fw/app.bin" << "d:/fw/app.bin" << -1;
+    QTest::newRow("a drive's current folder") << "D:app.bin" << "D:app.bin" << -1;
+    QTest::newRow("a prefix before a drive") << "hex:C:\\fw\\boot.txt" << "C:\\fw\\boot.txt" << hex;
+    QTest::newRow("a prefix before a drive's folder") << "bin:D:app.hex" << "D:app.hex" << int(ImageFormat::Binary);
+    QTest::newRow("a colon first") << ":fw" << ":fw" << -1;
+}
+
+void InputsTest::inputNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, path);
+    QFETCH(int, format);
+    const InputName name = parseInputName(typed);
+    QCOMPARE(name.path, path);
+    QCOMPARE(name.format ? int(*name.format) : -1, format);
+}
+
 void InputsTest::prefixesAndFormats_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QStringList>("arguments"); // FILE stands for the file's path
+    // FILE stands for the file's path, NATIVE for it with the system's separators. DRIVE: is the
+    // drive of the test's folder on Windows, where "C:name" is name in the current folder of C:;
+    // elsewhere it is "D:", part of the file's name.
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("printed");
 
     const QByteArray bytes = pattern(40, 1);
@@ -352,10 +383,15 @@ void InputsTest::prefixesAndFormats_data()
     QTest::newRow("ELF named .bin is decoded") << "fw.bin" << elf << QStringList { "FILE" } << crcText(firmware);
     QTest::newRow("bin: takes the bytes") << "fw.hex" << hex << QStringList { "bin:FILE" } << crcText(hex);
     QTest::newRow("--format bin as before") << "fw.hex" << hex << QStringList { "FILE", "--format", "bin" } << crcText(hex);
+    // On Windows the colon of "hex:fw" names a stream of the file "hex"; Wine keeps it in the
+    // name. Either way the name reads back what was written.
     QTest::newRow("./hex:name is a path") << "hex:fw" << bytes << QStringList { "./hex:fw" } << crcText(bytes);
     QTest::newRow("HEX: is no prefix") << "HEX:fw" << bytes << QStringList { "HEX:fw" } << crcText(bytes);
     QTest::newRow("elf: forces a malformed ELF") << "fw.bin" << bytes << QStringList { "elf:FILE" } << QByteArray();
     QTest::newRow("malformed .hex is refused") << "fw.hex" << QByteArray("garbage\n") << QStringList { "FILE" } << QByteArray();
+    QTest::newRow("a drive is no prefix") << "DRIVE:fw.txt" << hex << QStringList { "DRIVE:fw.txt" } << crcText(bytes);
+    QTest::newRow("hex: before a native path") << "fw.txt" << hex << QStringList { "hex:NATIVE" } << crcText(bytes);
+    QTest::newRow("bin: before a drive") << "DRIVE:fw.hex" << hex << QStringList { "bin:DRIVE:fw.hex" } << crcText(hex);
 }
 
 void InputsTest::prefixesAndFormats()
@@ -364,9 +400,18 @@ void InputsTest::prefixesAndFormats()
     QFETCH(QByteArray, content);
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, printed);
+#ifdef Q_OS_WIN
+    const QString drive = work->path().left(2);
+    name.remove(QLatin1String("DRIVE:"));
+#else
+    const QString drive = QStringLiteral("D:");
+    name.replace(QLatin1String("DRIVE:"), drive);
+#endif
     QVERIFY(writeFile(path(name), content));
     for (QString &argument : arguments)
-        argument.replace(QLatin1String("FILE"), path(name));
+        argument.replace(QLatin1String("FILE"), path(name))
+                .replace(QLatin1String("NATIVE"), QDir::toNativeSeparators(path(name)))
+                .replace(QLatin1String("DRIVE:"), drive);
 
     QProcess process;
     process.setWorkingDirectory(work->path());
@@ -411,12 +456,17 @@ void InputsTest::standardInputRefusals()
     QCOMPARE(malformed.status, 2);
     QVERIFY2(malformed.err.startsWith("quorvel-cli: verify: -: line 1: "), malformed.err.constData());
 
+#ifndef Q_OS_UNIX
+    QSKIP("a console as standard input would be the test's own (CONIN$), and a test run under "
+          "ctest and Wine has none");
+#else
     PseudoTerminal terminal;
     if (terminal.slavePath().isEmpty())
         QSKIP("no pseudo-terminal on this machine");
     const Run fromTerminal = runCliWithInput({ "crc", "-" }, terminal.slavePath());
     QCOMPARE(fromTerminal.status, 2);
     QVERIFY2(fromTerminal.err.contains("-: standard input is a terminal"), fromTerminal.err.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(InputsTest)

@@ -67,6 +67,9 @@ private slots:
 private:
     QString path(const QString &name) const { return work->filePath(name); }
     QVector<Shown> walkThroughTheWindow();
+    bool makeUnreadableInput();
+    bool makeUnwritableOutput();
+    QString unwritableOutput() const;
     QVector<Shown> englishTexts() const;
     QString readerReason() const
     {
@@ -95,6 +98,38 @@ void LanguageTest::cleanup()
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/bin_path.ini"));
 }
 
+// An input that is no regular file, which the merge refuses to read: a FIFO. Windows has none;
+// there it is a folder.
+bool LanguageTest::makeUnreadableInput()
+{
+#ifdef Q_OS_UNIX
+    return makeFifo(path(QStringLiteral("fifo.bin")));
+#else
+    return QDir().mkdir(path(QStringLiteral("fifo.bin")));
+#endif
+}
+
+// An output that the save dialog asks to replace and the merge cannot write: /dev/full. Windows
+// has no such device; there it is a file that another program holds open, which Windows does not
+// let a rename replace.
+bool LanguageTest::makeUnwritableOutput()
+{
+#ifdef Q_OS_UNIX
+    return true;
+#else
+    return writeFile(unwritableOutput(), "previous image");
+#endif
+}
+
+QString LanguageTest::unwritableOutput() const
+{
+#ifdef Q_OS_UNIX
+    return QStringLiteral("/dev/full");
+#else
+    return path(QStringLiteral("full"));
+#endif
+}
+
 // Builds the window and leads it through every kind of text it shows: the form, the Select and
 // save dialogs with their filters, each notice and Error box, the toolkit's replace question,
 // the log's warnings and the progress dialog's stages.
@@ -106,7 +141,7 @@ QVector<Shown> LanguageTest::walkThroughTheWindow()
         || !writeFile(path(QStringLiteral("short.bin")), pattern(300, 3))
         || !writeFile(path(QStringLiteral("bad.hex")), "garbage\n")
         || !writeFile(path(QStringLiteral("out.bin")), "previous image")
-        || !makeFifo(path(QStringLiteral("fifo.bin"))))
+        || !makeUnreadableInput() || !makeUnwritableOutput())
         return {};
     QFile sparse(path(QStringLiteral("huge.bin")));
     if (!sparse.open(QIODevice::WriteOnly) || !sparse.resize(qint64(1) << 31))
@@ -156,7 +191,12 @@ QVector<Shown> LanguageTest::walkThroughTheWindow()
     clickButton(window, "pushButton_Merge");
     driver.answerFile(path(QStringLiteral("out.bin")));
     clickButton(window, "pushButton_Merge");
-    driver.answerFile(QStringLiteral("/dev/full"));
+#ifndef Q_OS_UNIX
+    QFile holder(unwritableOutput()); // opened as Qt opens files on Windows: none may remove it
+    if (!holder.open(QIODevice::ReadOnly))
+        return {};
+#endif
+    driver.answerFile(unwritableOutput());
     clickButton(window, "pushButton_Merge");
     dropOn("lineEdit_2", QStringLiteral("fifo.bin"));
     clickButton(window, "pushButton_Merge");
@@ -341,8 +381,7 @@ void LanguageTest::shownTexts()
 {
     QFETCH(QString, locale);
     QFETCH(bool, translated);
-    const QString qtCatalogue = QLibraryInfo::location(QLibraryInfo::TranslationsPath)
-            + QStringLiteral("/qtbase_zh_CN.qm");
+    const QString qtCatalogue = WindowLanguage::qtCatalogueFolder() + QStringLiteral("/qtbase_zh_CN.qm");
     QVERIFY2(QFile::exists(qtCatalogue), "scripts/install-deps.sh installs qttranslations5-l10n");
     const WindowLanguage language { QLocale(locale) };
     checkShown(walkThroughTheWindow(), translated);
@@ -355,6 +394,12 @@ void LanguageTest::desktopLocale()
     const QByteArray expected = qgetenv("QUORVEL_TEST_LANGUAGE");
     if (expected.isEmpty())
         QSKIP("ctest sets the locale and QUORVEL_TEST_LANGUAGE");
+#ifdef Q_OS_WIN
+    // Windows reads no LANG: its desktop language is the user's setting. Wine takes that from the
+    // Unix locale that LANG and the like name, but only from one installed on the machine.
+    if (expected == "zh" && !QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("zh")))
+        QSKIP("Wine made no Chinese desktop of this locale setting: that Unix locale is not installed");
+#endif
     const WindowLanguage language { QLocale::system() };
     checkShown(walkThroughTheWindow(), expected == "zh");
 }

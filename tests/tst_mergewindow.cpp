@@ -6,6 +6,7 @@
 #include "decodedbytes.h"
 #include "dialogdriver.h"
 #include "elfbuilder.h"
+#include "lockedfolder.h"
 #include "recordtext.h"
 #include "specialfiles.h"
 #include "testsupport.h"
@@ -62,6 +63,8 @@ private slots:
     void inputThatIsNoFile();
     void outputThatIsNoFile_data();
     void outputThatIsNoFile();
+    void outputHeldByAnotherProgram_data();
+    void outputHeldByAnotherProgram();
     void listingUsesTheBytesMerged();
 
     void scratchFilesAndTheirNames();
@@ -70,7 +73,8 @@ private slots:
     void longMergeShowsProgress_data();
     void longMergeShowsProgress();
 
-    void missingScratchDirectory();
+    void scratchDirectoryInTheCache_data();
+    void scratchDirectoryInTheCache();
     void scratchDirectoryInUse();
     void cancelledDialogWritesNothing();
     void twoMergesGiveIdenticalFiles();
@@ -236,7 +240,7 @@ void MergeWindowTest::layout()
         listing += line(start, secondSize) + secondPath + QLatin1Char('.');
         log += QLatin1Char('\n') + line(start, secondSize) + secondPath;
     }
-    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("out/Vantrel_Flash-Addr.txt")))), listing);
+    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("out/Vantrel_Flash-Addr.txt")))), listingFile(listing));
     QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText(), log);
     QCOMPARE(entriesOf(path(QStringLiteral("out"))),
              QStringList({ "Vantrel_Flash-Addr.txt", "fw.bin" }));
@@ -330,7 +334,11 @@ void MergeWindowTest::outputIsAnInput()
     QFETCH(QString, outputName);
     const QString first = writeImage(path(QStringLiteral("first.bin")), 500, 1);
     const QString second = writeImage(path(QStringLiteral("second.bin")), 200, 2);
-    QVERIFY(QFile::link(second, path(QStringLiteral("link.bin"))));
+    if (outputName == "link.bin") {
+        if (const char *why = kindMissingHere(QStringLiteral("symlink")))
+            QSKIP(why);
+        QVERIFY(QFile::link(second, path(QStringLiteral("link.bin"))));
+    }
     const QByteArray firstHash = hashOf(first);
     const QByteArray secondHash = hashOf(second);
 
@@ -391,11 +399,15 @@ void MergeWindowTest::writeFailureKeepsTheOldOutput()
     const QByteArray firstHash = hashOf(first);
 
     select(first, second);
+#ifdef Q_OS_UNIX
     {
         // The working copy fits, the merged image does not.
         FileSizeLimit limit(4096);
         mergeInto(output);
     }
+#else
+    QSKIP("Windows has no file-size limit for a process, which would fail the merge's write");
+#endif
 
     QCOMPARE(driver->messages(), QStringList { Failed });
     QCOMPARE(readFile(output), QByteArray("previous image"));
@@ -416,6 +428,8 @@ void MergeWindowTest::outputReplaced_data()
 void MergeWindowTest::outputReplaced()
 {
     QFETCH(QString, kind);
+    if (const char *why = kindMissingHere(kind))
+        QSKIP(why);
     const QString first = writeImage(path(QStringLiteral("first.bin")), 1000, 1);
     const QString second = writeImage(path(QStringLiteral("second.bin")), 300, 2);
     const QString output = path(QStringLiteral("fw.bin"));
@@ -434,8 +448,12 @@ void MergeWindowTest::outputReplaced()
     QCOMPARE(kindOf(output), kind == "missing" ? QStringLiteral("regular") : kind);
     const QString bytesAt = kind == "symlink" ? linked : output;
     QVERIFY(readFile(bytesAt) == expectedImage(pattern(1000, 1), pattern(300, 2), 1000));
-    if (kind == "regular") // still private: nobody but its owner may read it
+    // Still private: nobody but its owner may read it. Windows gives Qt no such bits to keep, only
+    // the read-only attribute.
+#ifdef Q_OS_UNIX
+    if (kind == "regular")
         QCOMPARE(int(QFileInfo(output).permissions() & 0x77), 0);
+#endif
     QCOMPARE(scratchEntries(), QStringList());
 }
 
@@ -453,6 +471,8 @@ void MergeWindowTest::inputThatIsNoFile()
 {
     QFETCH(QString, kind);
     QFETCH(bool, asSecond);
+    if (const char *why = kindMissingHere(kind))
+        QSKIP(why);
     QLocalServer server;
     const QString special = makeSpecialFile(kind, path(QStringLiteral("special.bin")), server);
     QVERIFY(!special.isEmpty());
@@ -478,13 +498,17 @@ void MergeWindowTest::outputThatIsNoFile()
 {
     QFETCH(QString, kind);
     QFETCH(QString, message);
+    if (const char *why = kindMissingHere(kind))
+        QSKIP(why);
     const QString first = writeImage(path(QStringLiteral("first.bin")), 1000, 1);
     const QString second = writeImage(path(QStringLiteral("second.bin")), 300, 2);
     QString output = path(QStringLiteral("device"));
+#ifdef Q_OS_UNIX
     if (kind == "chardev" && !makeNullDevice(output))
         QSKIP("this machine does not allow mknod");
     if (kind == "fifo")
         QVERIFY(makeFifo(output));
+#endif
     if (kind.startsWith(QLatin1Char('/')))
         output = kind;
     QProcess reader;
@@ -507,6 +531,41 @@ void MergeWindowTest::outputThatIsNoFile()
         QCOMPARE(kindOf(path(QStringLiteral("Vantrel_Flash-Addr.txt"))), QStringLiteral("regular"));
 }
 
+void MergeWindowTest::outputHeldByAnotherProgram_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("held open") << false;
+    QTest::newRow("held open and read-only") << true;
+}
+
+// Windows replaces no file that another program holds open: the merge fails, the output stays
+// as it was, and no scratch file is left, even one that took the output's read-only attribute.
+void MergeWindowTest::outputHeldByAnotherProgram()
+{
+    QFETCH(bool, readOnly);
+#ifndef Q_OS_WIN
+    Q_UNUSED(readOnly);
+    QSKIP("a POSIX rename replaces a file that others hold open");
+#else
+    const QString first = writeImage(path(QStringLiteral("first.bin")), 1000, 1);
+    const QString output = path(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(output, "previous image"));
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(output, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    QFile holder(output); // Qt opens a file on Windows without letting others remove it
+    QVERIFY(holder.open(QIODevice::ReadOnly));
+    select(first);
+    mergeInto(output);
+    holder.close();
+    QFile::setPermissions(output, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    QCOMPARE(driver->messages(), QStringList { Failed });
+    QCOMPARE(readFile(output), QByteArray("previous image"));
+    QCOMPARE(scratchEntries(), QStringList());
+    QCOMPARE(entriesOf(work->path()), QStringList({ "first.bin", "fw.bin", "temp" }));
+#endif
+}
+
 void MergeWindowTest::listingUsesTheBytesMerged()
 {
     const QString first = writeImage(path(QStringLiteral("first.bin")), 400, 1);
@@ -520,7 +579,7 @@ void MergeWindowTest::listingUsesTheBytesMerged()
     QCOMPARE(driver->messages(), QStringList { Complete });
     QCOMPARE(readFile(path(QStringLiteral("fw.bin"))), expectedImage(pattern(400, 1), rebuilt, 400));
     QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))),
-             line(0, 400) + first + QLatin1Char('\n') + line(400, 350) + second + QLatin1Char('.'));
+             line(0, 400) + first + ListingLineEnd + line(400, 350) + second + QLatin1Char('.'));
     QCOMPARE(field("lineEdit_2_size"), QStringLiteral("350"));
     QCOMPARE(field("lineEdit_1_size"), QStringLiteral("400"));
     QCOMPARE(field("lineEdit_4"), QStringLiteral("400"));
@@ -585,6 +644,8 @@ void MergeWindowTest::longMergeShowsProgress()
     QFETCH(QString, cancelAt);
     QFETCH(bool, escape);
     QFETCH(bool, throughLink);
+    if (throughLink && kindMissingHere(QStringLiteral("symlink")))
+        QSKIP(kindMissingHere(QStringLiteral("symlink")));
     // Large enough for the dialog: 100 MiB copied, 120 MiB merged, 120 MiB written.
     const QString first = path(QStringLiteral("first.bin"));
     const QString second = path(QStringLiteral("second.bin"));
@@ -632,14 +693,33 @@ void MergeWindowTest::longMergeShowsProgress()
     QVERIFY(readFile(output) != QByteArray("previous image"));
 }
 
-void MergeWindowTest::missingScratchDirectory()
+void MergeWindowTest::scratchDirectoryInTheCache_data()
 {
-    // Started from a desktop menu, in a directory without temp/: the user's cache takes it.
+    QTest::addColumn<bool>("missing"); // else temp/ is there but takes no new file
+    QTest::newRow("no temp/") << true;
+    QTest::newRow("a temp/ that takes no new file") << false;
+}
+
+// Started from a desktop menu, in a directory without temp/, or with one the user cannot write
+// to: the user's cache takes the scratch files.
+void MergeWindowTest::scratchDirectoryInTheCache()
+{
+    QFETCH(bool, missing);
+#ifdef Q_OS_UNIX
     const QTemporaryDir cacheHome;
     const EnvironmentVariable xdgCache("XDG_CACHE_HOME", cacheHome.path());
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/temp");
     QVERIFY(cache.startsWith(cacheHome.path() + QLatin1Char('/')));
-    QVERIFY(QDir(path(QStringLiteral("temp"))).removeRecursively());
+#else
+    const SeparateUserFolders userFolders;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/temp");
+    QVERIFY(cache.contains(QLatin1String("/qttest/")));
+#endif
+    if (missing) {
+        QVERIFY(QDir(path(QStringLiteral("temp"))).removeRecursively());
+    } else if (const char *why = refuseNewFiles(path(QStringLiteral("temp")))) {
+        QSKIP(why);
+    }
     const QString first = writeImage(path(QStringLiteral("first.bin")), 500, 1);
     const QString output = path(QStringLiteral("fw.bin"));
     QStringList whileSaving;
@@ -651,7 +731,7 @@ void MergeWindowTest::missingScratchDirectory()
     QVERIFY(readFile(output) == expectedImage(pattern(500, 1), QByteArray(), 500));
     QCOMPARE(whileSaving, QStringList({ "quorvel.lock", "tempfirst.bin" }));
     QCOMPARE(entriesOf(cache), QStringList());
-    QVERIFY(!QFileInfo::exists(path(QStringLiteral("temp"))));
+    QCOMPARE(QFileInfo::exists(path(QStringLiteral("temp"))), !missing);
 }
 
 void MergeWindowTest::scratchDirectoryInUse()
@@ -702,17 +782,24 @@ void MergeWindowTest::twoMergesGiveIdenticalFiles()
     QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->document()->blockCount(), 6);
 }
 
+// Chosen in the real dialogs, the Chinese names are the files read and written, and the listing
+// holds them in UTF-8.
 void MergeWindowTest::chinesePathsInTheListing()
 {
     QVERIFY(QDir().mkdir(path(QStringLiteral("固件"))));
-    const QString first = writeImage(path(QStringLiteral("固件/引导程序.bin")), 400, 1);
+    const QString first = writeImage(path(QStringLiteral("固件/固件.bin")), 400, 1);
     const QString second = writeImage(path(QStringLiteral("固件/应用.bin")), 100, 2);
     select(first, second);
+    QCOMPARE(field("lineEdit"), first);
     mergeInto(path(QStringLiteral("固件/合并.bin")));
 
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    QVERIFY(readFile(path(QStringLiteral("固件/合并.bin"))) == expectedImage(pattern(400, 1), pattern(100, 2), 400));
     const QString expected =
-            line(0, 400) + first + QLatin1Char('\n') + line(400, 100) + second + QLatin1Char('.');
+            line(0, 400) + first + ListingLineEnd + line(400, 100) + second + QLatin1Char('.');
     QCOMPARE(readFile(path(QStringLiteral("固件/Vantrel_Flash-Addr.txt"))), expected.toUtf8());
+    QCOMPARE(entriesOf(path(QStringLiteral("固件"))),
+             QStringList({ "Vantrel_Flash-Addr.txt", "合并.bin", "固件.bin", "应用.bin" }));
 }
 
 void MergeWindowTest::outputDirectoryIsRemembered()
@@ -827,7 +914,7 @@ void MergeWindowTest::readsEveryFormat()
                     && readFile(path(written)).endsWith(sRecord('9', 2, base, QByteArray())));
     }
     QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("Vantrel_Flash-Addr.txt")))),
-             line(0, firstBytes.size()) + path(firstName) + QLatin1Char('\n')
+             line(0, firstBytes.size()) + path(firstName) + ListingLineEnd
                      + line(offset.toLongLong(), secondBytes.size()) + path(secondName) + QLatin1Char('.'));
     QCOMPARE(scratchEntries(), QStringList());
 }

@@ -1,6 +1,7 @@
 #include "window/mainwindow.h"
 #include "window/selection/rememberedfile.h"
 #include "dialogdriver.h"
+#include "lockedfolder.h"
 #include "testsupport.h"
 #include "windowactions.h"
 
@@ -187,13 +188,26 @@ void SelectionTest::iniBesideAWritableExecutable()
 {
     QCOMPARE(rememberedDirsFile(dir.path()), dir.filePath(QStringLiteral("bin_path.ini")));
 
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+#ifdef Q_OS_UNIX
     // Installed under /usr/bin the directory is not writable; /proc/self is not, even for root.
     const QTemporaryDir configHome;
     const EnvironmentVariable xdgConfig("XDG_CONFIG_HOME", configHome.path());
-    QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QVERIFY(config.startsWith(configHome.path() + QLatin1Char('/')));
-    const QString fallback = rememberedDirsFile(QStringLiteral("/proc/self"));
+    const QString installed = QStringLiteral("/proc/self");
+#else
+    // Installed under Program Files the folder takes no new file from a user. Windows' folder
+    // for the configuration cannot be moved for a test; Qt's test mode keeps it apart instead.
+    const QString installed = dir.filePath(QStringLiteral("Program Files"));
+    QVERIFY(QDir().mkdir(installed));
+    if (const char *why = refuseNewFiles(installed))
+        QSKIP(why);
+    const SeparateUserFolders userFolders;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QVERIFY(config.contains(QLatin1String("/qttest/")));
+#endif
+    const QString fallback = rememberedDirsFile(installed);
     QCOMPARE(fallback, config + QStringLiteral("/bin_path.ini"));
     QVERIFY(fallback.endsWith(QStringLiteral("/Quorvel/bin_path.ini")));
     {
