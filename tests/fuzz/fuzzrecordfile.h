@@ -153,7 +153,7 @@ inline int decodeAsFile(ImageFormat format, const uint8_t *data, size_t size)
     anySpan.anySpan = true;
     const DecodedImage wide = decodeRecordFile(format, path, anySpan, chunkBytes);
     const DecodedImage wideWhole = decodeRecordFile(format, path, anySpan, qint64(size) + 1);
-    if (wide.error != wideWhole.error || !sameRuns(wide, wideWhole) || !sameStart(wide, wideWhole)
+    if (readProblemText(wide.problem) != readProblemText(wideWhole.problem) || !sameRuns(wide, wideWhole) || !sameStart(wide, wideWhole)
         || (whole.image && (!sameRuns(whole, wide) || !sameStart(whole, wide))))
         std::abort();
     // Records written again, resolved: the runs that are left must lie apart and ascending, and
