@@ -252,7 +252,8 @@ std::variant<InputImage, int> loadSingleFile(CommandContext &context,
     decoding.formatOptions = typed.formatOptions;
     InputImage input = loadTypedInput(typed.file, typed.forced, context.standardInput(), decoding);
     if (!input.problem.isNone())
-        return context.fail(ExitUsage, typed.command + QStringLiteral(": ") + inputProblemText(input));
+        return context.fail(ExitUsage,
+                            typed.command + QStringLiteral(": ") + inputProblemText(input));
     for (const QString &warning : readWarnings(input))
         context.warn(warning);
     if (const std::optional<int> refused

@@ -79,7 +79,8 @@ private:
     ReadProblem partsOf(int position, QVector<Part> &parts) const;
     ReadProblem placeParts(const QVector<Part> &parts, SparseImage &image) const;
     // A problem of a segment: the words name it and its address first.
-    ReadProblem segmentProblem(const Segment &segment, ReadProblemCode code, const QString &fact = {}) const
+    ReadProblem segmentProblem(const Segment &segment, ReadProblemCode code,
+                               const QString &fact = {}) const
     {
         QStringList facts { QString::number(segment.index), hexText(segment.load, 8) };
         if (!fact.isEmpty())
@@ -200,7 +201,8 @@ ReadProblem ElfFile::partsOf(int position, QVector<Part> &parts) const
             take(section.offset, section.size);
     }
     if (parts.size() > MostParts)
-        return segmentProblem(segment, ReadProblemCode::SegmentTooManyPieces, QString::number(MostParts));
+        return segmentProblem(segment, ReadProblemCode::SegmentTooManyPieces,
+                              QString::number(MostParts));
     return {};
 }
 

@@ -39,26 +39,29 @@ std::unique_ptr<TextRecordSink> makeRecords(QIODevice &device, const SinkOptions
 }
 
 // The traits of each row: address bits, sparse, start address, text, longest record, what a
-// record is called, whether the name decides, whether a programmer swaps words back.
+// record is called, whether the name decides, whether a programmer swaps words back, whether
+// an output names its devices' family, whether watched bytes can be written again in place.
 const std::vector<FormatInfo> Formats = {
     { ImageFormat::Binary, "bin", "raw image", QT_TRANSLATE_NOOP("MainWindow", "file(*.bin)"),
-      "", nullptr, nullptr, nullptr, { 0, false, false, false, 0, "", false, true, false }, "", {},
-      nullptr, nullptr, nullptr, nullptr },
+      "", nullptr, nullptr, nullptr,
+      { 0, false, false, false, 0, "", false, true, false, false }, "", {}, nullptr, nullptr,
+      nullptr, nullptr },
     { ImageFormat::IntelHex, "hex", "Intel HEX",
       QT_TRANSLATE_NOOP("MainWindow", "Intel HEX (*.hex *.ihex *.ihx)"), "hex ihex ihx",
       isIntelHexHead, decodeRecords<ImageFormat::IntelHex>, makeAddressed<IntelHexSink>,
-      { 32, true, true, true, 255, "a hex record", false, true, false }, "", {}, nullptr, nullptr,
-      makeRecords<IntelHexSink>, nullptr },
+      { 32, true, true, true, 255, "a hex record", false, true, false, true }, "", {}, nullptr,
+      nullptr, makeRecords<IntelHexSink>, nullptr },
     { ImageFormat::SRecord, "srec", "Motorola S-records",
       QT_TRANSLATE_NOOP("MainWindow", "S-records (*.srec *.s19 *.s28 *.s37 *.mot)"),
       "srec s19 s28 s37 mot", isSRecordHead, decodeRecords<ImageFormat::SRecord>,
-      makeAddressed<SRecordSink>, { 32, true, true, true, 250, "an S-record", false, true, false }, "",
-      {}, nullptr, nullptr, makeRecords<SRecordSink>, sRecordAddressBytesOf },
+      makeAddressed<SRecordSink>,
+      { 32, true, true, true, 250, "an S-record", false, true, false, true }, "", {}, nullptr,
+      nullptr, makeRecords<SRecordSink>, sRecordAddressBytesOf },
     // Its blocks go to a bootloader as they are: nothing swaps their words back.
     { ImageFormat::Uf2, "uf2", "UF2", QT_TRANSLATE_NOOP("MainWindow", "UF2 files (*.uf2)"), "uf2",
       isUf2Head, decodeUf2File, makeAddressed<Uf2Sink>,
-      { 32, true, false, false, 256, "a UF2 block", false, false, true }, "", {}, nullptr, nullptr,
-      nullptr, nullptr },
+      { 32, true, false, false, 256, "a UF2 block", false, false, true, true }, "", {}, nullptr,
+      nullptr, nullptr, nullptr },
     // Only read, and told by its content: the linkers' names for it are many.
     { ImageFormat::Elf, "elf", "ELF",
       QT_TRANSLATE_NOOP("MainWindow", "ELF (*.elf *.axf *.out *.abs)"), "", isElfHead, decodeElf,
@@ -67,7 +70,7 @@ const std::vector<FormatInfo> Formats = {
     { ImageFormat::TiTxt, "ti-txt", "TI-TXT",
       QT_TRANSLATE_NOOP("MainWindow", "TI-TXT files (*.txt)"), "", isTiTxtHead,
       decodeRecords<ImageFormat::TiTxt>, makeAddressed<TiTxtSink>,
-      { 32, true, false, true, 16, "a TI-TXT record", false, true, false },
+      { 32, true, false, true, 16, "a TI-TXT record", false, true, false, true },
       "the text of TI's MSP430 and C2000 tools and flash programmers. \"@ADDR\" (hexadecimal, "
       "either case, up to 32 bits) starts a section; lines of byte pairs separated by blanks "
       "follow at the next addresses, and \"q\" ends the file. An input is read as TI-TXT when "
@@ -78,7 +81,8 @@ const std::vector<FormatInfo> Formats = {
     // The name decides before the content: objcopy's files of bytes look like TI-TXT.
     { ImageFormat::Vmem, "vmem", "Verilog VMEM",
       QT_TRANSLATE_NOOP("MainWindow", "Verilog VMEM (*.vmem)"), "vmem", nullptr, decodeVmemFile,
-      makeAddressed<VmemSink>, { 32, true, false, true, 255, "a VMEM record", true, true, false },
+      makeAddressed<VmemSink>,
+      { 32, true, false, true, 255, "a VMEM record", true, true, false, true },
       "what $readmemh loads and objcopy -O verilog writes. \"@ADDR\" is a word address "
       "counted from --base (0 without it): the byte offset is ADDR times the word's bytes. "
       "Words are hexadecimal, big-endian, separated by white space; // and /* */ comments and "

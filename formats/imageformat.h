@@ -40,6 +40,7 @@ struct FormatTraits
     bool nameDecides = false; // a file so named has the format whatever its content shows
     bool swappedBack = true; // a programmer takes it, and can swap --byte-swap's words back
     bool deviceFamily = false; // an output names the family of devices it is for (UF2)
+    bool rewritable = false; // its sink writes watched bytes again in place, the same length
 };
 
 // What the tool knows of one format. Every list of formats (the file dialogs' filters, --format

@@ -39,6 +39,8 @@ void TextRecordSink::continueAt(qint64 offset)
     started = true;
     address = firstAddress + quint64(offset);
     recordsEnd = address;
+    watched.clear();
+    partStart = written + used;
 }
 
 bool TextRecordSink::write(const char *data, qint64 length)
@@ -96,26 +98,34 @@ bool TextRecordSink::flushText()
     return writeText();
 }
 
-void TextRecordSink::watch(qint64 from, qint64 to)
+void TextRecordSink::watch(const QVector<ByteRange> &ranges)
 {
-    watchFrom = firstAddress + quint64(from);
-    watchTo = firstAddress + quint64(to);
+    for (const ByteRange &range : ranges)
+        watchedRanges.append(range.shifted(qint64(firstAddress)));
 }
 
 void TextRecordSink::noteWatched(quint64 at, const unsigned char *data, int length)
 {
-    if (at < watchTo && at + quint64(length) > watchFrom)
-        watched.append({ at, QByteArray(reinterpret_cast<const char *>(data), length),
-                         written + used });
+    const ByteRange record { qint64(at), qint64(at) + length };
+    for (const ByteRange &range : watchedRanges) {
+        if (range.overlaps(record)) {
+            watched.append({ at, QByteArray(reinterpret_cast<const char *>(data), length),
+                             written + used });
+            return;
+        }
+    }
 }
 
-bool TextRecordSink::rewrite(const QByteArray &bytes)
+bool TextRecordSink::rewrite(const ByteRange &offsets, const QByteArray &bytes)
 {
+    const ByteRange range = offsets.shifted(qint64(firstAddress));
     for (WatchedRecord &record : watched) {
-        const quint64 from = qMax(record.address, watchFrom);
-        const quint64 to = qMin(record.address + quint64(record.data.size()), watchTo);
-        std::memcpy(record.data.data() + (from - record.address),
-                    bytes.constData() + (from - watchFrom), size_t(to - from));
+        const ByteRange part = range.intersected(
+                { qint64(record.address), qint64(record.address) + record.data.size() });
+        if (part.isEmpty())
+            continue;
+        std::memcpy(record.data.data() + (part.begin - qint64(record.address)),
+                    bytes.constData() + (part.begin - range.begin), size_t(part.size()));
         used = 0;
         appendDataRecord(record.address,
                          reinterpret_cast<const unsigned char *>(record.data.constData()),
@@ -152,9 +162,16 @@ bool TextRecordSink::writeText()
     return written;
 }
 
-bool TextRecordSink::writeEncoded(const QByteArray &encoded)
+bool TextRecordSink::writeEncoded(const QByteArray &encoded, const TextRecordSink *encoder)
 {
-    return writeText() && put(encoded.constData(), encoded.size());
+    if (!writeText())
+        return false;
+    if (encoder) {
+        for (const WatchedRecord &record : encoder->watched)
+            watched.append({ record.address, record.data,
+                             written + (record.textEnd - encoder->partStart) });
+    }
+    return put(encoded.constData(), encoded.size());
 }
 
 bool TextRecordSink::put(const char *data, int length)

@@ -21,24 +21,26 @@ public:
     bool finish() override;
     void skip(qint64 length) override;
 
-    // Notes where the records that hold image offsets from .. to - 1 lie in the text, so that
+    // Notes where the records that hold the offsets of ranges lie in the text, so that
     // rewrite() can write them again in place with other bytes there: a record keeps its length
     // whatever its bytes.
-    void watch(qint64 from, qint64 to);
-    // Writes the watched records again where they lie, with bytes at the watched offsets, once
+    void watch(const QVector<ByteRange> &ranges) override;
+    // Writes the watched records that hold range again where they lie, with bytes there, once
     // the text is finished; the device must be a file that can seek.
-    bool rewrite(const QByteArray &bytes);
+    bool rewrite(const ByteRange &range, const QByteArray &bytes) override;
 
     // Makes this sink encode the part of an output from image offset offset on, for another
     // sink of the same options that writes its start and end: the records of a part that
-    // starts a 64 KiB segment of addresses are those of the whole output.
+    // starts a 64 KiB segment of addresses are those of the whole output. The watched records
+    // of the part before are forgotten.
     void continueAt(qint64 offset);
     // Hands the records encoded so far to the device, a record the next bytes would go on
     // with as it is; false when the device refuses them.
     bool flushText();
     // Hands text that another sink encoded to the device, after what this one wrote, which
-    // ended where a record ends.
-    bool writeEncoded(const QByteArray &encoded);
+    // ended where a record ends; the records that encoder watched in that part, since its
+    // continueAt(), become this sink's to rewrite.
+    bool writeEncoded(const QByteArray &encoded, const TextRecordSink *encoder = nullptr);
 
 protected:
     // Appends the record of length bytes at address, with what must come before it.
@@ -87,8 +89,8 @@ private:
     QByteArray text;
     int used = 0;
     qint64 written = 0; // the text handed to the device so far
-    quint64 watchFrom = 0; // the watched addresses
-    quint64 watchTo = 0;
+    qint64 partStart = 0; // what was written when continueAt() started the part
+    QVector<ByteRange> watchedRanges; // the watched addresses
     QVector<WatchedRecord> watched;
     qint64 sinceWriteback = 0;
     quint64 address; // of the next record

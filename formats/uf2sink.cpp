@@ -69,8 +69,38 @@ bool Uf2Sink::write(const char *data, qint64 length)
     return !failed;
 }
 
+void Uf2Sink::watch(const QVector<ByteRange> &ranges)
+{
+    for (const ByteRange &range : ranges)
+        watchedRanges.append(range.shifted(qint64(options.firstAddress)));
+}
+
+bool Uf2Sink::rewrite(const ByteRange &offsets, const QByteArray &bytes)
+{
+    const ByteRange range = offsets.shifted(qint64(options.firstAddress));
+    for (const auto &[address, place] : watchedBlocks) {
+        const ByteRange part
+                = range.intersected({ qint64(address), qint64(address) + Uf2WrittenPayload });
+        if (part.isEmpty())
+            continue;
+        const qint64 at = place + Uf2PayloadOffset + (part.begin - qint64(address));
+        if (!device.seek(at)
+            || device.write(bytes.constData() + (part.begin - range.begin), part.size())
+                    != part.size())
+            return false;
+    }
+    return true;
+}
+
 void Uf2Sink::appendBlock()
 {
+    const ByteRange addresses { qint64(blockAddress), qint64(blockAddress) + Uf2WrittenPayload };
+    for (const ByteRange &range : watchedRanges) {
+        if (range.overlaps(addresses)) {
+            watchedBlocks.append({ blockAddress, blockNumber * Uf2BlockSize });
+            break;
+        }
+    }
     char block[Uf2BlockSize] = {};
     const auto put = [&block](int offset, quint32 value) {
         qToLittleEndian<quint32>(value, block + offset);

@@ -24,6 +24,9 @@ public:
     void skip(qint64 length) override { address += quint64(length); }
     // Writes the last block; false too when the blocks written are not the number stated.
     bool finish() override;
+    // A block keeps its place whatever its payload: the watched bytes are written again there.
+    void watch(const QVector<ByteRange> &ranges) override;
+    bool rewrite(const ByteRange &range, const QByteArray &bytes) override;
 
 private:
     void moveToBlockOf(quint64 at);
@@ -39,6 +42,8 @@ private:
     qint64 blockNumber = 0;
     qint64 blockCount = 0;
     QByteArray out;
+    QVector<ByteRange> watchedRanges; // addresses
+    QVector<QPair<quint64, qint64>> watchedBlocks; // their address and their place in the output
     bool failed = false;
 };
 

@@ -71,6 +71,10 @@ bool VmemSink::write(const char *data, qint64 length)
             startRun();
         if (onLine > 0 && onLine % wordBytes == 0)
             text.append(' ');
+        while (nextWatched < watched.size() && watched[nextWatched].end <= offset)
+            ++nextWatched;
+        if (nextWatched < watched.size() && watched[nextWatched].begin <= offset)
+            places.append({ offset, handed + text.size() });
         char pair[2];
         putHexByte(pair, static_cast<unsigned char>(data[i]));
         text.append(pair, 2);
@@ -98,9 +102,28 @@ bool VmemSink::finish()
     return writeText() && !failed;
 }
 
+void VmemSink::watch(const QVector<ByteRange> &ranges)
+{
+    watched = joinRanges(watched + ranges);
+}
+
+bool VmemSink::rewrite(const ByteRange &range, const QByteArray &bytes)
+{
+    for (const auto &[at, place] : places) {
+        if (!range.contains(at))
+            continue;
+        char pair[2];
+        putHexByte(pair, static_cast<unsigned char>(bytes[int(at - range.begin)]));
+        if (!device.seek(place) || device.write(pair, 2) != 2)
+            return false;
+    }
+    return true;
+}
+
 bool VmemSink::writeText()
 {
     failed = failed || device.write(text) != text.size();
+    handed += text.size();
     text.clear();
     return !failed;
 }

@@ -5,7 +5,9 @@
 #include "formats/sinkoptions.h"
 
 #include <QByteArray>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 class QIODevice;
 
@@ -28,6 +30,10 @@ public:
     bool write(const char *data, qint64 length) override;
     void skip(qint64 length) override;
     bool finish() override;
+    // A byte's pair of digits keeps its place whatever the byte: the watched ones are written
+    // again there.
+    void watch(const QVector<ByteRange> &ranges) override;
+    bool rewrite(const ByteRange &range, const QByteArray &bytes) override;
 
 private:
     void startRun();
@@ -44,6 +50,10 @@ private:
     bool inRun = false;
     int onLine = 0; // bytes on the line being written
     bool failed = false;
+    qint64 handed = 0; // the text handed to the device so far
+    QVector<ByteRange> watched; // offsets, joined
+    int nextWatched = 0; // the first of them that does not end before offset
+    QVector<QPair<qint64, qint64>> places; // a watched offset and where its digits lie
 };
 
 #endif

@@ -16,6 +16,9 @@
 #include <QFileDevice>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -32,21 +35,20 @@ Progress scaled(const Progress &progress, qint64 before, int passes)
 struct Route
 {
     bool records; // encoded as text records in pieces on several threads
-    bool rewrite; // the header's records written again in place once its checksum is known
-    bool patch; // a raw image whose values and header go in over it at the end
-    bool firstPass; // the checksums taken before the output is written
+    bool later; // the header and the stored values written over their place once it is written
+    bool firstPass; // the header's checksum and the stored values taken before it is written
 };
 
-Route routeOf(const MergeLayout &layout, const MergeOutput &output, bool regular, bool seeks)
+Route routeOf(const MergeLayout &layout, const MergeOutput &output, bool seeks)
 {
+    const FormatInfo &format = formatInfo(output.format);
+    const bool stamped = layout.header || !layout.checksums.isEmpty();
+    // An output can be gone back to where it seeks and its bytes or records keep their place.
+    const bool rewritable = seeks && (!format.makeSink || format.traits.rewritable);
     Route route;
-    const bool raw = !formatInfo(output.format).makeSink && output.byteSwap <= 1;
-    route.records = formatInfo(output.format).makeRecordSink && !output.sparse
-            && output.byteSwap <= 1;
-    route.rewrite = route.records && regular && layout.header && layout.checksums.isEmpty();
-    route.patch = raw && seeks;
-    route.firstPass = !route.patch
-            && ((layout.header && !route.rewrite) || !layout.checksums.isEmpty());
+    route.records = format.makeRecordSink && !output.sparse && output.byteSwap <= 1;
+    route.later = stamped && rewritable;
+    route.firstPass = stamped && !route.later;
     return route;
 }
 
@@ -67,94 +69,106 @@ bool readsRecordsAgain(const MergeLayout &layout)
                        });
 }
 
-// The records that hold the header block are written again with it stamped, the same length.
-StreamStatus encodeRecords(const MergeLayout &layout, const MergeOutput &output,
-                           QFileDevice &device, const Route &route, const Progress &progress,
-                           MergeOutcome &outcome)
+using Rewrite = std::function<bool(const ByteRange &range, const QByteArray &bytes)>;
+
+// What is written over its place once the rest of the image is: the header block and the
+// values of the stored checksums, taken as the image passed with what lay around them in the
+// words of a swapped output, so that they can be swapped as the rest was.
+class LaterWrites
 {
-    const SinkOptions options = sinkOptionsOf(layout, output);
-    const std::unique_ptr<TextRecordSink> sink = makeRecordSink(output.format, device, options);
-    sink->prepare({ { 0, outcome.length } });
-    if (route.rewrite)
-        sink->watch(HeaderOffset, qMin(HeaderEnd, outcome.length));
-    // A piece's encoder writes into the piece's own text, in memory: it gathers little.
-    SinkOptions pieceOptions = options;
-    pieceOptions.textBuffer = PieceTextBuffer;
-    const auto makeEncoder = [&](QIODevice &piece) {
-        return makeRecordSink(output.format, piece, pieceOptions);
+public:
+    LaterWrites(const MergeLayout &layout, qint64 length, int wordBytes)
+        : layout(layout), length(length), wordBytes(qMax(1, wordBytes))
+    {
+        QVector<ByteRange> ranges;
+        if (layout.header)
+            ranges.append({ HeaderOffset, HeaderOffset + headerBytesWithin(length) });
+        for (const StoredChecksum &checksum : layout.checksums)
+            ranges.append(checksum.stored());
+        const qint64 word = this->wordBytes;
+        for (ByteRange &range : ranges) {
+            range.begin -= range.begin % word;
+            range.end = qMin(length, (range.end + word - 1) / word * word);
+        }
+        for (const ByteRange &range : joinRanges(ranges))
+            taken.append({ range, QByteArray(int(range.size()), '\0') });
+    }
+
+    QVector<ByteRange> ranges() const
+    {
+        QVector<ByteRange> ranges;
+        for (const Part &part : taken)
+            ranges.append(part.range);
+        return ranges;
+    }
+
+    // Keeps the bytes of a piece at offset that lie in the ranges, as they are written.
+    void take(const char *piece, qint64 offset, qint64 pieceLength)
+    {
+        for (Part &part : taken) {
+            const ByteRange common = part.range.intersected({ offset, offset + pieceLength });
+            if (!common.isEmpty())
+                std::memcpy(part.bytes.data() + (common.begin - part.range.begin),
+                            piece + (common.begin - offset), size_t(common.size()));
+        }
+    }
+
+    // Writes outcome's values and header block over the ranges through rewrite.
+    bool write(const MergeOutcome &outcome, const Rewrite &rewrite) const
+    {
+        const QByteArray block
+                = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
+        for (Part part : taken) {
+            char *bytes = part.bytes.data();
+            storeValues(layout.checksums, outcome.checksums, bytes, part.range.begin,
+                        part.range.size());
+            if (layout.header)
+                overlayHeaderBlock(bytes, part.range.begin, part.range.size(), block, length);
+            if (wordBytes > 1)
+                swapWords(bytes, part.range.size(), wordBytes);
+            if (!rewrite(part.range, part.bytes))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Part
+    {
+        ByteRange range;
+        QByteArray bytes;
     };
-    quint32 crc = 0;
-    const PieceEdit edit = writingEdit(layout, outcome, route.rewrite);
-    StreamStatus status = StreamStatus::Ok;
-    if (readsRecordsAgain(layout)) {
-        PieceStream write(sink.get(), edit, progress);
-        status = streamPieces(write, layout, &outcome.failedImage);
-        crc = write.crc();
-    } else {
-        status = encodeLayoutInParallel(layout, *sink, makeEncoder, options.firstAddress, edit,
-                                        progress, &crc, &outcome.failedImage);
-    }
-    if (status == StreamStatus::Ok && !sink->finish())
-        status = failedCall(StreamStatus::ShortWrite);
-    if (status != StreamStatus::Ok || !route.rewrite)
-        return status;
-    outcome.crc = crc;
-    const QByteArray block = headerBlockBytes(static_cast<quint32>(outcome.length), crc);
-    return sink->rewrite(block.left(int(headerBytesWithin(outcome.length))))
-            ? StreamStatus::Ok
-            : failedCall(StreamStatus::ShortWrite);
-}
 
-std::unique_ptr<ImageSink> orderedSink(const MergeLayout &layout, const MergeOutput &output,
-                                       QFileDevice &device, qint64 length)
+    const MergeLayout &layout;
+    const qint64 length;
+    const int wordBytes;
+    QVector<Part> taken;
+};
+
+// The parts of bytes at range that lie in runs, to a sparse output through rewrite.
+Rewrite withinRuns(const QVector<ByteRange> &runs, Rewrite rewrite)
 {
-    const SinkOptions options = sinkOptionsOf(layout, output);
-    if (output.sparse)
-        return makeSparseSink(layout, output.format, device, options, output.alignment);
-    std::unique_ptr<AddressedSink> addressed = makeAddressedSink(output.format, device, options);
-    if (!addressed)
-        return std::make_unique<RawSink>(device);
-    addressed->prepare({ { 0, length } });
-    return addressed;
+    return [runs, rewrite](const ByteRange &range, const QByteArray &bytes) {
+        for (const ByteRange &run : runs) {
+            const ByteRange part = run.intersected(range);
+            if (!part.isEmpty()
+                && !rewrite(part, bytes.mid(int(part.begin - range.begin), int(part.size()))))
+                return false;
+        }
+        return true;
+    };
 }
 
-// A raw image on a device that seeks (an SD card) is written once, its header block as 0xFF
-// and the stored checksums taken on the way; their values and the header go in over it last.
-StreamStatus writePatched(const MergeLayout &layout, QFileDevice &device,
-                          const Progress &progress, MergeOutcome &outcome)
-{
-    ChecksumPass pass(layout.checksums);
-    RawSink sink(device);
-    PieceStream write(&sink,
-                      fillingCleared(layout, takingChecksums(pass, layout,
-                                                             layout.header ? clearingHeader()
-                                                                           : PieceEdit())),
-                      progress);
-    const StreamStatus status = streamPieces(write, layout, &outcome.failedImage);
-    if (status != StreamStatus::Ok)
-        return status;
-    outcome.checksums = pass.values();
-    for (int i = 0; i < layout.checksums.size(); ++i) {
-        const StoredChecksum &checksum = layout.checksums[i];
-        const QByteArray bytes = checksum.bytesOf(outcome.checksums[i]);
-        if (!device.seek(checksum.at) || device.write(bytes) != bytes.size())
-            return failedCall(StreamStatus::ShortWrite);
-    }
-    if (!layout.header)
-        return StreamStatus::Ok;
-    outcome.crc = pass.headerCrcWithValues(write.crc(), outcome.length);
-    const QByteArray block = headerBlockBytes(static_cast<quint32>(outcome.length), outcome.crc);
-    return writeHeaderBlock(device, outcome.length, block) ? StreamStatus::Ok
-                                                           : failedCall(StreamStatus::ShortWrite);
-}
-
+// Writes the image through the output's sink. A format with records of its own makes them in
+// pieces on several threads unless an input's records are read again; every other output takes
+// the pieces in order, its words swapped after every other edit. Where the output seeks, the
+// header block goes as 0xFF, and it and the stored values go over their place at the end;
+// where it cannot be gone back to, a first pass takes them.
 StreamStatus writeThroughSink(const MergeLayout &layout, const MergeOutput &output,
-                              QFileDevice &device, bool regular, bool seeks,
-                              const Progress &progress, MergeOutcome &outcome)
+                              QFileDevice &device, bool seeks, const Progress &progress,
+                              MergeOutcome &outcome)
 {
-    const Route route = routeOf(layout, output, regular, seeks);
-    if (route.patch)
-        return writePatched(layout, device, progress, outcome);
+    const Route route = routeOf(layout, output, seeks);
     const int passes = route.firstPass ? 2 : 1;
     if (route.firstPass) {
         const StreamStatus status = takeChecksums(layout, scaled(progress, 0, passes), outcome);
@@ -162,18 +176,103 @@ StreamStatus writeThroughSink(const MergeLayout &layout, const MergeOutput &outp
             return status;
     }
     const Progress writing = scaled(progress, route.firstPass ? outcome.length : 0, passes);
-    if (route.records)
-        return encodeRecords(layout, output, device, route, writing, outcome);
-    const std::unique_ptr<ImageSink> sink = orderedSink(layout, output, device, outcome.length);
-    // The words are swapped after the header is stamped, which describes them swapped back.
-    PieceEdit edit = writingEdit(layout, outcome, false);
-    if (output.byteSwap > 1)
-        edit = thenSwappingWords(edit, output.byteSwap);
-    PieceStream write(sink.get(), edit, writing);
-    StreamStatus status = streamPieces(write, layout, &outcome.failedImage);
+    const SinkOptions options = sinkOptionsOf(layout, output);
+    const bool inParallel = route.records && !readsRecordsAgain(layout);
+    std::unique_ptr<TextRecordSink> records;
+    std::unique_ptr<AddressedSink> addressedSink;
+    if (inParallel)
+        records = makeRecordSink(output.format, device, options);
+    else
+        addressedSink = makeAddressedSink(output.format, device, options);
+    AddressedSink *addressed = records ? records.get() : addressedSink.get();
+    RawSink raw(device);
+    std::unique_ptr<ImageSink> sparse;
+    QVector<ByteRange> runs { { 0, outcome.length } };
+    if (addressed && output.sparse) {
+        runs = sparseRuns(layout, qint64(options.firstAddress), output.alignment);
+        sparse = makeSparseSink(*addressed, runs, layout.fill);
+    } else if (addressed) {
+        addressed->prepare(runs);
+    }
+    ImageSink *sink = &raw;
+    if (sparse)
+        sink = sparse.get();
+    else if (addressed)
+        sink = addressed;
+
+    std::optional<LaterWrites> later;
+    if (route.later)
+        later.emplace(layout, outcome.length, output.byteSwap);
+    if (addressed && later)
+        addressed->watch(later->ranges());
+    ChecksumPass pass(layout.checksums);
+    const PieceEdit clearing = layout.header ? clearingHeader() : PieceEdit();
+    quint32 crc = 0;
+    StreamStatus status = StreamStatus::Ok;
+    if (inParallel) {
+        // A piece's encoder writes into the piece's own text, in memory: it gathers little.
+        SinkOptions pieceOptions = options;
+        pieceOptions.textBuffer = PieceTextBuffer;
+        const auto makeEncoder = [&](QIODevice &piece) {
+            std::unique_ptr<TextRecordSink> encoder
+                    = makeRecordSink(output.format, piece, pieceOptions);
+            if (later)
+                encoder->watch(later->ranges());
+            return encoder;
+        };
+        PieceEdit taken;
+        if (route.later) {
+            taken = [&](char *piece, qint64 offset, qint64 length) {
+                pass.take(piece, offset, length);
+                later->take(piece, offset, length);
+            };
+        }
+        status = encodeLayoutInParallel(layout, *records, makeEncoder, options.firstAddress,
+                                        route.later ? fillingCleared(layout, clearing)
+                                                    : writingEdit(layout, outcome, false),
+                                        taken, writing, &crc, &outcome.failedImage);
+    } else {
+        // The words are swapped after the header is stamped, which describes them swapped back.
+        const int wordBytes = output.byteSwap;
+        ChecksumRun unswapped;
+        PieceEdit edit;
+        if (route.later) {
+            edit = fillingCleared(
+                    layout,
+                    takingChecksums(pass, layout, [&](char *piece, qint64 offset, qint64 length) {
+                        if (clearing)
+                            clearing(piece, offset, length);
+                        later->take(piece, offset, length);
+                        if (wordBytes > 1) {
+                            unswapped.add(piece, length);
+                            swapWords(piece, length, wordBytes);
+                        }
+                    }));
+        } else {
+            edit = writingEdit(layout, outcome, false);
+            if (wordBytes > 1)
+                edit = thenSwappingWords(edit, wordBytes);
+        }
+        PieceStream write(sink, edit, writing);
+        status = streamPieces(write, layout, &outcome.failedImage);
+        crc = wordBytes > 1 ? unswapped.value() : write.crc();
+    }
     if (status == StreamStatus::Ok && !sink->finish())
         status = failedCall(StreamStatus::ShortWrite);
-    return status;
+    if (status != StreamStatus::Ok || !route.later)
+        return status;
+    outcome.checksums = pass.values();
+    if (layout.header)
+        outcome.crc = pass.headerCrcWithValues(crc, outcome.length);
+    Rewrite rewrite = [&](const ByteRange &range, const QByteArray &bytes) {
+        if (addressed)
+            return addressed->rewrite(range, bytes);
+        return device.seek(range.begin) && device.write(bytes) == bytes.size();
+    };
+    if (sparse)
+        rewrite = withinRuns(runs, rewrite);
+    return later->write(outcome, rewrite) ? StreamStatus::Ok
+                                         : failedCall(StreamStatus::ShortWrite);
 }
 
 // The leading images whose file is the output itself, which grows with them: the window's
@@ -205,8 +304,7 @@ MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
     outcome.status = readingUnchangedInputs(layout, inPlace, &outcome.failedImage, [&] {
         if (regular && !formatInfo(output.format).makeSink && output.byteSwap <= 1)
             return writeAtOffsets(layout, device, true, progress, outcome);
-        return writeThroughSink(layout, output, device, regular, target.canSeek(), progress,
-                                outcome);
+        return writeThroughSink(layout, output, device, target.canSeek(), progress, outcome);
     });
     // A last chance to stop before the replacement counts: the checksum's read-back and the
     // header come after the last piece was reported.

@@ -26,12 +26,14 @@ struct MergeOutput
 // Writes the merged image of a checked layout: the one read, edit, checksum and emit of every
 // byte, with three ends. A raw image into a regular file takes each byte at its offset (see
 // writeAtOffsets). A format of text records is encoded in pieces on several threads and
-// handed to the output in order; in a regular file the records that hold the header block are
-// written again once its checksum is known. Anything else (a pipe, a device, UF2, a sparse
-// output, swapped words) takes the pieces in order, the words swapped after every other edit. Where the header or a stored checksum must lead an output
-// that cannot be gone back to, a first pass over the image takes them, and progress counts
-// each pass as half of the image. An input that changes meanwhile is a ShortRead; nothing of
-// a failed or stopped merge is committed.
+// handed to the output in order. Anything else (a pipe, a device, UF2, a sparse output,
+// swapped words) takes the pieces in order, the words swapped after every other edit. On an
+// output that seeks, the header block and the stored checksums' values are taken while the
+// image is written and go over their place at the end (bytes, records or blocks keep their
+// place whatever they hold); where the output cannot be gone back to (a pipe) or its format's
+// row says its records move (VMEM), a first pass over the image takes them, and progress
+// counts each pass as half of the image. An input that changes meanwhile is a ShortRead;
+// nothing of a failed or stopped merge is committed.
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
                          const Progress &progress = {});
 

@@ -381,8 +381,9 @@ quint32 OffsetWriter::imageChecksum() const
                 crc = algorithm.combine(crc, share->crc, share->range.size());
             continue;
         }
-        const quint32 part = segment.source == Source::Fill ? fillPartChecksum(layout, segment.range)
-                                                            : segment.crc.value_or(0);
+        const quint32 part = segment.source == Source::Fill
+                ? fillPartChecksum(layout, segment.range)
+                : segment.crc.value_or(0);
         crc = algorithm.combine(crc, part, segment.range.size());
     }
     return crc;

@@ -74,8 +74,8 @@ void encodePiece(const EncoderMaker &makeEncoder, Piece &piece)
 
 StreamStatus encodeLayoutInParallel(const MergeLayout &layout, TextRecordSink &sink,
                                     const EncoderMaker &makeEncoder, quint64 firstAddress,
-                                    const PieceEdit &edit, const Progress &progress,
-                                    quint32 *crc, int *failedImage)
+                                    const PieceEdit &edit, const PieceEdit &taken,
+                                    const Progress &progress, quint32 *crc, int *failedImage)
 {
     const qint64 length = mergedLength(layout);
     const std::vector<qint64> starts = pieceStarts(length, firstAddress);
@@ -83,7 +83,7 @@ StreamStatus encodeLayoutInParallel(const MergeLayout &layout, TextRecordSink &s
         piece.offset = starts[i];
         piece.length = (i + 1 < starts.size() ? starts[i + 1] : length) - piece.offset;
     };
-    // The first piece holds the header block, whose records sink notes.
+    // The first piece goes through sink itself, which starts the output.
     Piece first;
     pieceAt(0, first);
     readPiece(layout, edit, first);
@@ -91,6 +91,8 @@ StreamStatus encodeLayoutInParallel(const MergeLayout &layout, TextRecordSink &s
         *failedImage = first.failedImage;
         return first.status;
     }
+    if (taken)
+        taken(first.bytes.data(), first.offset, first.length);
     if (!sink.write(first.bytes.constData(), first.length) || !sink.flushText())
         return failedCall(StreamStatus::ShortWrite);
     if (progress && !progress(first.length))
@@ -108,13 +110,15 @@ StreamStatus encodeLayoutInParallel(const MergeLayout &layout, TextRecordSink &s
             encodePiece(makeEncoder, piece);
     };
     const auto take = [&](int i) {
-        const Piece &piece = inFlight[size_t(i % threads)];
+        Piece &piece = inFlight[size_t(i % threads)];
         if (piece.status != StreamStatus::Ok) {
             status = piece.status;
             *failedImage = piece.failedImage;
             return false;
         }
-        if (!sink.writeEncoded(piece.text)) {
+        if (taken)
+            taken(piece.bytes.data(), piece.offset, piece.length);
+        if (!sink.writeEncoded(piece.text, piece.encoder.get())) {
             status = failedCall(StreamStatus::ShortWrite);
             return false;
         }

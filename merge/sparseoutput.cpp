@@ -1,5 +1,4 @@
 #include "merge/sparseoutput.h"
-#include "formats/imageformat.h"
 #include "formats/addressedsink.h"
 #include "merge/headerblock.h"
 #include "merge/mergeplan.h"
@@ -10,9 +9,8 @@ namespace {
 class SuppliedBytesSink : public ImageSink
 {
 public:
-    SuppliedBytesSink(std::unique_ptr<AddressedSink> addressed, QVector<ByteRange> supplied,
-                      quint8 fill)
-        : addressed(std::move(addressed)), supplied(std::move(supplied)), fill(fill)
+    SuppliedBytesSink(AddressedSink &addressed, QVector<ByteRange> supplied, quint8 fill)
+        : addressed(addressed), supplied(std::move(supplied)), fill(fill)
     {
     }
 
@@ -22,8 +20,8 @@ public:
         for (; next < supplied.size() && supplied[next].begin < end; ++next) {
             const qint64 from = qMax(supplied[next].begin, offset);
             const qint64 to = qMin(supplied[next].end, end);
-            addressed->skip(from - written);
-            if (!addressed->write(data + (from - offset), to - from))
+            addressed.skip(from - written);
+            if (!addressed.write(data + (from - offset), to - from))
                 return false;
             written = to;
             if (supplied[next].end > end)
@@ -32,7 +30,7 @@ public:
         offset = end;
         return true;
     }
-    bool finish() override { return padPastEnd() && addressed->finish(); }
+    bool finish() override { return padPastEnd() && addressed.finish(); }
 
 private:
     // The padding of the last runs that reaches past the image streamed in.
@@ -43,15 +41,15 @@ private:
             const QByteArray padding(int(supplied[next].end - from), char(fill));
             // A skip ends the record being filled; the padding goes on with it.
             if (from > written)
-                addressed->skip(from - written);
-            if (!addressed->write(padding.constData(), padding.size()))
+                addressed.skip(from - written);
+            if (!addressed.write(padding.constData(), padding.size()))
                 return false;
             written = offset = supplied[next].end;
         }
         return true;
     }
 
-    std::unique_ptr<AddressedSink> addressed;
+    AddressedSink &addressed;
     QVector<ByteRange> supplied;
     const quint8 fill;
     int next = 0;
@@ -78,13 +76,14 @@ QVector<ByteRange> suppliedRanges(const MergeLayout &layout)
     return joinRanges(ranges);
 }
 
-std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
-                                          QIODevice &device, const SinkOptions &options,
-                                          int alignment)
+QVector<ByteRange> sparseRuns(const MergeLayout &layout, qint64 firstAddress, int alignment)
 {
-    std::unique_ptr<AddressedSink> addressed = makeAddressedSink(format, device, options);
-    const QVector<ByteRange> supplied
-            = alignedRanges(suppliedRanges(layout), qint64(options.firstAddress), alignment);
-    addressed->prepare(supplied);
-    return std::make_unique<SuppliedBytesSink>(std::move(addressed), supplied, layout.fill);
+    return alignedRanges(suppliedRanges(layout), firstAddress, alignment);
+}
+
+std::unique_ptr<ImageSink> makeSparseSink(AddressedSink &addressed, const QVector<ByteRange> &runs,
+                                          quint8 fill)
+{
+    addressed.prepare(runs);
+    return std::make_unique<SuppliedBytesSink>(addressed, runs, fill);
 }

@@ -1,15 +1,13 @@
 #ifndef SPARSEOUTPUT_H
 #define SPARSEOUTPUT_H
 
-#include "formats/sinkoptions.h"
 #include "merge/addressranges.h"
 
 #include <memory>
 #include <optional>
 
+class AddressedSink;
 class ImageSink;
-class QIODevice;
-enum class ImageFormat;
 struct ImagePlacement;
 struct MergeLayout;
 
@@ -22,12 +20,15 @@ QVector<ByteRange> imageRanges(const ImagePlacement &image,
 // them.
 QVector<ByteRange> suppliedRanges(const MergeLayout &layout);
 
-// A sink of a format with addresses that writes only the supplied bytes of layout, so that the
-// output leaves the fill to the erased flash; the image streamed into it stays whole. Its runs
-// start and end on multiples of alignment in addresses, padded with the fill, also past the
-// image's end, which the padding does not move. The format's sink is prepared for those runs.
-std::unique_ptr<ImageSink> makeSparseSink(const MergeLayout &layout, ImageFormat format,
-                                          QIODevice &device, const SinkOptions &options,
-                                          int alignment = 1);
+// The runs of offsets a sparse output of layout holds, whose offset 0 lies at firstAddress:
+// the supplied bytes, the runs starting and ending on multiples of alignment in addresses.
+QVector<ByteRange> sparseRuns(const MergeLayout &layout, qint64 firstAddress, int alignment = 1);
+
+// A sink that writes only the bytes of runs (from sparseRuns) into addressed, so that the
+// output leaves the fill to the erased flash; the image streamed into it stays whole. The runs
+// are padded with fill where they reach past the image's end, which the padding does not move.
+// addressed is prepared for those runs, and outlives the sink.
+std::unique_ptr<ImageSink> makeSparseSink(AddressedSink &addressed, const QVector<ByteRange> &runs,
+                                          quint8 fill);
 
 #endif

@@ -81,6 +81,8 @@ private slots:
     void crc32AgreesWithSrecCat();
     void sparseOutputKeepsTheStoredBytes_data();
     void sparseOutputKeepsTheStoredBytes();
+    void oneWriteAsTheFirstPassWrites_data();
+    void oneWriteAsTheFirstPassWrites();
     void verifyTellsAWrongValue();
     void verifyReadsAUf2UpToItsLength();
     void crcOfARange_data();
@@ -270,6 +272,52 @@ void ChecksumsTest::sparseOutputKeepsTheStoredBytes()
     const QByteArray bytes = decodedBytes(*decoded.image);
     const quint32 value = referenceChecksum(app(), parametersOf(QStringLiteral("crc32")));
     QCOMPARE(bytes.mid(0x4F00, 4), storedBytes(value, 32, false));
+}
+
+void ChecksumsTest::oneWriteAsTheFirstPassWrites_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("more");
+    const QStringList checksum { "--checksum", "crc32:0x1000..0x4FFC@0x4FFC", "--checksum",
+                                 "sum16:0x90000..0xA0000@0xBFFF3,be" };
+    const QStringList none;
+    QTest::newRow("hex, the header alone") << "hex" << none;
+    QTest::newRow("hex") << "hex" << checksum;
+    QTest::newRow("hex, the header in the second piece")
+            << "hex"
+            << QStringList { "--base", "0x7FF00", "--checksum", "crc32:0x80F00..0x84EFC@0x84EFC" };
+    QTest::newRow("S-records") << "srec" << checksum + QStringList { "--record-bytes", "7" };
+    QTest::newRow("TI-TXT") << "ti-txt" << checksum;
+    QTest::newRow("VMEM") << "vmem" << checksum;
+    QTest::newRow("VMEM, 32-bit words swapped")
+            << "vmem" << checksum + QStringList { "--vmem-width", "32", "--byte-swap", "4" };
+    QTest::newRow("UF2") << "uf2" << checksum + QStringList { "--uf2-family", "RP2040" };
+    QTest::newRow("sparse hex") << "hex" << checksum + QStringList { "--sparse" };
+    QTest::newRow("sparse UF2, aligned")
+            << "uf2" << checksum + QStringList { "--sparse", "--align", "512", "--uf2-family", "RP2040" };
+    QTest::newRow("raw, words swapped") << "bin" << checksum + QStringList { "--byte-swap", "8" };
+    QTest::newRow("hex, words swapped") << "hex" << checksum + QStringList { "--byte-swap", "4" };
+    QTest::newRow("sparse S-records, words swapped")
+            << "srec" << checksum + QStringList { "--byte-swap", "2", "--sparse" };
+}
+
+// A file is gone back to for the header block and the stored values; standard output, which
+// cannot be, takes them in a first pass. The two writes agree byte for byte.
+void ChecksumsTest::oneWriteAsTheFirstPassWrites()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, more);
+    QVERIFY(writeFile(path(QStringLiteral("big.bin")), pattern(0xA0000, 5)));
+    const QString out = path(QStringLiteral("out"));
+    const QStringList arguments { "merge", path("boot.bin"), path("app.bin") + "@0x1000",
+                                  path("big.bin") + "@0x10000", "--format", format,
+                                  "--pad-to", "0xC0000" };
+    const Run file = runCli(arguments + QStringList { "-o", out } + more);
+    QVERIFY2(file.status == 0, file.err.constData());
+    const Run pipe = runCli(arguments + QStringList { "-o", "-" } + more);
+    QVERIFY2(pipe.status == 0, pipe.err.constData());
+    QVERIFY(pipe.out.size() >= 0xC0000);
+    QCOMPARE(readFile(out), pipe.out);
 }
 
 void ChecksumsTest::verifyTellsAWrongValue()
