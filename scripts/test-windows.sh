@@ -5,15 +5,15 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUORVEL_WINDOWS_BUILD:-$root/build-windows}"
-wine_loader=/usr/lib/wine/wine64
 
 QUORVEL_WINDOWS_BUILD="$build" "$root/scripts/build-windows.sh"
 
 # A prefix of the run's own, and no attempt to fetch Mono or Gecko into it.
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 export WINEPREFIX="$build/wine-tests"
-"$wine_loader" cmd /c exit >/dev/null 2>&1 || true
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 900)
+# Four suites at a time: Wine under a full load of parallel suites has been seen to lose a
+# merge's output now and then (see the README's Windows section).
+(cd "$build" && ctest --output-on-failure -j4 --timeout 900)
 
 # The Linux quorvel-cli to compare with, built from the same tree.
 "$root/scripts/install-deps.sh"

@@ -1269,9 +1269,13 @@ void FormatsTest::headerCrcOverAnotherFill()
         command.append(QFileInfo::exists(path(input.section('@', 0, 0))) ? path(input) : input);
     QProcess reader;
     if (output == "fifo") {
+#ifdef Q_OS_UNIX
         QVERIFY(makeFifo(target));
         reader.start(QStringLiteral("cat"), { target });
         QVERIFY(reader.waitForStarted());
+#else
+        QSKIP(kindMissingHere(output));
+#endif
     }
     const Run run = runCli(command);
     QVERIFY2(run.status == 0, run.err.constData());
@@ -1289,6 +1293,8 @@ void FormatsTest::headerCrcOverAnotherFill()
     } else if (output.endsWith(".bin")) {
         written = readFile(target);
     } else {
+        if (const char *why = linuxToolsMissingHere())
+            QSKIP(why);
         written = decodedBySrecCat(target, ::formatOfPath(output), 0);
     }
     QCOMPARE(written.toHex(), image.toHex());
@@ -1760,6 +1766,8 @@ void FormatsTest::tiTxtFromSrecCat()
     QFETCH(bool, tiStyle);
     if (file.isEmpty())
         QSKIP("the shared corpus is not present");
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why);
     const Run converted = runProgram(QStringLiteral("srec_cat"), { file, "-intel", "-o", path("srec_cat.txt"), "-ti-txt" });
     QVERIFY2(converted.status == 0, converted.err.constData());
     QByteArray text = readFile(path(QStringLiteral("srec_cat.txt")));
@@ -1903,12 +1911,6 @@ void FormatsTest::byteSwap()
     QCOMPARE(runCli(inputs + QStringList { "-o", path("swapped.bin"), "--byte-swap", swap }).status, 0);
     QCOMPARE(runCli(inputs + QStringList { "-o", path("swapped.hex"), "--byte-swap", swap }).status, 0);
 
-    const Run srecCat = runProgram(QStringLiteral("srec_cat"), { path("plain.bin"), "-binary", "-byte-swap", swap, "-o", "-", "-binary" });
-    QCOMPARE(srecCat.status, 0);
-    QVERIFY(readFile(path(QStringLiteral("swapped.bin"))) == srecCat.out);
-    const DecodedImage hex = decodeImageFile(ImageFormat::IntelHex, path(QStringLiteral("swapped.hex")));
-    QVERIFY(decodedBytes(*hex.image) == srecCat.out);
-
     for (const char *file : { "swapped.bin", "swapped.hex" }) {
         const Run swappedBack = runCli({ "verify", "--byte-swap", swap, path(file) });
         QCOMPARE(swappedBack.status, 0);
@@ -1927,6 +1929,14 @@ void FormatsTest::byteSwap()
     const Run cut = runCli({ "crc", "--byte-swap", swap, path("c.bin") });
     QCOMPARE(cut.status, 2);
     QVERIFY2(cut.err.contains(QStringLiteral("the bytes 0x00000000..0x000003E9 are not whole %1-byte words").arg(wordBytes).toUtf8()), cut.err.constData());
+
+    if (const char *why = linuxToolsMissingHere())
+        QSKIP(why);
+    const Run srecCat = runProgram(QStringLiteral("srec_cat"), { path("plain.bin"), "-binary", "-byte-swap", swap, "-o", "-", "-binary" });
+    QCOMPARE(srecCat.status, 0);
+    QVERIFY(readFile(path(QStringLiteral("swapped.bin"))) == srecCat.out);
+    const DecodedImage hex = decodeImageFile(ImageFormat::IntelHex, path(QStringLiteral("swapped.hex")));
+    QVERIFY(decodedBytes(*hex.image) == srecCat.out);
 }
 
 // The image is padded to whole words before it is stamped: the header describes it swapped back.
