@@ -1,7 +1,7 @@
 // Writing an image as Intel HEX, and reading Intel HEX and S-records back to a raw image, as a
-// user runs them (the header stamped) and with --no-header, and two hex inputs into one image: quorvel-cli against objcopy and
-// against the durable copy of its own result (cat RESULT > o && sync o), each as a whole
-// process, so all pay for their start-up and their writes alike. UF2, which objcopy has not, is
+// user runs them (the header stamped) and with --no-header, and two hex inputs into one image:
+// quorvel-cli against objcopy and against the durable copy of its own result (cat RESULT > o &&
+// sync o), each as a whole process, so all pay for their start-up and their writes alike. UF2, which objcopy has not, is
 // measured against the same copies and against the hex runs.
 
 #include "benchdata.h"
