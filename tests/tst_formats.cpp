@@ -1516,7 +1516,7 @@ void FormatsTest::uf2ExtensionTags_data()
     const QByteArray unflagged = uf2Tagged(uf2Block(0x10FFFF00, erased, 0, 2, 0xe48bff57), ignoreTag, false) + armBlocks;
     QTest::newRow("the tag without flag 0x8000 is padding") << unflagged << qint64(-1) << 0u << QByteArray() << 0
                                                             << "holds blocks of several families (RP2XXX_ABSOLUTE, RP2350_ARM_S); --uf2-family picks one";
-    // The specification's example: firmware version 0.1.2 (size 9, padded to 12).
+    // The UF2 specification's example: firmware version 0.1.2 (size 9, padded to 12).
     const QByteArray version = QByteArray::fromHex("09bcc79f302e312e32000000");
     const QByteArray data = pattern(256, 4);
     QTest::newRow("the ignore tag after another tag")
