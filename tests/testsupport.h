@@ -43,9 +43,24 @@ inline quint32 referenceCrc(const QByteArray &bytes, quint32 crc = 0)
     return crc;
 }
 
-// The merged image: the images at their starts with the fill between them, the header block
-// erased (0xFF) for the checksum, in the first image or in the fill after a short one, then
-// length, CRC and inverted CRC at 372.
+// The image with its header block stamped: bytes 372 to 383 erased (0xFF) for the checksum, then
+// length, CRC and inverted CRC there, as far as the image reaches.
+inline QByteArray stampedImage(QByteArray image)
+{
+    for (int j = 372; j < 384 && j < image.size(); ++j)
+        image[j] = '\xFF';
+    const quint32 crc = referenceCrc(image);
+    char header[12];
+    qToLittleEndian<quint32>(static_cast<quint32>(image.size()), header);
+    qToLittleEndian<quint32>(crc, header + 4);
+    qToLittleEndian<quint32>(~crc, header + 8);
+    for (int i = 0; i < 12 && 372 + i < image.size(); ++i)
+        image[372 + i] = header[i];
+    return image;
+}
+
+// The merged image: the images at their starts with the fill between them, stamped; the header
+// block lies in the first image or in the fill after a short one.
 inline QByteArray expectedMergedImage(const QVector<QByteArray> &images,
                                       const QVector<qint64> &starts, qint64 padTo = 0,
                                       char fill = '\xFF')
@@ -57,16 +72,7 @@ inline QByteArray expectedMergedImage(const QVector<QByteArray> &images,
     }
     if (padTo > image.size())
         image.append(QByteArray(static_cast<int>(padTo - image.size()), fill));
-    for (int j = 372; j < 384 && j < image.size(); ++j)
-        image[j] = '\xFF';
-    const quint32 crc = referenceCrc(image);
-    char header[12];
-    qToLittleEndian<quint32>(static_cast<quint32>(image.size()), header);
-    qToLittleEndian<quint32>(crc, header + 4);
-    qToLittleEndian<quint32>(~crc, header + 8);
-    for (int i = 0; i < 12 && 372 + i < image.size(); ++i)
-        image[372 + i] = header[i];
-    return image;
+    return stampedImage(image);
 }
 
 // Two images as the window merges them; start at or below the first's size means no gap.

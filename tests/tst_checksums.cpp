@@ -159,15 +159,8 @@ void ChecksumsTest::storedChecksums()
                              .arg(stored.name, hex8(stored.from), hex8(stored.to), hex8(stored.at),
                                   valueText(value, parameters.width)));
     }
-    if (!more.contains(QStringLiteral("--no-header"))) {
-        expected.replace(372, 12, QByteArray(12, '\xFF'));
-        const quint32 crc = referenceCrc(expected);
-        char block[12];
-        qToLittleEndian<quint32>(quint32(expected.size()), block);
-        qToLittleEndian<quint32>(crc, block + 4);
-        qToLittleEndian<quint32>(~crc, block + 8);
-        expected.replace(372, 12, QByteArray(block, 12));
-    }
+    if (!more.contains(QStringLiteral("--no-header")))
+        expected = stampedImage(expected);
 
     QStringList arguments = mergeArguments(path(output)) + more;
     for (const QString &option : checksums)

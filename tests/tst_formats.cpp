@@ -1252,16 +1252,8 @@ void FormatsTest::headerCrcOverAnotherFill()
     QVERIFY(writeFile(path(QStringLiteral("a.hex")), intelHexOf({ { 0, a } })));
     QVERIFY(writeFile(path(QStringLiteral("holed.hex")), intelHexOf({ { 0, a }, { 0x400, b } })));
 
-    QByteArray image = padTo ? a + QByteArray(int(padTo) - a.size(), fill)
-                             : a + QByteArray(0x400 - a.size(), fill) + b;
-    QByteArray erased = image;
-    erased.replace(372, 12, QByteArray(12, '\xFF'));
-    const quint32 crc = referenceCrc(erased);
-    char header[12];
-    qToLittleEndian<quint32>(quint32(image.size()), header);
-    qToLittleEndian<quint32>(crc, header + 4);
-    qToLittleEndian<quint32>(~crc, header + 8);
-    image.replace(372, 12, QByteArray(header, 12));
+    QByteArray image = stampedImage(padTo ? a + QByteArray(int(padTo) - a.size(), fill)
+                                          : a + QByteArray(0x400 - a.size(), fill) + b);
 
     const QString target = output == "-" ? output : path(output);
     QStringList command { "merge", "--fill", "0x12", "-q", "-o", target };
