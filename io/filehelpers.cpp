@@ -1,5 +1,4 @@
 #include "io/filehelpers.h"
-#include "io/platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,11 +63,6 @@ QString directoryOfRegularFile(const QString &path)
     if (!isRegularFile(path))
         return QString();
     return QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
-}
-
-bool isSameFile(const QString &first, const QString &second)
-{
-    return isSameFileIdentity(first, second);
 }
 
 QString directoryPrefix(const QString &path)

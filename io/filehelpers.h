@@ -47,8 +47,6 @@ bool canCreateFilesIn(const QString &path);
 // replacement of it was renamed. Empty for anything else, which is written in place.
 QString directoryOfRegularFile(const QString &path);
 
-// True when both paths name the same existing file, after links are resolved.
-bool isSameFile(const QString &first, const QString &second);
 
 // Everything up to and including the last "/", or empty when there is none.
 QString directoryPrefix(const QString &path);

@@ -377,7 +377,7 @@ bool renameOver(const QString &from, const QString &to)
 #endif
 }
 
-bool isSameFileIdentity(const QString &first, const QString &second)
+bool isSameFile(const QString &first, const QString &second)
 {
 #if defined(Q_OS_UNIX)
     struct stat one, other;

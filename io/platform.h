@@ -74,7 +74,7 @@ bool renameOver(const QString &from, const QString &to);
 
 // True when both paths name the same existing file, however each is spelled: the same device
 // and inode, or on Windows the same volume and file index.
-bool isSameFileIdentity(const QString &first, const QString &second);
+bool isSameFile(const QString &first, const QString &second);
 
 // The form of an absolute Windows path (C:\..., \\server\share\...) that Win32 calls take
 // beyond 260 characters: \\?\C:\... or \\?\UNC\server\share\...; any other text unchanged.

@@ -119,7 +119,7 @@ void PlatformTest::sameFileIdentity()
 #endif
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work->path()));
-    const bool found = isSameFileIdentity(first, second);
+    const bool found = isSameFile(first, second);
     QDir::setCurrent(previous);
     QCOMPARE(found, same);
 }

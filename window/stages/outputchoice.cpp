@@ -1,6 +1,7 @@
 #include "window/mainwindow.h"
 
 #include "io/filehelpers.h"
+#include "io/platform.h"
 #include "io/scratchdirectory.h"
 #include "formats/imageformat.h"
 #include "merge/mergeplanner.h"

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "io/filehelpers.h"
+#include "io/platform.h"
 #include "io/scratchdirectory.h"
 #include "formats/formatdetection.h"
 #include "merge/addresslisting.h"
