@@ -93,6 +93,7 @@ private slots:
     void addressesPastTheOutputFormat();
     void malformedImageChangesNothing();
     void farRegionLoggedBeforeSaving();
+    void joinedHexLoggedBeforeSaving();
     void sameHexTwice();
     void readingALargeHexShowsProgress_data();
     void readingALargeHexShowsProgress();
@@ -1133,6 +1134,30 @@ void MergeWindowTest::farRegionLoggedBeforeSaving()
                                   + QStringLiteral(": 17.0 MiB of fill between 0x08001000 and 0x09100000"));
     QCOMPARE(driver->messages(), QStringList());
     QCOMPARE(scratchEntries(), QStringList());
+}
+
+void MergeWindowTest::joinedHexLoggedBeforeSaving()
+{
+    // Two hex files joined with cat: the second part's records follow the first one's end.
+    QByteArray code = pattern(1000, 3);
+    code.replace(372, 12, QByteArray(12, '\xFF'));
+    const QByteArray tail = pattern(16, 4);
+    const QByteArray first = intelHexOf({ { 0, code } });
+    QVERIFY(writeFile(path(QStringLiteral("joined.hex")), first + intelHexOf({ { 0x1000, tail } })));
+    select(path(QStringLiteral("joined.hex")));
+    QString logAtDialog;
+    driver->onFileDialog = [&] {
+        logAtDialog = window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+    };
+    mergeInto(path(QStringLiteral("out.bin")));
+
+    QCOMPARE(logAtDialog, QStringLiteral("warning: %1: line %2: records follow the end record "
+                                         "(files joined?); they are read as well")
+                                  .arg(path(QStringLiteral("joined.hex")))
+                                  .arg(first.count('\n') + 1));
+    QCOMPARE(driver->messages(), QStringList { Complete });
+    QByteArray whole = code.leftJustified(0x1000, '\xFF') + tail;
+    QVERIFY(readFile(path(QStringLiteral("out.bin"))) == expectedImage(whole, QByteArray(), whole.size()));
 }
 
 void MergeWindowTest::sameHexTwice()

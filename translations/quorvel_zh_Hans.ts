@@ -475,5 +475,13 @@
         <source>block %1: %2</source>
         <translation>块 %1：%2</translation>
     </message>
+    <message>
+        <source>warning: %1: line %2: records follow the end record (files joined?); they are read as well</source>
+        <translation>警告：%1：第 %2 行：结束记录之后还有记录（文件被拼接？）；这些记录也会读入</translation>
+    </message>
+    <message>
+        <source>warning: %1: line %2: another start address, %3, after an end record; the first, %4, stands</source>
+        <translation>警告：%1：第 %2 行：结束记录之后有另一个起始地址 %3；以第一个 %4 为准</translation>
+    </message>
 </context>
 </TS>

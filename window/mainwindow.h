@@ -51,6 +51,7 @@ private:
     qint64 textBytesOfInputs() const;
     bool checkMergeInputs();
     bool refuseMerge(const MergeProblem &problem, bool offsetValid);
+    void logReadWarnings(const InputImage &input);
     void logMergeWarnings(const MergeLayout &layout);
     int makeFirstCopy(const QString &sourcePath);
     int chooseOutput();

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "io/filehelpers.h"
+#include "io/numbertext.h"
 #include "io/platform.h"
 #include "io/scratchdirectory.h"
 #include "formats/formatdetection.h"
@@ -93,9 +94,28 @@ bool MainWindow::checkMergeInputs()
     mergeProgress->hide();
     if (refuseMerge(plan->problem, offset.has_value()))
         return false;
+    for (const InputImage &input : plan->inputs)
+        logReadWarnings(input);
     logMergeWarnings(plan->layout);
     mergeProgress->plan(plan->layout.images.first().size, mergedLength(plan->layout));
     return true;
+}
+
+// Files joined with cat carry records after an end record: they are read, and the log says so.
+void MainWindow::logReadWarnings(const InputImage &input)
+{
+    if (input.afterEndLine != 0)
+        ui->textEdit->append(tr("warning: %1: line %2: records follow the end record (files "
+                                "joined?); they are read as well")
+                                     .arg(input.shownPath())
+                                     .arg(input.afterEndLine));
+    if (input.otherStart && input.start)
+        ui->textEdit->append(tr("warning: %1: line %2: another start address, %3, after an end "
+                                "record; the first, %4, stands")
+                                     .arg(input.shownPath())
+                                     .arg(input.otherStart->line)
+                                     .arg(hexText(input.otherStart->address.linear(), 8),
+                                          hexText(input.start->linear(), 8)));
 }
 
 // Said in the log before the save dialog, so that nothing is replaced or written huge unseen.
