@@ -1,4 +1,5 @@
 #include "cli/mergerequest.h"
+#include "io/filehelpers.h"
 #include "io/platform.h"
 #include "merge/addresslisting.h"
 #include "merge/mergeplan.h"
@@ -10,7 +11,6 @@
 #include "cli/uf2output.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -49,8 +49,7 @@ bool listingGoesBeside(const QString &output)
 {
     if (output == QLatin1String("-"))
         return false;
-    const QFileInfo info(output);
-    return !info.exists() || info.isFile();
+    return !isSpecialFile(output);
 }
 
 struct Options

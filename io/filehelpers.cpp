@@ -1,4 +1,5 @@
 #include "io/filehelpers.h"
+#include "io/platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,12 @@ void removeFileIfPresent(const QString &path)
 bool isRegularFile(const QString &path)
 {
     return QFileInfo(path).isFile();
+}
+
+bool isSpecialFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return !reservedDevicePath(path).isEmpty() || (info.exists() && !info.isFile());
 }
 
 bool canCreateFilesIn(const QString &path)

@@ -39,6 +39,10 @@ void removeFileIfPresent(const QString &path);
 // which may block a reader or never end.
 bool isRegularFile(const QString &path);
 
+// True for what is there and no regular file, which is written in place, never replaced: a
+// directory, device, FIFO or socket, or a device the system names in every folder (NUL).
+bool isSpecialFile(const QString &path);
+
 // True when a file can be created in the directory at path: a probe file is created and removed.
 // Permission bits do not tell, since Qt 5 reads no NTFS permissions and root passes every bit.
 bool canCreateFilesIn(const QString &path);

@@ -3,7 +3,6 @@
 #include "io/platform.h"
 #include "io/replacementfile.h"
 
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -19,13 +18,13 @@ bool OutputTarget::open()
         file = std::move(standardOutput);
         return opened;
     }
-    const QFileInfo info(path);
-    if (!info.exists() || info.isFile()) {
+    if (!isSpecialFile(path)) {
         auto saveFile = std::make_unique<ReplacementFile>(path);
         replacement = saveFile.get();
         file = std::move(saveFile);
     } else {
-        file = std::make_unique<QFile>(path);
+        const QString device = reservedDevicePath(path);
+        file = std::make_unique<QFile>(device.isEmpty() ? path : device);
     }
     return file->open(QIODevice::WriteOnly);
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
@@ -420,6 +421,29 @@ QString extendedLengthPath(const QString &windowsPath)
     const bool drive = windowsPath.size() >= 3 && windowsPath.at(0).isLetter()
         && windowsPath.at(1) == QLatin1Char(':') && windowsPath.at(2) == QLatin1Char('\\');
     return drive ? plain + windowsPath : windowsPath;
+}
+
+QString windowsDevicePath(const QString &path)
+{
+    const QString name = path.mid(qMax(path.lastIndexOf(QLatin1Char('/')),
+                                       path.lastIndexOf(QLatin1Char('\\')))
+                                  + 1);
+    // Windows drops an extension and trailing blanks from such a name: "nul.txt" is NUL too.
+    const QString base = name.left(name.indexOf(QLatin1Char('.'))).trimmed().toUpper();
+    static const QRegularExpression devices(
+            QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"));
+    // Qt opens every other path in its \\?\ form, where NUL is a name like any other.
+    return devices.match(base).hasMatch() ? QStringLiteral("\\\\.\\") + base : QString();
+}
+
+QString reservedDevicePath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return windowsDevicePath(path);
+#else
+    Q_UNUSED(path)
+    return QString();
+#endif
 }
 
 QString textLineEnd()

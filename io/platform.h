@@ -80,6 +80,17 @@ bool isSameFile(const QString &first, const QString &second);
 // beyond 260 characters: \\?\C:\... or \\?\UNC\server\share\...; any other text unchanged.
 QString extendedLengthPath(const QString &windowsPath);
 
+// When the file name of path (after its last '/' or '\\') is one Windows keeps for a device
+// in every folder (NUL, CON, PRN, AUX, COM1..COM9 or LPT1..LPT9, in any case, with or without an
+// extension), the device's own path, "\\.\NUL"; else empty. Told from the text alone, on
+// every system.
+QString windowsDevicePath(const QString &path);
+
+// The path that opens the device path names by a name the system keeps in every folder (NUL on
+// Windows), which no lookup of a file finds; empty for any other path, and where the system has
+// no such names.
+QString reservedDevicePath(const QString &path);
+
 // The line end of the system's text files: CR LF on Windows, LF elsewhere.
 QString textLineEnd();
 

@@ -5,7 +5,6 @@
 #include "io/platform.h"
 
 #include <QFileDevice>
-#include <QFileInfo>
 
 QString addressLine(qint64 start, qint64 size)
 {
@@ -42,7 +41,7 @@ ListingFile::~ListingFile() = default;
 StreamStatus ListingFile::prepare(const QString &text)
 {
     bytes = listingFileText(text).toUtf8();
-    if (!isRegularFile(path) && QFileInfo::exists(path))
+    if (isSpecialFile(path))
         return StreamStatus::Ok;
     const StreamStatus written = write();
     return written == StreamStatus::Ok ? target->prepare() : written;

@@ -101,7 +101,7 @@ StreamStatus checksumImage(ImageSource &source, qint64 length, const PieceEdit &
 StreamStatus moveStampedImage(const QString &source, const QString &target, quint32 crc)
 {
     const QFileInfo existing(target);
-    if (existing.isSymLink() || (existing.exists() && !existing.isFile()))
+    if (existing.isSymLink() || isSpecialFile(target))
         return StreamStatus::TargetUnwritable;
     QFile image(source);
     if (!image.open(QIODevice::ReadWrite))

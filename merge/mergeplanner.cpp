@@ -1,4 +1,5 @@
 #include "merge/mergeplanner.h"
+#include "io/filehelpers.h"
 #include "io/platform.h"
 #include "formats/imageformat.h"
 #include "formats/sparseimage.h"
@@ -69,10 +70,9 @@ MergeProblem placementOf(const MergeInput &input, int index, const FlashLayout &
 // else: opening a FIFO would wait for its reader, and a device is written in place.
 std::unique_ptr<OutputTarget> openAhead(const MergeOutputConfig &output)
 {
-    const QFileInfo info(output.path);
     if (output.path.isEmpty() || output.path == QLatin1String("-")
         || formatInfo(output.format).makeSink || output.byteSwap > 1
-        || (info.exists() && !info.isFile()))
+        || isSpecialFile(output.path))
         return nullptr;
     auto target = std::make_unique<OutputTarget>(output.path);
     if (!target->open() || !target->canSeek() || !isRegularFile(target->device().handle()))

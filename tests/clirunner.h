@@ -3,8 +3,10 @@
 
 #include "testsupport.h"
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -19,6 +21,25 @@ struct Run
 
 // What a run is given where its file size is not limited.
 constexpr qint64 NoFileSizeLimit = -1;
+
+// Waits up to milliseconds for process to end. On Windows Qt learns of the end from a thread-pool
+// callback, and Wine 8.0 can still run that callback after Qt has unregistered it and freed its
+// notifier (an access violation in Qt's wfsoCallback now and then, under load). Waiting through
+// the event loop lets the callback finish before the notifier goes; Windows itself waits for it.
+inline void waitForEnd(QProcess &process, int milliseconds)
+{
+#ifdef Q_OS_WIN
+    if (process.state() == QProcess::NotRunning)
+        return;
+    QEventLoop loop;
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                     &loop, &QEventLoop::quit);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+#else
+    process.waitForFinished(milliseconds);
+#endif
+}
 
 // Runs a program to its end; fileSizeLimit lowers its file-size limit (see FileSizeLimit, which
 // only POSIX systems have).
@@ -37,7 +58,7 @@ inline Run runProgram(const QString &program, const QStringList &arguments,
         process.start(program, arguments);
         process.waitForStarted();
     }
-    process.waitForFinished(120000);
+    waitForEnd(process, 120000);
     const bool exited = process.exitStatus() == QProcess::NormalExit;
     return { exited ? process.exitCode() : -1, process.readAllStandardOutput(),
              process.readAllStandardError() };
@@ -54,7 +75,7 @@ inline Run runCliWithInput(const QStringList &arguments, const QString &inputFil
     QProcess process;
     process.setStandardInputFile(inputFile);
     process.start(QStringLiteral(QUORVEL_CLI), arguments);
-    process.waitForFinished(60000);
+    waitForEnd(process, 60000);
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
              process.readAllStandardOutput(), process.readAllStandardError() };
 }

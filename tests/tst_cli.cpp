@@ -107,6 +107,7 @@ private slots:
 
     void deviceThatTakesNothing();
     void blockDevice();
+    void windowsNullDevice();
     void outputHeldByAnotherProgram_data();
     void outputHeldByAnotherProgram();
     void targetKinds_data();
@@ -517,6 +518,22 @@ void CliTest::deviceThatTakesNothing()
     QCOMPARE(toNull.status, 0);
     QVERIFY(!written);
     QVERIFY2(toNull.out.startsWith("{0x00000000, 0x000003E8},//"), toNull.out.constData());
+}
+
+// NUL is Windows' /dev/null, in every folder: written in place, never replaced, nothing beside it.
+void CliTest::windowsNullDevice()
+{
+#ifndef Q_OS_WIN
+    QSKIP("NUL names a device on Windows alone; /dev/null is tested above");
+#else
+    const QString a = makeImage(QStringLiteral("a.bin"), 1000, 1);
+    const Run image = runCli({ "merge", a, "-o", "NUL" });
+    QCOMPARE(image.status, 0);
+    QVERIFY2(image.out.startsWith("{0x00000000, 0x000003E8},//"), image.out.constData());
+    const Run listing = runCli({ "merge", a, "-o", path("out.bin"), "--listing", path("nul.txt") });
+    QCOMPARE(listing.status, 0);
+    QCOMPARE(QDir(work->path()).entryList(QDir::Files), QStringList({ "a.bin", "out.bin" }));
+#endif
 }
 
 void CliTest::outputHeldByAnotherProgram_data()

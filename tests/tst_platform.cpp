@@ -28,6 +28,8 @@ private slots:
 
     void extendedLengthPath_data();
     void extendedLengthPath();
+    void windowsDeviceName_data();
+    void windowsDeviceName();
     void sameFileIdentity_data();
     void sameFileIdentity();
     void regularFileDescriptor();
@@ -74,6 +76,38 @@ void PlatformTest::extendedLengthPath()
     QFETCH(QString, path);
     QFETCH(QString, extended);
     QCOMPARE(::extendedLengthPath(path), extended);
+}
+
+// Windows' rule for the names it keeps for devices in every folder, on every system.
+void PlatformTest::windowsDeviceName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("device");
+    QTest::newRow("NUL") << "NUL" << "\\\\.\\NUL";
+    QTest::newRow("lower case") << "nul" << "\\\\.\\NUL";
+    QTest::newRow("with an extension") << "nul.bin" << "\\\\.\\NUL";
+    QTest::newRow("in a folder") << "C:\\fw\\COM3" << "\\\\.\\COM3";
+    QTest::newRow("after a forward slash") << "out/lpt1.hex" << "\\\\.\\LPT1";
+    QTest::newRow("trailing blank") << "CON " << "\\\\.\\CON";
+    QTest::newRow("printer") << "prn.txt" << "\\\\.\\PRN";
+    QTest::newRow("aux") << "Aux" << "\\\\.\\AUX";
+    QTest::newRow("no COM0") << "COM0" << "";
+    QTest::newRow("COM10 is a file") << "COM10" << "";
+    QTest::newRow("longer name") << "nullable.bin" << "";
+    QTest::newRow("a folder named NUL") << "NUL\\app.bin" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void PlatformTest::windowsDeviceName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, device);
+    QCOMPARE(windowsDevicePath(path), device);
+#ifdef Q_OS_WIN
+    QCOMPARE(reservedDevicePath(path), device);
+#else
+    QCOMPARE(reservedDevicePath(path), QString());
+#endif
 }
 
 void PlatformTest::sameFileIdentity_data()
