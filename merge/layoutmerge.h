@@ -31,9 +31,9 @@ struct MergeOutput
 // output that seeks, the header block and the stored checksums' values are taken while the
 // image is written and go over their place at the end (bytes, records or blocks keep their
 // place whatever they hold); where the output cannot be gone back to (a pipe) or its format's
-// row says its records move (VMEM), a first pass over the image takes them, and progress
-// counts each pass as half of the image. An input that changes meanwhile is a ShortRead;
-// nothing of a failed or stopped merge is committed.
+// sink cannot write those bytes again in place, a first pass over the image takes them, and
+// progress counts each pass as half of the image. An input that changes meanwhile is a
+// ShortRead; nothing of a failed or stopped merge is committed.
 MergeOutcome mergeImages(const MergeLayout &layout, const MergeOutput &output,
                          const Progress &progress = {});
 
