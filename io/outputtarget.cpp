@@ -3,7 +3,6 @@
 #include "io/platform.h"
 #include "io/replacementfile.h"
 
-
 #include <cstdio>
 
 OutputTarget::OutputTarget(const QString &path) : path(path) { }

@@ -1156,7 +1156,7 @@ void MergeWindowTest::joinedHexLoggedBeforeSaving()
                                   .arg(path(QStringLiteral("joined.hex")))
                                   .arg(first.count('\n') + 1));
     QCOMPARE(driver->messages(), QStringList { Complete });
-    QByteArray whole = code.leftJustified(0x1000, '\xFF') + tail;
+    const QByteArray whole = code.leftJustified(0x1000, '\xFF') + tail;
     QVERIFY(readFile(path(QStringLiteral("out.bin"))) == expectedImage(whole, QByteArray(), whole.size()));
 }
 
