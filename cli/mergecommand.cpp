@@ -25,6 +25,7 @@ namespace {
 // The listing replaces whatever it names, so it may name neither an input nor OUT.
 QString listingProblem(const MergeRequest &request, const MergeLayout &layout)
 {
+    const QString &output = request.config.output.path;
     const QString &listing = request.listingPath;
     if (listing.isEmpty() || listing == QLatin1String("-"))
         return QString();
@@ -34,8 +35,8 @@ QString listingProblem(const MergeRequest &request, const MergeLayout &layout)
         if (isSameFile(listing, image.path))
             return listing + QStringLiteral(": would overwrite one of the input images");
     }
-    if (!request.output.isEmpty() && request.output != QLatin1String("-")
-        && QFileInfo(request.output).absoluteFilePath() == QFileInfo(listing).absoluteFilePath())
+    if (!output.isEmpty() && output != QLatin1String("-")
+        && QFileInfo(output).absoluteFilePath() == QFileInfo(listing).absoluteFilePath())
         return listing + QStringLiteral(": the listing cannot be written over the output");
     return QString();
 }
@@ -125,7 +126,7 @@ void printListing(CommandContext &context, const MergeRequest &request, const QS
     if (request.listingPath == QLatin1String("-"))
         context.out() << listingFileText(listing) << Qt::flush;
     // With the image on standard output, the listing lines would corrupt it.
-    else if (!request.quiet && !request.json && request.output != QLatin1String("-"))
+    else if (!request.quiet && !request.json && request.config.output.path != QLatin1String("-"))
         context.out() << listing << (listing.endsWith(QLatin1Char('\n')) ? "" : "\n") << Qt::flush;
 }
 
@@ -133,21 +134,21 @@ void printListing(CommandContext &context, const MergeRequest &request, const QS
 // power cut may bring back the old files, or neither. The line of a failure, else empty.
 QString directorySyncProblem(const MergeRequest &request)
 {
-    const QString outputDirectory = request.output == QLatin1String("-")
-            ? QString()
-            : directoryOfRegularFile(request.output);
+    const QString &output = request.config.output.path;
+    const QString outputDirectory
+            = output == QLatin1String("-") ? QString() : directoryOfRegularFile(output);
     const QString listingDirectory
             = hasListingFile(request) ? directoryOfRegularFile(request.listingPath) : QString();
     const auto reason = [] { return errorText(errno); };
     if (!outputDirectory.isEmpty() && !syncDirectory(outputDirectory))
         return QStringLiteral("merge: %1 was written, but its directory could not be synced: %2; "
                               "it may not survive a power cut")
-                .arg(request.output, reason());
+                .arg(output, reason());
     if (!listingDirectory.isEmpty() && listingDirectory != outputDirectory
         && !syncDirectory(listingDirectory))
         return QStringLiteral("merge: %1 was written, but the directory of its listing %2 could "
                               "not be synced: %3; it may not survive a power cut")
-                .arg(request.output, request.listingPath, reason());
+                .arg(output, request.listingPath, reason());
     return QString();
 }
 
@@ -155,7 +156,7 @@ QString directorySyncProblem(const MergeRequest &request)
 void printChecksums(CommandContext &context, const MergeRequest &request,
                     const MergePlan &placed, const MergeOutcome &outcome)
 {
-    if (request.quiet || request.json || request.output == QLatin1String("-"))
+    if (request.quiet || request.json || request.config.output.path == QLatin1String("-"))
         return;
     for (int i = 0; i < placed.layout.checksums.size(); ++i)
         context.out() << checksumLine(placed.layout.checksums[i], placed.base,
@@ -168,14 +169,14 @@ void printChecksums(CommandContext &context, const MergeRequest &request,
 void warnAboutFamilies(CommandContext &context, const MergeRequest &request,
                        const MergePlan &plan)
 {
-    if (!request.uf2Family)
+    if (!request.config.uf2Family)
         return;
     for (const InputImage &input : plan.inputs) {
-        if (input.uf2Family && *input.uf2Family != *request.uf2Family)
+        if (input.uf2Family && *input.uf2Family != *request.config.uf2Family)
             context.warn(QStringLiteral("%1: its blocks are of family %2, but OUT is written as "
                                         "%3; a bootloader of either ignores the other's blocks")
                                  .arg(input.shownPath(), uf2FamilyText(*input.uf2Family),
-                                      uf2FamilyText(*request.uf2Family)));
+                                      uf2FamilyText(*request.config.uf2Family)));
     }
 }
 
@@ -187,9 +188,10 @@ int runMerge(CommandContext &context)
     if (const int *done = std::get_if<int>(&parsedRequest))
         return *done;
     const MergeRequest &request = std::get<MergeRequest>(parsedRequest);
+    const QString &output = request.config.output.path;
 
     // Nothing is committed before the layout is checked; a refusal discards what was written.
-    if (!request.check)
+    if (!request.config.checkOnly)
         catchInterrupts(); // so that an interrupt leaves no replacement behind
     MergePlan placed = planMerge(mergeConfigOf(request, context.standardInput()));
     QString problem = mergeProblemText(placed.problem, request, placed);
@@ -197,7 +199,7 @@ int runMerge(CommandContext &context)
         problem = listingProblem(request, placed.layout);
     if (!problem.isEmpty())
         return context.fail(ExitUsage, QStringLiteral("merge: ") + problem);
-    if (formatInfo(request.format).traits.deviceFamily)
+    if (formatInfo(request.config.output.format).traits.deviceFamily)
         warnAboutFamilies(context, request, placed);
 
     // A write that failed while an input was decoded into OUT fails the merge; its bytes give
@@ -206,7 +208,7 @@ int runMerge(CommandContext &context)
     if (aheadFailure != StreamStatus::Ok)
         placed.target.reset();
     warnAboutSurprises(context, request, placed);
-    if (request.check)
+    if (request.config.checkOnly)
         return printCheckReport(context, request, placed);
     catchInterrupts();
     // The listing is written ahead and committed right after the image, so that a failure
@@ -233,15 +235,14 @@ int runMerge(CommandContext &context)
         return ExitInterrupted;
     // A reader that took what it wanted and went (head) ends the merge without a word, as cat.
     const bool readerGone = outcome.status.error == EPIPE
-            || (request.output == QLatin1String("-") && isBrokenPipe(fileno(stdout)));
+            || (output == QLatin1String("-") && isBrokenPipe(fileno(stdout)));
     if (readerGone
         && (outcome.status.code == StreamStatus::ShortWrite
             || outcome.status.code == StreamStatus::TargetUnwritable))
         return ExitBrokenPipe;
     if (outcome.status != StreamStatus::Ok)
         return context.fail(ExitFailure,
-                            QStringLiteral("merge: ")
-                                    + describe(outcome, placed.streamed, request.output));
+                            QStringLiteral("merge: ") + describe(outcome, placed.streamed, output));
     const StreamStatus committed
             = hasListingFile(request) ? listing.commit() : StreamStatus(StreamStatus::Ok);
     printListing(context, request, listingText);
@@ -249,8 +250,7 @@ int runMerge(CommandContext &context)
     if (committed != StreamStatus::Ok)
         return context.fail(ExitFailure,
                             QStringLiteral("merge: %1 was written, but its listing %2 was not: %3")
-                                    .arg(request.output, request.listingPath,
-                                         reasonOf(committed)));
+                                    .arg(output, request.listingPath, reasonOf(committed)));
     const QString unsynced = directorySyncProblem(request);
     if (!unsynced.isEmpty())
         return context.fail(ExitFailure, unsynced);

@@ -122,7 +122,7 @@ int printCheckReport(CommandContext &context, const MergeRequest &request,
                          { "length", mergedLength(plan.layout) },
                          { "images", imageArray(plan) },
                          { "warnings", QJsonArray::fromStringList(context.warnings()) } };
-    if (!request.layoutPath.isEmpty())
+    if (!request.config.layoutPath.isEmpty())
         report.insert(QStringLiteral("regions"), regionArray(plan));
     context.out() << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
     return ExitOk;
@@ -131,8 +131,8 @@ int printCheckReport(CommandContext &context, const MergeRequest &request,
 void printMergeReport(CommandContext &context, const MergeRequest &request,
                       const MergePlan &plan, const MergeOutcome &outcome)
 {
-    QJsonObject report { { "output", request.output },
-                         { "format", nameOfFormat(request.format) },
+    QJsonObject report { { "output", request.config.output.path },
+                         { "format", nameOfFormat(request.config.output.format) },
                          { "base", hexText(quint64(plan.base), 8) },
                          { "length", outcome.length },
                          { "images", imageArray(plan) },
@@ -146,7 +146,7 @@ void printMergeReport(CommandContext &context, const MergeRequest &request,
         report.insert(QStringLiteral("crc"), qint64(outcome.crc));
         report.insert(QStringLiteral("crcText"), hexText(outcome.crc, 8));
     }
-    if (!request.layoutPath.isEmpty())
+    if (!request.config.layoutPath.isEmpty())
         report.insert(QStringLiteral("regions"), regionArray(plan));
     context.out() << QJsonDocument(report).toJson(QJsonDocument::Compact) << Qt::endl;
 }

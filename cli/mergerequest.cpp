@@ -316,13 +316,15 @@ namespace {
 bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const Options &options,
                 MergeRequest &request)
 {
-    request.check = parser.isSet(options.check);
-    if (!request.check && !parser.isSet(options.output)) {
+    MergeConfig &config = request.config;
+    MergeOutputConfig &output = config.output;
+    config.checkOnly = parser.isSet(options.check);
+    if (!config.checkOnly && !parser.isSet(options.output)) {
         context.fail(ExitUsage, QStringLiteral("merge: no output given (-o OUT)"));
         return false;
     }
-    if (!request.check)
-        request.output = typedPath(parser.value(options.output));
+    if (!config.checkOnly)
+        output.path = typedPath(parser.value(options.output));
     bool known = true;
     const std::optional<ImageFormat> format
             = namedFormat(context, parser, options.format, QStringLiteral("merge"), &known);
@@ -333,24 +335,24 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
                                         .arg(nameOfFormat(*format), formatChoices(true)));
         return false;
     }
-    request.format = format.value_or(formatOfPath(request.output));
+    output.format = format.value_or(formatOfPath(output.path));
     if (parser.isSet(options.listing))
         request.listingPath = typedPath(parser.value(options.listing));
-    else if (!request.check && listingGoesBeside(request.output))
-        request.listingPath = listingPathFor(request.output);
+    else if (!config.checkOnly && listingGoesBeside(output.path))
+        request.listingPath = listingPathFor(output.path);
     request.quiet = parser.isSet(options.quiet);
-    request.header = !parser.isSet(options.noHeader);
-    request.sparse = parser.isSet(options.sparse);
+    config.header = !parser.isSet(options.noHeader);
+    output.sparse = parser.isSet(options.sparse);
     request.json = parser.isSet(options.json);
-    request.layoutPath = typedPath(parser.value(options.layout));
-    request.forceChecksum = parser.isSet(options.forceChecksum);
+    config.layoutPath = typedPath(parser.value(options.layout));
+    config.forceChecksum = parser.isSet(options.forceChecksum);
     if (parser.isSet(options.uf2Family)) {
-        request.uf2Family = parseUf2FamilyOption(context, parser.value(options.uf2Family),
-                                                 QStringLiteral("merge"));
-        if (!request.uf2Family)
+        config.uf2Family = parseUf2FamilyOption(context, parser.value(options.uf2Family),
+                                                QStringLiteral("merge"));
+        if (!config.uf2Family)
             return false;
     }
-    const QString shapeProblem = takeRecordShape(parser, options.shape, request);
+    const QString shapeProblem = takeRecordShape(parser, options.shape, output);
     if (!shapeProblem.isEmpty()) {
         context.fail(ExitUsage, QStringLiteral("merge: ") + shapeProblem);
         return false;
@@ -362,54 +364,60 @@ bool takeOutput(CommandContext &context, const QCommandLineParser &parser, const
             : std::nullopt;
     if (!swapped)
         return false;
-    request.formatOptions = *formatValues;
-    request.byteSwap = *swapped;
-    return takeAlignment(context, parser, options.align, &request.align)
-            && takeOverlap(context, parser, options.overlap, &request.overlap)
-            && takeNumber(context, parser, options.base, parseAddress, &request.base)
-            && takeNumber(context, parser, options.padTo, parseSize, &request.padTo)
-            && takeNumber(context, parser, options.flashSize, parseSize, &request.flashSize)
-            && takeNumber(context, parser, options.start, parseAddress, &request.start)
-            && takeNumber(context, parser, options.fill, parseByteValue, &request.fill)
-            && takeRanges(context, parser, options.crop, &request.filter.crops)
-            && takeRanges(context, parser, options.exclude, &request.filter.excludes)
+    config.formatOptions = *formatValues;
+    output.byteSwap = *swapped;
+    std::optional<qint64> fill;
+    const bool taken = takeAlignment(context, parser, options.align, &output.align)
+            && takeOverlap(context, parser, options.overlap, &config.overlap)
+            && takeNumber(context, parser, options.base, parseAddress, &config.base)
+            && takeNumber(context, parser, options.padTo, parseSize, &config.padTo)
+            && takeNumber(context, parser, options.flashSize, parseSize, &config.flashSize)
+            && takeNumber(context, parser, options.start, parseAddress, &output.start)
+            && takeNumber(context, parser, options.fill, parseByteValue, &fill)
+            && takeRanges(context, parser, options.crop, &config.filter.crops)
+            && takeRanges(context, parser, options.exclude, &config.filter.excludes)
             && takeChecksums(context, parser, options.checksum, &request.checksums)
-            && takeEspIdfOffsets(context, parser, options, !request.layoutPath.isEmpty(),
-                                 &request.espIdf);
+            && takeEspIdfOffsets(context, parser, options, !config.layoutPath.isEmpty(),
+                                 &config.espIdf);
+    config.fill = quint8(fill.value_or(0xFF));
+    return taken;
 }
 
 // What --byte-swap, --align and the format's own options ask of OUT; empty when it can be so.
-QString outputShapeProblem(const MergeRequest &request, const FormatInfo &format)
+QString outputShapeProblem(const MergeConfig &config, const FormatInfo &format)
 {
-    if (request.byteSwap > 1 && !format.traits.swappedBack)
+    const MergeOutputConfig &output = config.output;
+    if (output.byteSwap > 1 && !format.traits.swappedBack)
         return QStringLiteral("--byte-swap cannot go with a %1 OUT: nothing swaps its words back "
                               "before they reach the flash")
                 .arg(QLatin1String(format.title));
-    if (request.align > 1 && !request.sparse)
+    if (output.align > 1 && !output.sparse)
         return QStringLiteral("--align needs --sparse: a dense OUT is one run from the base, with "
                               "nothing to align");
-    const int alignment = qMax(request.align, request.sparse ? request.byteSwap : 1);
-    if (alignment > 1 && format.traits.text && request.recordBytes % alignment != 0
-        && alignment % request.recordBytes != 0)
+    const int alignment = qMax(output.align, output.sparse ? output.byteSwap : 1);
+    if (alignment > 1 && format.traits.text && output.recordBytes % alignment != 0
+        && alignment % output.recordBytes != 0)
         return QStringLiteral("--record-bytes %1 would cut records across the %2-byte rows of "
                               "--align; give a multiple or a divisor of %2")
-                .arg(request.recordBytes)
+                .arg(output.recordBytes)
                 .arg(alignment);
     if (!format.sinkProblem)
         return QString();
     SinkOptions sink;
-    sink.recordBytes = request.recordBytes;
-    sink.formatOptions = request.formatOptions;
+    sink.recordBytes = output.recordBytes;
+    sink.formatOptions = config.formatOptions;
     return format.sinkProblem(sink);
 }
 
 // Options that cannot go together, or with this OUT; empty when they all can.
 QString combinationProblem(const MergeRequest &request)
 {
-    const bool toStandardOutput = request.output == QLatin1String("-");
+    const MergeConfig &config = request.config;
+    const MergeOutputConfig &output = config.output;
+    const bool toStandardOutput = output.path == QLatin1String("-");
     // Raw bytes and UF2 blocks on a terminal show nothing useful and may upset it; text records
     // are readable.
-    if (toStandardOutput && !isTextFormat(request.format) && isTerminal(fileno(stdout)))
+    if (toStandardOutput && !isTextFormat(output.format) && isTerminal(fileno(stdout)))
         return QStringLiteral("-o -: standard output is a terminal; redirect it, or write hex or "
                               "S-records with --format");
     if (toStandardOutput && request.listingPath == QLatin1String("-"))
@@ -418,22 +426,22 @@ QString combinationProblem(const MergeRequest &request)
     if (request.json && (toStandardOutput || request.listingPath == QLatin1String("-")))
         return QStringLiteral(
                 "--json takes standard output; it cannot go with -o - or --listing -");
-    const FormatInfo &format = formatInfo(request.format);
+    const FormatInfo &format = formatInfo(output.format);
     // Only a termination record holds a start address; a raw or UF2 image has no place for one.
-    if (request.start && !format.traits.startAddress)
+    if (output.start && !format.traits.startAddress)
         return QStringLiteral("--start needs a hex or S-record OUT: a %1 image holds no start "
                               "address")
                 .arg(format.traits.addressBits == 0 ? QStringLiteral("raw")
                                                     : QLatin1String(format.title));
-    if (request.sparse && request.fill && *request.fill != 0xFF)
+    if (output.sparse && config.fill != 0xFF)
         return QStringLiteral("--fill %1 cannot go with --sparse: a sparse output leaves the fill "
                               "to the erased flash, which reads 0xFF")
-                .arg(hexText(quint64(*request.fill), 2));
-    if (request.sparse && !format.traits.sparse)
+                .arg(hexText(config.fill, 2));
+    if (output.sparse && !format.traits.sparse)
         return QStringLiteral("--sparse needs an OUT with addresses (%1); a raw image holds every "
                               "byte")
                 .arg(formatNamesWhere([](const FormatTraits &traits) { return traits.sparse; }));
-    return outputShapeProblem(request, format);
+    return outputShapeProblem(config, format);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ class ProblemWords
 {
 public:
     ProblemWords(const MergeProblem &problem, const MergeRequest &request, const MergePlan &plan)
-        : problem(problem), request(request), plan(plan)
+        : problem(problem), request(request), output(request.config.output), plan(plan)
     {
     }
 
@@ -61,6 +61,7 @@ private:
 
     const MergeProblem &problem;
     const MergeRequest &request;
+    const MergeOutputConfig &output;
     const MergePlan &plan;
 };
 
@@ -208,15 +209,15 @@ QString ProblemWords::checksumText() const
 // What --align, --byte-swap and the output's words ask of a run that cannot have it.
 QString ProblemWords::alignmentText() const
 {
-    const QString option = request.align >= request.byteSwap
-            ? QStringLiteral("--align %1").arg(request.align)
-            : QStringLiteral("--byte-swap %1").arg(request.byteSwap);
+    const QString option = output.align >= output.byteSwap
+            ? QStringLiteral("--align %1").arg(output.align)
+            : QStringLiteral("--byte-swap %1").arg(output.byteSwap);
     const QString run = rangeText(problem.range.shifted(plan.base));
     switch (problem.code) {
     case MergeProblemCode::AlignSwapBase:
         return QStringLiteral("--byte-swap %1: the base %2 is not a multiple of %1, and words "
                               "count from address 0")
-                .arg(request.byteSwap)
+                .arg(output.byteSwap)
                 .arg(hexText(quint64(problem.value)));
     case MergeProblemCode::AlignBelowBase:
         return QStringLiteral("%1: the run %2 would be padded below the base %3")
@@ -230,16 +231,16 @@ QString ProblemWords::alignmentText() const
                 .arg(option, run);
     case MergeProblemCode::AlignRegionStart:
         return QStringLiteral("--align %1: region %2 does not start on a multiple of %1")
-                .arg(request.align)
+                .arg(output.align)
                 .arg(regionText(region()));
     default:
         break;
     }
-    return request.output
-            + (request.sparse ? QStringLiteral(": the run %1 starts or ends inside a %2-byte word "
-                                               "of the format; --align %2 pads it")
-                              : QStringLiteral(": the image %1 ends inside a %2-byte word of the "
-                                               "format; --pad-to a multiple of %2 pads it"))
+    return output.path
+            + (output.sparse ? QStringLiteral(": the run %1 starts or ends inside a %2-byte word "
+                                              "of the format; --align %2 pads it")
+                             : QStringLiteral(": the image %1 ends inside a %2-byte word of the "
+                                              "format; --pad-to a multiple of %2 pads it"))
                       .arg(run)
                       .arg(problem.value);
 }
@@ -249,15 +250,17 @@ QString ProblemWords::outputText() const
 {
     switch (problem.code) {
     case MergeProblemCode::PastAddressRange:
-        return request.output + QStringLiteral(": the image would end at address %1, past the "
-                                               "%2-bit range of the format")
-                                        .arg(hexText(problem.value))
-                                        .arg(problem.limit);
+        return output.path
+                + QStringLiteral(": the image would end at address %1, past the "
+                                 "%2-bit range of the format")
+                          .arg(hexText(problem.value))
+                          .arg(problem.limit);
     case MergeProblemCode::StartPastRange:
-        return request.output + QStringLiteral(": the start address %1 does not fit the %2-bit "
-                                               "address of the termination record")
-                                        .arg(hexText(problem.value))
-                                        .arg(problem.limit);
+        return output.path
+                + QStringLiteral(": the start address %1 does not fit the %2-bit "
+                                 "address of the termination record")
+                          .arg(hexText(problem.value))
+                          .arg(problem.limit);
     case MergeProblemCode::Uf2NoFamily:
         return QStringLiteral("a UF2 OUT needs --uf2-family NAME|0xID, since no UF2 input carries "
                               "a family ('quorvel-cli help uf2' lists the names)");
@@ -270,11 +273,11 @@ QString ProblemWords::outputText() const
                 .arg(spokenList(names));
     }
     case MergeProblemCode::OutputIsDirectory:
-        return request.output + QStringLiteral(": is a directory");
+        return output.path + QStringLiteral(": is a directory");
     default:
         break;
     }
-    return request.output + QStringLiteral(": would overwrite one of the input images");
+    return output.path + QStringLiteral(": would overwrite one of the input images");
 }
 
 QString ProblemWords::text() const
@@ -284,9 +287,9 @@ QString ProblemWords::text() const
     case MergeProblemCode::Cancelled:
         return QString();
     case MergeProblemCode::LayoutUnreadable:
-        return request.layoutPath + QStringLiteral(": ") + readProblemText(problem.read);
+        return request.config.layoutPath + QStringLiteral(": ") + readProblemText(problem.read);
     case MergeProblemCode::LayoutFaults:
-        return layoutFaultTexts(request.layoutPath, plan.flash)
+        return layoutFaultTexts(request.config.layoutPath, plan.flash)
                 .join(QLatin1String("\nquorvel-cli: merge: "));
     case MergeProblemCode::OffsetTooHigh:
     case MergeProblemCode::RegionNeedsLayout:
@@ -353,7 +356,7 @@ QStringList mergeReadWarnings(const MergeRequest &request, const MergePlan &plan
     for (const InputImage &input : plan.inputs) {
         warnings += readWarnings(input);
         for (const ByteRange &range : input.rewritten) {
-            if (request.overlap == OverlapPolicy::Replace)
+            if (request.config.overlap == OverlapPolicy::Replace)
                 warnings.append(QStringLiteral("%1: later records replace what earlier ones wrote "
                                                "at %2 (%3)")
                                         .arg(input.shownPath(), rangeText(range),

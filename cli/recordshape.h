@@ -8,7 +8,7 @@
 #include <QString>
 
 class QCommandLineParser;
-struct MergeRequest;
+struct MergeOutputConfig;
 
 // The options that shape the lines of a text OUT, for programmers and loaders that take only
 // one shape.
@@ -34,9 +34,9 @@ struct RecordShapeOptions
     QList<QCommandLineOption> all() const { return { recordBytes, sRecordAddress, eol }; }
 };
 
-// Takes the shape options into request, whose output and format are known; returns why they
+// Takes the shape options into output, whose path and format are known; returns why they
 // are refused, or an empty string.
 QString takeRecordShape(const QCommandLineParser &parser, const RecordShapeOptions &options,
-                        MergeRequest &request);
+                        MergeOutputConfig &output);
 
 #endif
