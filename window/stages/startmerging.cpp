@@ -65,7 +65,7 @@ bool MainWindow::checkMergeInputs()
     const bool hasSecond = !secondBinPath.isEmpty();
     // A FIFO or a device could block the merge or never end; refuse it before anything opens it.
     for (const QString &path : { firstBinPath, secondBinPath }) {
-        if (QFileInfo::exists(path) && !isRegularFile(path)) {
+        if (isSpecialFile(path)) {
             QMessageBox::critical(this, tr("Error"), tr("Read fail,please check the path!"));
             return false;
         }
