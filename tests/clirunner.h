@@ -22,22 +22,23 @@ struct Run
 // What a run is given where its file size is not limited.
 constexpr qint64 NoFileSizeLimit = -1;
 
-// Waits up to milliseconds for process to end. On Windows Qt learns of the end from a thread-pool
+// Waits up to milliseconds for process to end; true when it did. On Windows Qt learns of the end from a thread-pool
 // callback, and Wine 8.0 can still run that callback after Qt has unregistered it and freed its
 // notifier (an access violation in Qt's wfsoCallback now and then, under load). Waiting through
 // the event loop lets the callback finish before the notifier goes; Windows itself waits for it.
-inline void waitForEnd(QProcess &process, int milliseconds)
+inline bool waitForEnd(QProcess &process, int milliseconds)
 {
 #ifdef Q_OS_WIN
     if (process.state() == QProcess::NotRunning)
-        return;
+        return false;
     QEventLoop loop;
     QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
                      &loop, &QEventLoop::quit);
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+    return process.state() == QProcess::NotRunning;
 #else
-    process.waitForFinished(milliseconds);
+    return process.waitForFinished(milliseconds);
 #endif
 }
 

@@ -697,7 +697,7 @@ void CliTest::imageToStandardOutput()
     QProcess appending;
     appending.setStandardOutputFile(path(QStringLiteral("appended.bin")), QIODevice::Append);
     appending.start(QStringLiteral(QUORVEL_CLI), { "merge", a, b, "-o", "-" });
-    QVERIFY(appending.waitForFinished(60000));
+    QVERIFY(waitForEnd(appending, 60000));
     QCOMPARE(appending.exitCode(), 0);
 #endif
     QVERIFY(readFile(path(QStringLiteral("appended.bin"))) == "head" + expected);
@@ -923,7 +923,7 @@ void CliTest::stoppedMergeKeepsTheOutput()
     else
 #endif
         merge.kill();
-    QVERIFY(merge.waitForFinished(10000));
+    QVERIFY(waitForEnd(merge, 10000));
     if (interrupt) {
         QCOMPARE(merge.exitStatus(), QProcess::NormalExit);
         QCOMPARE(merge.exitCode(), 130);

@@ -416,7 +416,7 @@ void InputsTest::prefixesAndFormats()
     QProcess process;
     process.setWorkingDirectory(work->path());
     process.start(QStringLiteral(QUORVEL_CLI), QStringList { "crc" } + arguments);
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(waitForEnd(process, 60000));
     const QByteArray err = process.readAllStandardError();
     QCOMPARE(process.exitCode(), printed.isEmpty() ? 2 : 0);
     QCOMPARE(process.readAllStandardOutput(), printed);
